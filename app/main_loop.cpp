@@ -1,0 +1,25 @@
+// The frame loop of the playing phase. It never sleeps and never measures
+// wall-clock time: demo time is the music device's count of played samples,
+// so a slow frame skips time instead of slowing the show down.
+#include "app/main_loop.h"
+
+#include "app/demo_globals.h"
+#include "core/engine_context.h"
+
+void renderShowFrame() {
+  uint32_t position = 0;  // music clock: filled in by the music player
+  demoTime = beatsFromSamples(position);
+  ++frameIndex;
+  ParamTable& params = EngineContext::instance().params;
+  params.previousValues.assign(params.values);
+  platformSwapBuffers();
+}
+
+void runMainLoop(const MainLoopHooks& hooks) {
+  for (;;) {
+    PlatformMessage message = hooks.takeMessage();
+    if (message == PlatformMessage::Quit) return;
+    if (message == PlatformMessage::Handled) continue;
+    hooks.renderFrame();
+  }
+}

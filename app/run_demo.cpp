@@ -1,0 +1,24 @@
+// Start-up in its fixed order, then the main loop. Each load step of the
+// other subsystems has its place here; the loading screen advances once per
+// step, and the step total is known in advance so the bar fills exactly once.
+#include "app/run_demo.h"
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "app/main_loop.h"
+#include "platform/window.h"
+
+void runDemo() {
+  // Display mode, window, hidden cursor, GL context.
+  platformOpenDisplay(screenWidth, displayHeight);
+  fetchGlEntryPoints(platformGetProcAddress);
+  platformShowWindow();
+  // Music: decode and start the paused player.
+  // Outline fonts, then the first loading step.
+  // The 28 shader programs, one loading step each.
+  // The timeline: scene kinds, project data, each scene's precalculation.
+  // The load-time sequence: environment maps, image textures, warm-up.
+  // Resume the music: demo time starts to advance.
+  runMainLoop();
+  // Stop the music and wait for its thread.
+}

@@ -1,0 +1,8 @@
+// Reading whole files from the working directory.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Reads the whole file into a fresh heap block (release with heapFree).
+// Returns null, with *size 0, when the file cannot be opened or read.
+uint8_t* platformReadFile(const char* path, size_t* size);

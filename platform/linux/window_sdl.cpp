@@ -1,0 +1,187 @@
+// The window system on Linux, through SDL2: a borderless fullscreen window in
+// the 1280x720 60 Hz display mode, a GL 4.3 compatibility context, the hidden
+// cursor and the keyboard. The display mode is restored on every way out:
+// platformExit, a normal return from main, and fatal signals.
+//
+// With SDL_VIDEODRIVER=offscreen the same code gives a headless context
+// (Mesa llvmpipe through EGL), which the tests and tools use.
+#include <SDL2/SDL.h>
+#include <csignal>
+#include <initializer_list>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/gl.h"
+#include "platform/linux/scaled_present.h"
+#include "platform/window.h"
+
+namespace {
+SDL_Window* window = nullptr;
+SDL_GLContext context = nullptr;
+bool quitPosted = false;
+ScaledPresent scaled;
+
+void restoreDisplay() {
+  if (window) {
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+  SDL_Quit();
+  window = nullptr;
+}
+
+void onFatalSignal(int sig) {
+  restoreDisplay();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void installRestoreHandlers() {
+  std::atexit(restoreDisplay);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGFPE, SIGBUS}) std::signal(sig, onFatalSignal);
+}
+
+[[noreturn]] void failWithSdl(const char* what) {
+  char line[512];
+  std::snprintf(line, sizeof line, "%s: %s", what, SDL_GetError());
+  platformShowError(line);
+  platformExit(1);
+}
+
+bool headless() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+SDL_Window* createWindow(int32_t width, int32_t height, int depthBits) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
+  if (!headless()) flags |= SDL_WINDOW_FULLSCREEN;
+  return SDL_CreateWindow("watched best in FULLQELT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                          flags);
+}
+
+// Asks for width x height at 60 Hz; keeps whatever the desktop grants.
+void requestDisplayMode(int32_t width, int32_t height) {
+  SDL_DisplayMode wanted{SDL_PIXELFORMAT_RGB888, width, height, 60, nullptr};
+  SDL_DisplayMode closest;
+  int display = SDL_GetWindowDisplayIndex(window);
+  if (SDL_GetClosestDisplayMode(display < 0 ? 0 : display, &wanted, &closest)) {
+    SDL_SetWindowDisplayMode(window, &closest);
+  } else {
+    SDL_SetWindowDisplayMode(window, &wanted);
+  }
+}
+
+void checkContextVersion() {
+  GLint major = 0, minor = 0, profile = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  bool compatible = (profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT) != 0;
+  if (major * 10 + minor < 43 || !compatible) {
+    char line[256];
+    std::snprintf(line, sizeof line, "needs an OpenGL 4.3 compatibility context, got %d.%d (%s)", major, minor,
+                  reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+    platformShowError(line);
+    platformExit(1);
+  }
+}
+
+int swapIntervalShim(int interval) {
+  if (SDL_GL_SetSwapInterval(interval) == 0) return 1;
+  // No adaptive sync here: plain vertical sync is the nearest.
+  return interval < 0 && SDL_GL_SetSwapInterval(1) == 0;
+}
+void* unusedWglShim() { return nullptr; }
+}  // namespace
+
+void platformOpenDisplay(int32_t width, int32_t height) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) failWithSdl("cannot start the video system");
+  installRestoreHandlers();
+  window = createWindow(width, height, 32);
+  if (!window) window = createWindow(width, height, 24);
+  if (!window) failWithSdl("cannot open the window");
+  if (!headless()) requestDisplayMode(width, height);
+  scaled.setPicture(width, height);
+  SDL_ShowCursor(SDL_DISABLE);
+  context = SDL_GL_CreateContext(window);
+  if (!context) failWithSdl("cannot create an OpenGL 4.3 compatibility context");
+  SDL_GL_MakeCurrent(window, context);
+  checkContextVersion();
+}
+
+void platformShowWindow() {
+  SDL_ShowWindow(window);
+  SDL_RaiseWindow(window);
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  scaled.configure(width, height, drawableWidth, drawableHeight);
+}
+
+PlatformMessage platformTakeMessage() {
+  SDL_Event event;
+  if (!SDL_PollEvent(&event)) {
+    if (quitPosted) {
+      quitPosted = false;
+      return PlatformMessage::Quit;
+    }
+    return PlatformMessage::None;
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      platformExit(0);  // the window is gone: end at once
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) platformExit(0);
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        scaled.configure(event.window.data1, event.window.data2, w, h);
+      }
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym == SDLK_ESCAPE) quitPosted = true;
+      break;
+    default:
+      break;
+  }
+  return PlatformMessage::Handled;
+}
+
+void platformSwapBuffers() {
+  scaled.apply();
+  SDL_GL_SwapWindow(window);
+}
+
+void* platformGetProcAddress(const char* name) {
+  if (std::strcmp(name, "wglSwapIntervalEXT") == 0) return reinterpret_cast<void*>(&swapIntervalShim);
+  if (std::strcmp(name, "wglCreateContextAttribsARB") == 0 || std::strcmp(name, "wglChoosePixelFormatARB") == 0) {
+    // Never called: SDL made the context. Present so the table is complete.
+    return reinterpret_cast<void*>(&unusedWglShim);
+  }
+  return SDL_GL_GetProcAddress(name);
+}
+
+void platformSleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
+
+void platformExit(int code) {
+  restoreDisplay();
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(code);
+}
+
+void platformShowError(const char* message) { std::fprintf(stderr, "luminal: %s\n", message); }

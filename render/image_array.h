@@ -1,0 +1,15 @@
+// One GL_TEXTURE_2D_ARRAY made from a group of the embedded PNG images.
+#pragma once
+#include <cstdint>
+
+struct ImageArray {
+  int32_t layerCount;
+  uint32_t texture;  // GL texture name
+  int32_t width;
+  int32_t height;
+
+  // Reads a u32 image count at the table cursor, then per image its u32 byte
+  // size and that many bytes of PNG at the blob cursor; both cursors are left
+  // behind what was read.
+  void load(const uint32_t*& tableCursor, const uint8_t*& blobCursor);
+};

@@ -1,0 +1,14 @@
+// Growing the parameter table at load time.
+#include "timeline/param_table.h"
+
+int32_t ParamTable::addParam(int32_t componentCount) {
+  ParamDescriptor descriptor;
+  descriptor.componentCount = componentCount;
+  descriptor.firstSlot = values.count;
+  descriptors.push(descriptor);
+  for (int32_t i = 0; i < componentCount; ++i) {
+    values.push(0.0f);
+    previousValues.push(0.0f);
+  }
+  return descriptors.count - 1;
+}
