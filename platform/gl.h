@@ -3,10 +3,13 @@
 // which routes every GL function beyond 1.1 through the entry table.
 #pragma once
 #if defined(_WIN32)
-// The Windows GL header needs these two from <windows.h>; defining them here
+// The Windows GL and GLU headers need these three from <windows.h>; defining them here
 // keeps the engine free of the Windows headers.
 #ifndef APIENTRY
 #define APIENTRY __stdcall
+#endif
+#ifndef CALLBACK
+#define CALLBACK __stdcall
 #endif
 #ifndef WINGDIAPI
 #define WINGDIAPI __declspec(dllimport)

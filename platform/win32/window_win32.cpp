@@ -1,0 +1,125 @@
+// The window system on Windows: the window class "watched best in FULLQELT",
+// the 1280x720x32 60 Hz display mode (CDS_FULLSCREEN: Windows restores it
+// when the process ends), a WS_POPUP window, the fixed pixel format, a
+// wglCreateContext context, and the message loop's window procedure.
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/gl.h"
+#include "platform/window.h"
+
+namespace {
+const char kClassName[] = "watched best in FULLQELT";
+HDC deviceContext = nullptr;
+HWND window = nullptr;
+
+const PIXELFORMATDESCRIPTOR kPixelFormat = {
+    40,    // nSize
+    1,     // nVersion
+    0x25,  // PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER
+    0,     // PFD_TYPE_RGBA
+    32,    // cColorBits
+    0, 0, 0, 0, 0, 0,
+    8,  // cAlphaBits
+    0,  // cAlphaShift
+    0, 0, 0, 0, 0,
+    32,  // cDepthBits
+    0,   // cStencilBits
+    0,   // cAuxBuffers
+    0,   // PFD_MAIN_PLANE
+    0,   // bReserved
+    0, 0, 0,
+};
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      ExitProcess(0);
+    case WM_KEYDOWN:
+      if (wParam == VK_ESCAPE) PostQuitMessage(0);
+      return 0;  // every key is consumed
+    case WM_KEYUP:
+      return 0;
+    default:
+      return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+}
+
+[[noreturn]] void fail(const char* what) {
+  platformShowError(what);
+  platformExit(1);
+}
+}  // namespace
+
+void platformOpenDisplay(int32_t width, int32_t height) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  WNDCLASSEXA windowClass = {};
+  windowClass.cbSize = sizeof(WNDCLASSEXA);  // 48
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance;
+  windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.lpszClassName = kClassName;
+  if (!RegisterClassExA(&windowClass)) fail("cannot register the window class");
+
+  DEVMODEA mode;
+  ZeroMemory(&mode, 124);
+  mode.dmSize = 124;
+  mode.dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+  mode.dmBitsPerPel = 32;
+  mode.dmPelsWidth = static_cast<DWORD>(width);
+  mode.dmPelsHeight = static_cast<DWORD>(height);
+  mode.dmDisplayFrequency = 60;
+  ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+
+  window = CreateWindowExA(0, kClassName, kClassName, WS_POPUP | WS_VISIBLE | WS_MAXIMIZE, CW_USEDEFAULT,
+                           CW_USEDEFAULT, width, height, nullptr, nullptr, instance, nullptr);
+  ShowCursor(FALSE);
+  if (!window) fail("cannot open the window");
+
+  deviceContext = GetDC(window);
+  SetPixelFormat(deviceContext, ChoosePixelFormat(deviceContext, &kPixelFormat), &kPixelFormat);
+  HGLRC context = wglCreateContext(deviceContext);
+  if (!context || !wglMakeCurrent(deviceContext, context)) fail("cannot create an OpenGL context");
+
+  GLint major = 0, minor = 0, profile = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  // wglCreateContext gives the driver's compatibility context; a core-only
+  // driver reports a core profile bit and cannot run the show.
+  if (major * 10 + minor < 43 || (profile & GL_CONTEXT_CORE_PROFILE_BIT)) {
+    char line[160];
+    std::snprintf(line, sizeof line, "needs an OpenGL 4.3 compatibility context, got %d.%d", major, minor);
+    fail(line);
+  }
+}
+
+void platformShowWindow() {
+  ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);
+}
+
+PlatformMessage platformTakeMessage() {
+  MSG message = {};
+  if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return PlatformMessage::None;
+  if (message.message == WM_QUIT) return PlatformMessage::Quit;
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+  return PlatformMessage::Handled;
+}
+
+void platformSwapBuffers() { SwapBuffers(deviceContext); }
+
+void* platformGetProcAddress(const char* name) { return reinterpret_cast<void*>(wglGetProcAddress(name)); }
+
+void platformSleep(uint32_t milliseconds) { Sleep(milliseconds); }
+
+void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
+
+void platformShowError(const char* message) {
+  ChangeDisplaySettingsA(nullptr, 0);  // so the message box is readable
+  MessageBoxA(nullptr, message, kClassName, MB_OK | MB_ICONERROR);
+}
