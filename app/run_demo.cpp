@@ -8,17 +8,33 @@
 #include "app/main_loop.h"
 #include "platform/window.h"
 
-void runDemo() {
+void openShowDisplay() {
   // Display mode, window, hidden cursor, GL context.
   platformOpenDisplay(screenWidth, displayHeight);
   fetchGlEntryPoints(platformGetProcAddress);
   platformShowWindow();
+}
+
+void loadShow() {
   // Music: decode and start the paused player.
   // Outline fonts, then the first loading step.
   // The 28 shader programs, one loading step each.
   // The timeline: scene kinds, project data, each scene's precalculation.
   // The load-time sequence: environment maps, image textures, warm-up.
+}
+
+void startShowClock() {
   // Resume the music: demo time starts to advance.
-  runMainLoop();
+}
+
+void stopShowClock() {
   // Stop the music and wait for its thread.
+}
+
+void runDemo() {
+  openShowDisplay();
+  loadShow();
+  startShowClock();
+  runMainLoop();
+  stopShowClock();
 }

@@ -1,4 +1,17 @@
-// The show from start to end: display and context, loading, playing.
+// The show from start to end: display and context, loading, playing. The
+// phases are separate so that the headless frame renderer can run the same
+// start-up and then render chosen beats itself.
 #pragma once
 
+// Display mode, window, hidden cursor, GL context, entry points; shows the
+// window.
+void openShowDisplay();
+// Every load step, with the loading screen advancing after each.
+void loadShow();
+// Resumes the paused music: from here on demo time advances.
+void startShowClock();
+// Stops the music and waits for its thread.
+void stopShowClock();
+
+// All of it: open, load, start, play until Escape or the end, stop.
 void runDemo();
