@@ -1,0 +1,78 @@
+// BS.1770 loudness (see loudness.h).
+#include "tools/synth/loudness.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace synth {
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double z1 = 0.0, z2 = 0.0;
+    double process(double x) {
+        double y = b0 * x + z1;
+        z1 = b1 * x - a1 * y + z2;
+        z2 = b2 * x - a2 * y;
+        return y;
+    }
+};
+
+// The two K-weighting stages, designed for any rate from their analogue
+// prototypes (the published coefficients are for 48 kHz only).
+Biquad shelf(double sr) {
+    const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+    double k = std::tan(kPi * f0 / sr);
+    double vh = std::pow(10.0, gainDb / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    double a0 = 1.0 + k / q + k * k;
+    return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+            2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+Biquad highpass(double sr) {
+    const double f0 = 38.13547087602444, q = 0.5003270373238773;
+    double k = std::tan(kPi * f0 / sr);
+    double a0 = 1.0 + k / q + k * k;
+    return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+double toLufs(double meanPower) { return meanPower > 0.0 ? -0.691 + 10.0 * std::log10(meanPower) : -200.0; }
+
+}  // namespace
+
+std::vector<double> kWeightedPower(const std::vector<float>& left, const std::vector<float>& right, double sr) {
+    Biquad s[2] = {shelf(sr), shelf(sr)}, h[2] = {highpass(sr), highpass(sr)};
+    size_t n = std::min(left.size(), right.size());
+    std::vector<double> p(n);
+    for (size_t i = 0; i < n; ++i) {
+        double l = h[0].process(s[0].process(left[i]));
+        double r = h[1].process(s[1].process(right[i]));
+        p[i] = l * l + r * r;
+    }
+    return p;
+}
+
+double integratedLoudness(const std::vector<double>& power, size_t from, size_t to, double sr) {
+    to = std::min(to, power.size());
+    const size_t block = static_cast<size_t>(0.4 * sr), hop = block / 4;
+    std::vector<double> blocks;
+    for (size_t b = from; b + block <= to; b += hop) {
+        double sum = 0.0;
+        for (size_t i = b; i < b + block; ++i) sum += power[i];
+        blocks.push_back(sum / static_cast<double>(block));
+    }
+    auto gatedMean = [&](double gateLufs) {
+        double sum = 0.0;
+        size_t count = 0;
+        for (double z : blocks)
+            if (toLufs(z) > gateLufs) sum += z, ++count;
+        return count ? sum / static_cast<double>(count) : 0.0;
+    };
+    double abs = gatedMean(-70.0);
+    if (abs <= 0.0) return -200.0;
+    return toLufs(gatedMean(toLufs(abs) - 10.0));
+}
+
+}  // namespace synth

@@ -1,0 +1,18 @@
+// Programme loudness after ITU-R BS.1770: K-weighting, 400 ms blocks with
+// 75 % overlap, absolute (-70 LUFS) and relative (-10 LU) gates. Used by the
+// check to compare the sections of the track.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace synth {
+
+// Per-frame K-weighted power (left^2 + right^2), ready for block averaging.
+std::vector<double> kWeightedPower(const std::vector<float>& left, const std::vector<float>& right, double sampleRate);
+
+// Gated integrated loudness (LUFS) of frames [from, to) of a power track;
+// -inf (as -200) when everything is below the absolute gate.
+double integratedLoudness(const std::vector<double>& power, size_t from, size_t to, double sampleRate);
+
+}  // namespace synth

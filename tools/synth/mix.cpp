@@ -1,0 +1,144 @@
+// Mixing and mastering (see mix.h).
+#include "tools/synth/mix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "tools/synth/filters.h"
+#include "tools/synth/instruments.h"
+#include "tools/synth/limiter.h"
+#include "tools/synth/ping_pong_delay.h"
+#include "tools/synth/reverb.h"
+#include "tools/synth/timing.h"
+
+namespace synth {
+
+const std::vector<TrackSettings>& trackSettings() {
+    static const std::vector<TrackSettings> t = {
+        // part        gainDb duck  reverb delay
+        {Part::Kick,   -3.0,  0.00, 0.02, 0.00},
+        {Part::Snare,  -7.0,  0.00, 0.30, 0.00},
+        {Part::Hat,    -15.0, 0.10, 0.08, 0.00},
+        {Part::Crash,  -17.0, 0.00, 0.25, 0.00},
+        {Part::Bass,   -8.0,  0.75, 0.00, 0.00},
+        {Part::Sub,    -9.0,  0.50, 0.00, 0.00},
+        {Part::Pad,    -11.0, 0.55, 0.35, 0.00},
+        {Part::Pluck,  -13.0, 0.35, 0.25, 0.35},
+        {Part::Lead,   -10.0, 0.25, 0.30, 0.25},
+        {Part::Riser,  -16.0, 0.00, 0.40, 0.00},
+        {Part::Impact, -6.0,  0.00, 0.45, 0.00},
+    };
+    return t;
+}
+
+namespace {
+
+constexpr double kMasterGainDb = 0.0;
+constexpr double kReverbDuck = 0.3;
+
+const PingPongSettings kEcho = {0.75, 0.42, 4500.0, 300.0};
+const ReverbSettings kHall = {3.2, 1.0, 5500.0, 18.0, 180.0};
+const CompressorSettings kGlue = {-16.0, 2.0, 6.0, 15.0, 200.0, 0.0};
+const LimiterSettings kLimiter = {dbToGain(kCeilingDb), 3.0, 80.0};
+constexpr double kSoftClipDrive = 1.15;
+
+void renderTrack(const std::vector<Event>& events, Part part, int64_t frames, StereoBuffer& out) {
+    for (const Event& e : events)
+        if (e.part == part && beatToSample(e.beat) < frames) renderEvent(e, out);
+}
+
+}  // namespace
+
+std::vector<float> sidechainCurve(const std::vector<Event>& events, size_t frames) {
+    // The dip: a 3 ms fall (no click) then an exponential recovery over
+    // about a sixteenth, scaled by the kick's velocity.
+    const double fall = 0.003 * kSampleRate;
+    const double recover = 0.09 * kSampleRate;
+    std::vector<float> depth(frames, 0.0f);
+    for (const Event& e : events) {
+        if (e.part != Part::Kick) continue;
+        int64_t s0 = beatToSample(e.beat);
+        int64_t end = s0 + static_cast<int64_t>(recover * 7.0);
+        for (int64_t i = std::max<int64_t>(s0, 0); i < end && i < static_cast<int64_t>(frames); ++i) {
+            double dt = static_cast<double>(i - s0);
+            double d = dt < fall ? dt / fall : std::exp(-(dt - fall) / recover);
+            float v = static_cast<float>(std::min(1.0, d * std::min(1.0, e.velocity)));
+            if (v > depth[static_cast<size_t>(i)]) depth[static_cast<size_t>(i)] = v;
+        }
+    }
+    return depth;
+}
+
+StereoBuffer renderMix(const std::vector<Event>& events, size_t frames) {
+    const int64_t n = static_cast<int64_t>(frames);
+    const auto& settings = trackSettings();
+
+    // Tracks are independent, so each renders on its own thread; the result
+    // does not depend on scheduling.
+    std::vector<StereoBuffer> tracks(settings.size(), StereoBuffer(frames));
+    {
+        std::vector<std::thread> workers;
+        for (size_t t = 0; t < settings.size(); ++t)
+            workers.emplace_back([&, t] { renderTrack(events, settings[t].part, n, tracks[t]); });
+        for (auto& w : workers) w.join();
+    }
+
+    const std::vector<float> duck = sidechainCurve(events, frames);
+    StereoBuffer master(frames), reverbSend(frames), delaySend(frames);
+    for (size_t t = 0; t < settings.size(); ++t) {
+        const TrackSettings& s = settings[t];
+        const float g = static_cast<float>(dbToGain(s.gainDb));
+        const StereoBuffer& tr = tracks[t];
+        for (size_t i = 0; i < frames; ++i) {
+            float dg = g * (1.0f - static_cast<float>(s.duck) * duck[i]);
+            float l = tr.l[i] * dg, r = tr.r[i] * dg;
+            master.l[i] += l;
+            master.r[i] += r;
+            reverbSend.l[i] += l * static_cast<float>(s.reverbSend);
+            reverbSend.r[i] += r * static_cast<float>(s.reverbSend);
+            delaySend.l[i] += l * static_cast<float>(s.delaySend);
+            delaySend.r[i] += r * static_cast<float>(s.delaySend);
+        }
+        tracks[t] = StereoBuffer();  // free as we go
+    }
+
+    StereoBuffer echoes(frames);
+    pingPongDelay(delaySend, kEcho, echoes);
+    reverbSend.mixFrom(echoes, 0.3f);
+    master.mixFrom(echoes, 1.0f);
+    StereoBuffer wet(frames);
+    reverb(reverbSend, kHall, wet);
+    for (size_t i = 0; i < frames; ++i) {
+        float dg = 1.0f - static_cast<float>(kReverbDuck) * duck[i];
+        master.l[i] += wet.l[i] * dg;
+        master.r[i] += wet.r[i] * dg;
+    }
+
+    // Mastering: remove subsonic rumble and DC, glue, soft clip, limit.
+    OnePole dcL, dcR;
+    dcL.setLowpass(18.0, kSampleRate);
+    dcR.setLowpass(18.0, kSampleRate);
+    for (size_t i = 0; i < frames; ++i) {
+        master.l[i] = static_cast<float>(dcL.highpass(master.l[i]));
+        master.r[i] = static_cast<float>(dcR.highpass(master.r[i]));
+    }
+    compress(master, kGlue);
+    const double pre = dbToGain(kMasterGainDb);
+    const double clipNorm = 1.0 / softClip(kSoftClipDrive);
+    for (size_t i = 0; i < frames; ++i) {
+        master.l[i] = static_cast<float>(softClip(kSoftClipDrive * master.l[i] * pre) * clipNorm);
+        master.r[i] = static_cast<float>(softClip(kSoftClipDrive * master.r[i] * pre) * clipNorm);
+    }
+    limit(master, kLimiter);
+    // The render ends in silence, never mid-waveform.
+    const size_t fade = std::min(frames, static_cast<size_t>(0.25 * kSamplesPerBeat));
+    for (size_t k = 0; k < fade; ++k) {
+        float g = static_cast<float>(k) / static_cast<float>(fade);
+        master.l[frames - 1 - k] *= g;
+        master.r[frames - 1 - k] *= g;
+    }
+    return master;
+}
+
+}  // namespace synth

@@ -1,0 +1,114 @@
+// music_check: decodes music.ogg and checks it against what the show needs.
+//   music_check <music.ogg>
+// Prints duration (seconds and beats), rate, channels, peak, DC and the
+// loudness of every section; exits 1 if the rate is not 44100 Hz, the file
+// is not stereo, it is shorter than 206 beats, its peak reaches -1 dBFS, or
+// a section that should carry music is silent.
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "tools/synth/loudness.h"
+#include "tools/synth/score.h"
+#include "tools/synth/timing.h"
+
+using namespace synth;
+
+namespace {
+
+constexpr double kMinBeats = 206.0;
+constexpr double kMaxPeakDb = -1.0;
+constexpr double kSilenceLufs = -40.0;
+
+double toDb(double g) { return 20.0 * std::log10(std::max(g, 1e-10)); }
+
+bool decode(const char* path, int& rate, int& channels, std::vector<float>& l, std::vector<float>& r) {
+    OggVorbis_File vf;
+    if (ov_fopen(path, &vf) != 0) return false;
+    vorbis_info* vi = ov_info(&vf, -1);
+    rate = static_cast<int>(vi->rate);
+    channels = vi->channels;
+    int section = 0;
+    for (;;) {
+        float** pcm = nullptr;
+        long n = ov_read_float(&vf, &pcm, 4096, &section);
+        if (n == 0) break;
+        if (n < 0) {
+            ov_clear(&vf);
+            return false;
+        }
+        for (long i = 0; i < n; ++i) {
+            l.push_back(pcm[0][i]);
+            r.push_back(pcm[channels > 1 ? 1 : 0][i]);
+        }
+    }
+    ov_clear(&vf);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: music_check <music.ogg>\n");
+        return 2;
+    }
+    int rate = 0, channels = 0;
+    std::vector<float> l, r;
+    if (!decode(argv[1], rate, channels, l, r)) {
+        std::fprintf(stderr, "music_check: cannot decode %s\n", argv[1]);
+        return 1;
+    }
+    const size_t frames = l.size();
+    double peakL = 0.0, peakR = 0.0, dcL = 0.0, dcR = 0.0;
+    for (size_t i = 0; i < frames; ++i) {
+        peakL = std::max(peakL, static_cast<double>(std::fabs(l[i])));
+        peakR = std::max(peakR, static_cast<double>(std::fabs(r[i])));
+        dcL += l[i];
+        dcR += r[i];
+    }
+    dcL /= std::max<size_t>(frames, 1);
+    dcR /= std::max<size_t>(frames, 1);
+    const double peakDb = toDb(std::max(peakL, peakR));
+    const double beats = frames / kSamplesPerBeat;
+
+    std::printf("file       %s\n", argv[1]);
+    std::printf("format     %d Hz, %d channels\n", rate, channels);
+    std::printf("duration   %zu frames = %.3f s = %.3f beats\n", frames, frames / double(kSampleRate), beats);
+    std::printf("peak       %.2f dBFS (L %.2f, R %.2f)\n", peakDb, toDb(peakL), toDb(peakR));
+    std::printf("dc         L %+.6f  R %+.6f\n", dcL, dcR);
+
+    const std::vector<double> power = kWeightedPower(l, r, rate > 0 ? rate : kSampleRate);
+    const double whole = integratedLoudness(power, 0, frames, kSampleRate);
+    std::printf("loudness   %.1f LUFS integrated\n", whole);
+    std::printf("%-10s %9s %9s %10s\n", "section", "beats", "LUFS", "peak dBFS");
+    bool silent = false;
+    for (const Section& s : theScore().sections) {
+        size_t a = std::min<size_t>(frames, static_cast<size_t>(beatToSample(s.from)));
+        size_t b = std::min<size_t>(frames, static_cast<size_t>(beatToSample(s.to)));
+        double pk = 0.0;
+        for (size_t i = a; i < b; ++i) pk = std::max({pk, double(std::fabs(l[i])), double(std::fabs(r[i]))});
+        double lufs = integratedLoudness(power, a, b, kSampleRate);
+        // The tail after the show's end is the reverb dying away: quiet is right.
+        bool musical = s.to <= 198.0;
+        if (musical && lufs < kSilenceLufs) silent = true;
+        std::printf("%-10s %4.0f-%-4.0f %9.1f %10.2f%s\n", s.name, s.from, s.to, lufs, toDb(pk),
+                    musical && lufs < kSilenceLufs ? "  SILENT" : "");
+    }
+
+    bool ok = true;
+    auto fail = [&](const char* what) {
+        std::printf("FAIL: %s\n", what);
+        ok = false;
+    };
+    if (rate != kSampleRate) fail("sample rate is not 44100 Hz");
+    if (channels != kChannels) fail("not stereo");
+    if (static_cast<double>(frames) < kMinBeats * kSamplesPerBeat) fail("shorter than 206 beats");
+    if (peakDb >= kMaxPeakDb) fail("peak at or above -1 dBFS");
+    if (silent) fail("a section of the show is silent");
+    if (ok) std::printf("OK\n");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,176 @@
+// Pitched voices: bass, pulsing sub, detuned-saw pads, plucked arpeggio and
+// the lead. All oscillators are band-limited; filters are state-variable
+// low-passes whose cutoff follows an envelope, an LFO or the clip's tone.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "tools/synth/envelope.h"
+#include "tools/synth/filters.h"
+#include "tools/synth/instruments.h"
+#include "tools/synth/noise.h"
+#include "tools/synth/oscillator.h"
+#include "tools/synth/timing.h"
+
+namespace synth {
+namespace {
+
+constexpr double kSr = kSampleRate;
+// Cutoffs move slowly enough that recomputing the filter every few samples
+// is inaudible and saves most of the tan() calls.
+constexpr int64_t kControlStep = 8;
+
+struct Span {
+    int64_t start;  // first sample
+    int64_t gate;   // samples until note-off
+    int64_t total;  // samples including the release tail
+};
+
+Span spanOf(const Event& e, const AdsrShape& amp) {
+    int64_t s0 = beatToSample(e.beat);
+    int64_t gate = beatToSample(e.beat + e.length) - s0;
+    int64_t tail = static_cast<int64_t>(Adsr::tailSeconds(amp) * kSr) + 1;
+    return {s0, gate, gate + tail};
+}
+
+double gateSeconds(const Span& s) { return static_cast<double>(s.gate) / kSr; }
+
+}  // namespace
+
+void renderBass(const Event& e, const BassPatch& p, StereoBuffer& out) {
+    const Span sp = spanOf(e, p.amp);
+    const double f = midiToHz(e.notes[0]);
+    const double r = centsToRatio(p.detuneCents * 0.5);
+    Oscillator saw1, saw2, sq, sub;
+    saw1.setFrequency(f * r, kSr);
+    saw2.setFrequency(f / r, kSr);
+    saw2.setPhase(0.37);
+    sq.setFrequency(f, kSr);
+    sub.setFrequency(f, kSr);
+    Adsr env(p.amp, gateSeconds(sp), kSr);
+    Svf lp;
+    const double norm = 1.0 / softClip(p.drive);
+    const double velTone = 0.7 + 0.3 * e.velocity;
+    for (int64_t i = 0; i < sp.total; ++i) {
+        double t = static_cast<double>(i) / kSr;
+        if (i % kControlStep == 0)
+            lp.set(p.cutoffHz * e.tone * velTone * std::exp2(p.envOctaves * std::exp(-t / p.envTau)), p.q, kSr);
+        double raw = p.saw * 0.5 * (saw1.saw() + saw2.saw()) + p.square * sq.pulse(0.5);
+        double v = softClip(p.drive * lp.lowpass(raw)) * norm + p.sub * sub.sine();
+        v *= env.next() * e.velocity;
+        out.add(sp.start + i, v, v);
+    }
+}
+
+void renderSub(const Event& e, const SubPatch& p, StereoBuffer& out) {
+    const Span sp = spanOf(e, p.amp);
+    const double f = midiToHz(e.notes[0] + 12.0 * p.octave);
+    Adsr env(p.amp, gateSeconds(sp), kSr);
+    double phase = 0.0;
+    for (int64_t i = 0; i < sp.total; ++i) {
+        // The throb is locked to the show's beat grid, not to the note start.
+        double beatPos = static_cast<double>(sp.start + i) / kSamplesPerBeat * p.pulsesPerBeat;
+        double c = 0.5 + 0.5 * std::cos(kTwoPi * (beatPos - std::floor(beatPos)));
+        double pulse = 1.0 - p.pulseDepth * (1.0 - c * c);
+        phase += f / kSr;
+        if (phase >= 1.0) phase -= 1.0;
+        double v = std::sin(kTwoPi * phase) + p.harmonic * std::sin(2.0 * kTwoPi * phase);
+        v *= env.next() * pulse * e.velocity;
+        out.add(sp.start + i, v, v);
+    }
+}
+
+void renderPad(const Event& e, const PadPatch& p, StereoBuffer& out) {
+    const Span sp = spanOf(e, p.amp);
+    Noise rng(e.seed);
+    struct Voice {
+        Oscillator osc;
+        Pan pan;
+    };
+    std::vector<Voice> voices;
+    for (int n = 0; n < e.noteCount; ++n) {
+        double f = midiToHz(e.notes[static_cast<size_t>(n)]);
+        for (int v = 0; v < p.voices; ++v) {
+            double spread = p.voices > 1 ? 2.0 * v / (p.voices - 1) - 1.0 : 0.0;
+            Voice vo;
+            vo.osc.setFrequency(f * centsToRatio(p.detuneCents * spread), kSr);
+            vo.osc.setPhase(rng.unit());
+            // Alternate the spread's direction per note so no side gets all
+            // the sharp voices.
+            vo.pan = Pan::at(p.width * spread * ((n & 1) ? -1.0 : 1.0));
+            voices.push_back(vo);
+        }
+    }
+    const double gain = 0.9 / std::sqrt(static_cast<double>(voices.size()));
+    Adsr env(p.amp, gateSeconds(sp), kSr);
+    Svf lpL, lpR;
+    for (int64_t i = 0; i < sp.total; ++i) {
+        if (i % kControlStep == 0) {
+            double tAbs = static_cast<double>(sp.start + i) / kSr;
+            double c = p.cutoffHz * e.tone * std::exp2(p.lfoOctaves * std::sin(kTwoPi * p.lfoHz * tAbs));
+            lpL.set(c, p.q, kSr);
+            lpR.set(c, p.q, kSr);
+        }
+        double l = 0.0, r = 0.0;
+        for (auto& v : voices) {
+            double s = v.osc.saw();
+            l += s * v.pan.l;
+            r += s * v.pan.r;
+        }
+        double a = env.next() * gain * e.velocity;
+        out.add(sp.start + i, lpL.lowpass(l) * a, lpR.lowpass(r) * a);
+    }
+}
+
+void renderPluck(const Event& e, const PluckPatch& p, StereoBuffer& out) {
+    const Span sp = spanOf(e, p.amp);
+    const double f = midiToHz(e.notes[0] + 12 * p.octave);
+    const double r = centsToRatio(p.detuneCents * 0.5);
+    Oscillator a, b, s;
+    a.setFrequency(f * r, kSr);
+    b.setFrequency(f / r, kSr);
+    b.setPhase(0.5);
+    s.setFrequency(f, kSr);
+    Adsr env(p.amp, gateSeconds(sp), kSr);
+    Svf lp;
+    for (int64_t i = 0; i < sp.total; ++i) {
+        double t = static_cast<double>(i) / kSr;
+        if (i % kControlStep == 0)
+            lp.set(p.cutoffHz * e.tone * std::exp2(p.envOctaves * std::exp(-t / p.envTau)), p.q, kSr);
+        double raw = p.saw * a.saw() + p.pulse * b.pulse(p.pulseWidth);
+        double v = (lp.lowpass(raw) + p.sine * s.sine()) * env.next() * e.velocity * 0.6;
+        out.add(sp.start + i, v, v);
+    }
+}
+
+void renderLead(const Event& e, const LeadPatch& p, StereoBuffer& out) {
+    const Span sp = spanOf(e, p.amp);
+    const double f0 = midiToHz(e.notes[0]);
+    const double r = centsToRatio(p.detuneCents * 0.5);
+    Oscillator sawL, sawR, sub;
+    sawR.setPhase(0.31);
+    const Pan pl = Pan::at(-p.width), pr = Pan::at(p.width);
+    Adsr env(p.amp, gateSeconds(sp), kSr);
+    Svf lpL, lpR;
+    for (int64_t i = 0; i < sp.total; ++i) {
+        double t = static_cast<double>(i) / kSr;
+        if (i % kControlStep == 0) {
+            double vibIn = std::clamp((t - p.vibratoDelay) / 0.3, 0.0, 1.0);
+            double cents = p.vibratoCents * vibIn * std::sin(kTwoPi * p.vibratoHz * t) -
+                           100.0 * std::exp(-t / p.scoopSeconds);
+            double f = f0 * centsToRatio(cents);
+            sawL.setFrequency(f * r, kSr);
+            sawR.setFrequency(f / r, kSr);
+            sub.setFrequency(f * 0.5, kSr);
+            double c = p.cutoffHz * e.tone * std::exp2(p.envOctaves * std::exp(-t / p.envTau));
+            lpL.set(c, p.q, kSr);
+            lpR.set(c, p.q, kSr);
+        }
+        double a = sawL.saw() * p.saw, b = sawR.saw() * p.saw, s = sub.pulse(0.5) * p.pulseSub;
+        double l = a * pl.l + b * pr.l + s, rr = a * pl.r + b * pr.r + s;
+        double g = env.next() * e.velocity * 0.5;
+        out.add(sp.start + i, lpL.lowpass(l) * g, lpR.lowpass(rr) * g);
+    }
+}
+
+}  // namespace synth
