@@ -1,0 +1,59 @@
+// The mip chain: one draw per pyramid level, then the resolve pass.
+#include "render/mip_chain_node.h"
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "render/pass_conventions.h"
+#include "render/pass_support.h"
+
+MipChainNode::MipChainNode(int32_t width, int32_t height, float scale)
+    : RenderNode(width, height, scale, 1, false, false, false),
+      pyramidTarget(new RenderTarget(scaledSize(screenWidth, scale), scaledSize(screenHeight, scale), 2, true, false)) {
+  for (int32_t i = 0; i < pyramidTarget->colourCount(); ++i) {
+    glBindTexture(GL_TEXTURE_2D, pyramidTarget->colourTexture(i));
+    glEnable(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, MIP_CHAIN_LEVELS - 1);
+    glGenerateMipmap(GL_TEXTURE_2D);
+  }
+}
+
+MipChainNode::~MipChainNode() { delete pyramidTarget; }
+
+void MipChainNode::render(float, int32_t) {
+  const float passWidth = static_cast<float>(width) / scale;
+  const float passHeight = static_cast<float>(height) / scale;
+  int32_t program = MIP_CHAIN_BUILD_PROGRAM;
+
+  pyramidTarget->bindForDrawing();
+  bindInputs(inputs);
+  bindContextImages();
+  usePassProgram(program);
+  applyPassParamBindings(program);
+  setUniform2f(program, 1000, 1.0f / passWidth, 1.0f / passHeight);
+  setUniform1f(program, 1001, 0.0f);
+  drawFullscreenTriangle();
+
+  pyramidTarget->bindColourToUnit(GL_TEXTURE0, 0);
+  pyramidTarget->bindColourToUnit(GL_TEXTURE1, 1);
+  for (int32_t level = 1; level < MIP_CHAIN_LEVELS; ++level) {
+    pyramidTarget->setMipLevel(level, MIP_CHAIN_LEVELS);
+    float texels = static_cast<float>(1 << level);
+    setUniform2f(program, 1000, texels / passWidth, texels / passHeight);
+    setUniform1f(program, 1001, static_cast<float>(level - 1));
+    drawFullscreenTriangle();
+  }
+  glUseProgram(0);
+  pyramidTarget->setMipLevel(0, MIP_CHAIN_LEVELS);
+  pyramidTarget->unbindAndRestore();
+
+  program = MIP_CHAIN_RESOLVE_PROGRAM;
+  beginPass();
+  usePassProgram(program);
+  applyPassParamBindings(program);
+  setUniform2f(program, 1000, 1.0f / passWidth, 1.0f / passHeight);
+  drawFullscreenTriangle();
+  endPass();
+}

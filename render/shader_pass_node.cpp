@@ -1,0 +1,44 @@
+// The plain shader pass: parameter bindings first, then the engine uniforms
+// (so those win at shared locations), inputs, images and one triangle.
+#include "render/shader_pass_node.h"
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "render/pass_conventions.h"
+#include "render/pass_support.h"
+
+ShaderPassNode::ShaderPassNode(int32_t width, int32_t height, int32_t program, float scale, int32_t colourCount,
+                               bool mipmaps, bool renderOnce, bool hasDepth)
+    : RenderNode(width, height, scale, colourCount, mipmaps, renderOnce, hasDepth),
+      program(program),
+      extraUniformLocation(-1),
+      extraUniformValue(0.0f) {}
+
+ShaderPassNode::ShaderPassNode(int32_t width, int32_t height, float scale, int32_t colourCount, bool mipmaps,
+                               bool renderOnce, bool hasDepth)
+    : ShaderPassNode(width, height, 0, scale, colourCount, mipmaps, renderOnce, hasDepth) {}
+
+void ShaderPassNode::setExtraUniform(int32_t location, float value) {
+  extraUniformLocation = location;
+  extraUniformValue = value;
+}
+
+void ShaderPassNode::render(float time, int32_t index) {
+  if (skipsRender()) return;
+  beginPass();
+  usePassProgram(program);
+  applyPassParamBindings(program);
+  setUniform2f(program, 1000, 1.0f / (static_cast<float>(width) / scale), 1.0f / (static_cast<float>(height) / scale));
+  setUniform1f(program, 1002, scale);
+  setUniform1i(program, 1013, frameIndex);
+  setUniform1f(program, 0, time);
+  if (extraUniformLocation >= 0) setUniform1f(program, extraUniformLocation, extraUniformValue);
+  bindInputs(inputs);
+  bindContextImages();
+  if (sendsNodeIndex) setUniform1f(program, 1023, static_cast<float>(index));
+  drawFullscreenTriangle();
+  unbindUnits(inputs.count);
+  glUseProgram(0);
+  endPass();
+  hasRendered = true;
+}

@@ -1,0 +1,70 @@
+// The temporal accumulation node: history ping-pong and the camera uniforms
+// program 23 reprojects with.
+#include "render/temporal_node.h"
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "core/engine_context.h"
+#include "render/pass_conventions.h"
+#include "render/pass_support.h"
+
+TemporalNode::TemporalNode(int32_t width, int32_t height)
+    : RenderNode(width, height, 1.0f, 2, false, false, false), historyTextures() {
+  glGenTextures(2, historyTextures);
+  for (uint32_t texture : historyTextures) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_MIRRORED_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_MIRRORED_REPEAT);
+  }
+  allocateAndClearHistory(width, height);
+}
+
+TemporalNode::~TemporalNode() { glDeleteTextures(2, historyTextures); }
+
+void TemporalNode::allocateAndClearHistory(int32_t newWidth, int32_t newHeight) {
+  // A scratch target of the history's size gives a framebuffer to clear
+  // each history texture through.
+  RenderTarget* scratch = new RenderTarget(newWidth, newHeight, 1, true, false);
+  scratch->bindForDrawing();
+  for (uint32_t texture : historyTextures) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, newWidth, newHeight, 0, GL_RGBA, GL_FLOAT, nullptr);
+    scratch->attachColour(0, texture);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  scratch->unbindAndRestore();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  delete scratch;
+}
+
+void TemporalNode::resize(int32_t newWidth, int32_t newHeight) { allocateAndClearHistory(newWidth, newHeight); }
+
+void TemporalNode::render(float, int32_t) {
+  beginPass();
+  uint32_t older = historyTextures[0];
+  historyTextures[0] = historyTextures[1];
+  historyTextures[1] = older;
+  target->attachColour(1, historyTextures[0]);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const int32_t program = TEMPORAL_PROGRAM;
+  usePassProgram(program);
+  bindInputs(inputs);
+  bindTextureToUnit(1, historyTextures[1]);
+  setScreenTexelSize(program, 1000);
+  applyPassParamBindings(program);
+  setUniform1i(program, 0, frameIndex);
+  setPreviousCamera(program);
+  float projection[16];
+  passProjectionMatrix(projection);
+  setUniformMatrix4(program, 4, projection);
+  setUniform1f(program, 10, EngineContext::instance().params.value(29));
+  drawFullscreenTriangle();
+  endPass();
+  glUseProgram(0);
+}

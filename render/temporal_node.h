@@ -1,0 +1,24 @@
+// TemporalNode: program 23 with a per-pixel history kept across frames in
+// two ping-pong textures. Last frame's history is sampled on unit 1 (in
+// place of any input there) and this frame's is written through colour
+// attachment 1, so the target's own second texture is never drawn into.
+#pragma once
+#include "render/render_node.h"
+
+constexpr int32_t TEMPORAL_PROGRAM = 23;
+
+class TemporalNode : public RenderNode {
+ public:
+  uint32_t historyTextures[2];  // [0] is the newest after a render
+
+  TemporalNode(int32_t width, int32_t height);
+  ~TemporalNode() override;
+
+  void render(float time, int32_t index) override;
+  // Reallocates and clears the history only; the node's own target and
+  // stored size stay as they are.
+  void resize(int32_t width, int32_t height) override;
+
+ private:
+  void allocateAndClearHistory(int32_t width, int32_t height);
+};
