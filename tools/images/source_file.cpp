@@ -1,0 +1,75 @@
+// Tokenizer for the data/images text files.
+#include "tools/images/source_file.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace images {
+
+void SourceLine::fail(const std::string& message) const {
+  throw std::runtime_error(file + ":" + std::to_string(number) + ": " + message);
+}
+
+void SourceLine::expectWords(size_t count, const char* form) const {
+  if (words.size() != count) fail(std::string("expected: ") + form);
+}
+
+float SourceLine::numberAt(size_t i) const {
+  const std::string& w = words.at(i);
+  char* end = nullptr;
+  float v = std::strtof(w.c_str(), &end);
+  if (w.empty() || *end != '\0') fail("not a number: '" + w + "'");
+  return v;
+}
+
+int SourceLine::integerAt(size_t i) const {
+  const std::string& w = words.at(i);
+  char* end = nullptr;
+  long v = std::strtol(w.c_str(), &end, 10);
+  if (w.empty() || *end != '\0') fail("not an integer: '" + w + "'");
+  return int(v);
+}
+
+std::vector<SourceLine> parseSource(const std::string& text, const std::string& fileName) {
+  std::vector<SourceLine> lines;
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    SourceLine line{fileName, number, {}};
+    size_t i = 0;
+    while (i < raw.size()) {
+      char c = raw[i];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i;
+      } else if (c == '#') {
+        break;
+      } else if (c == '"') {
+        size_t close = raw.find('"', i + 1);
+        if (close == std::string::npos) line.fail("unclosed quote");
+        line.words.push_back(raw.substr(i + 1, close - i - 1));
+        i = close + 1;
+      } else {
+        size_t end = raw.find_first_of(" \t\r#\"", i);
+        if (end == std::string::npos) end = raw.size();
+        line.words.push_back(raw.substr(i, end - i));
+        i = end;
+      }
+    }
+    if (!line.words.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::vector<SourceLine> readSource(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << f.rdbuf();
+  return parseSource(text.str(), path);
+}
+
+}  // namespace images
