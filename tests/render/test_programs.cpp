@@ -1,0 +1,110 @@
+// Test-side programs and textures for the render tests.
+#include "tests/render/test_programs.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/gl_entry_table.h"
+#include "core/engine_context.h"
+#include "render/pass_support.h"
+
+namespace {
+
+const char* kFullscreenVertex = R"(#version 430
+out vec2 uv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  uv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+})";
+
+GLuint compile(GLenum type, const char* source) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    ADD_FAILURE() << "compile failed: " << log << "\n" << source;
+  }
+  return shader;
+}
+
+void recordLocations(int32_t index, GLuint program) {
+  DynArray<DynArray<int32_t>*>& lists = EngineContext::instance().uniformLocations;
+  while (lists.count <= index) lists.push(new DynArray<int32_t>(0));
+  DynArray<int32_t>& list = *lists.items[index];
+  list.clear();
+  GLint active = 0;
+  glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+  for (GLint i = 0; i < active; ++i) {
+    char name[256];
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
+    GLint location = glGetUniformLocation(program, name);
+    if (location != -1) list.push(location);
+  }
+}
+
+}  // namespace
+
+void installProgram(int32_t index, const char* vertex, const char* fragment) {
+  GLuint program = glCreateProgram();
+  glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
+  glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
+  glLinkProgram(program);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    ADD_FAILURE() << "link failed: " << log;
+  }
+  setPassProgramName(index, program);
+  recordLocations(index, program);
+}
+
+void installFullscreenProgram(int32_t index, const char* fragment) {
+  installProgram(index, kFullscreenVertex, fragment);
+}
+
+void ensureParamSlots() {
+  ParamTable& params = EngineContext::instance().params;
+  while (params.values.count < 400) params.addParam(1);
+}
+
+uint32_t makeFilledTexture(int32_t width, int32_t height, float r, float g, float b, float a) {
+  std::vector<float> pixels(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    pixels[i] = r;
+    pixels[i + 1] = g;
+    pixels[i + 2] = b;
+    pixels[i + 3] = a;
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, width, height, 0, GL_RGBA, GL_FLOAT, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+Texel readTexel(uint32_t texture, int32_t level, int32_t x, int32_t y) {
+  GLint previous = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+  std::vector<float> pixels(static_cast<size_t>(w) * h * 4);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+  size_t at = (static_cast<size_t>(y) * w + x) * 4;
+  return {pixels[at], pixels[at + 1], pixels[at + 2], pixels[at + 3]};
+}
