@@ -1,0 +1,40 @@
+#version 430
+// Program 22: streaks. At a quarter of the resolution, a long symmetric blur
+// along one direction with weights (1 - d)^3 turns highlights into anamorphic
+// lens streaks; the blur pyramid joins with a much sharper profile, which
+// gives the streak a bright core. The result is scaled down here and weighted
+// again by the final composite.
+
+layout(location = 1) in vec2 texCoord;
+layout(location = 0) out vec4 fragColour;
+
+layout(binding = 0) uniform sampler2D glowState;  // bound by the graph, not read
+layout(binding = 1) uniform sampler2D frame;      // post graph node 7
+layout(binding = 2) uniform sampler2D blurPyramid;
+
+layout(location = 1) uniform float halfLength = 100.0;  // texels
+layout(location = 2) uniform vec2 direction = vec2(1.0, 0.0);
+layout(location = 809) uniform float streakSwitch = 1.0;
+layout(location = 999) uniform vec4 globalVector;
+layout(location = 1000) uniform vec2 texelSize;
+
+void main() {
+  vec2 t = texCoord;
+  if (abs(streakSwitch) < 0.0001) {
+    fragColour = texture(frame, t);
+    return;
+  }
+  vec4 sum = vec4(0.0);
+  float weightSum = 0.0;
+  for (float i = -halfLength; i <= halfLength; i += 1.0) {
+    vec2 q = t + direction * i * texelSize;
+    if (any(lessThan(q, vec2(0.0))) || any(greaterThan(q, vec2(1.0)))) continue;
+    float a = pow(1.0 - abs(i / halfLength), 3.0);
+    float b = 10.0 * a * a * a * a;
+    sum += 0.05 * (a * texture(frame, q) + b * texture(blurPyramid, q));
+    weightSum += a + b;
+  }
+  vec4 result = sum / weightSum;
+  if (any(isnan(result)) || any(isinf(result))) result = vec4(0.0);
+  fragColour = vec4(result.rgb, 1.0);
+}
