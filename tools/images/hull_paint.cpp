@@ -227,13 +227,18 @@ void paintNacelle(HullTexel& t, const PaintContext& c) {
   float yellow = band(phase * stripe, 0, stripe * 0.5f);
   lay(t, p.warning, band(y, 28, 48) * yellow);
   lay(t, p.graphite, band(y, 28, 48) * (1 - yellow));
-  // Raised ribs with rivets beside them.
+  // Brushed metal: fine streaks along the nacelle's length.
+  float brushed = fbm(x, y * 0.08f, 4, 632 / 4, 0, 2, 33);
+  darken(t, 0.12f * (brushed - 0.5f));
+  t.roughness += 0.10f * (brushed - 0.5f);
+  // Raised ribs, lighter and smoother than the skin, with rivets beside them.
   float rib = std::fabs(std::fmod(x, ribPitch) - ribPitch * 0.5f);
   if (y > 56 && y < 236) {
     float r = sat(1.0f - rib / 4.0f);
     t.height += 1.4f * std::sqrt(r);
-    t.roughness -= 0.08f * r;
-    rivet(t, rivetLine(y, rib, 16, 8.5f));
+    lay(t, p.polished, 0.35f * r);
+    darken(t, 0.18f * smooth(4.0f, 7.0f, rib) * smooth(10.0f, 7.0f, rib));  // shadowed foot of the rib
+    rivet(t, rivetLine(y, rib, 24, 9.0f));
   }
   seam(t, nearest(y, {24, 56, 140, 236, 300}));
   // Temper colours of the hot end, straw to violet to blue towards the rim.
