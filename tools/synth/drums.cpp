@@ -39,7 +39,9 @@ void renderKick(const Event& e, const KickPatch& p, StereoBuffer& out) {
         phase += f / kSr;
         double body = std::sin(kTwoPi * phase);
         double amp = std::min(1.0, t / 0.0015) * std::exp(-t / p.ampTau);
-        double v = softClip(p.drive * body * amp) * norm;
+        // Saturate the body before the decay so the drive adds harmonics
+        // without flattening the decay into a drone.
+        double v = softClip(p.drive * body) * norm * amp;
         v += p.click * clickHp.highpass(rng.next()) * std::exp(-t / 0.004);
         v *= e.velocity * endFade(i, n, 441);
         out.add(s0 + i, v, v);

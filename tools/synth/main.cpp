@@ -1,6 +1,7 @@
 // synth: renders the show's soundtrack from the score and writes music.ogg.
-//   synth <out.ogg> [--beats N] [--quality Q]
-// --beats renders only the first N beats (for quick listening).
+//   synth <out.ogg> [--beats N] [--quality Q] [--solo PART]
+// --beats renders only the first N beats, --solo only one part (kick, bass,
+// pad, ...), both for listening to a detail.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,28 +9,57 @@
 #include <cstring>
 #include <string>
 
+#include "tools/synth/limiter.h"
 #include "tools/synth/mix.h"
 #include "tools/synth/score.h"
 #include "tools/synth/timing.h"
+#include "tools/synth/vorbis_reader.h"
 #include "tools/synth/vorbis_writer.h"
 
 using namespace synth;
+
+namespace {
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    // Write then rename, so an interrupted run never leaves a truncated file.
+    std::string tmp = path + ".tmp";
+    FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    ok = std::fclose(f) == 0 && ok;
+    return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+int partByName(const char* name) {
+    for (int p = 0; p < kPartCount; ++p)
+        if (!std::strcmp(partName(static_cast<Part>(p)), name)) return p;
+    return -1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const char* outPath = nullptr;
     double beats = theScore().lengthBeats;
     float quality = 0.7f;
+    int solo = -1;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--beats") && i + 1 < argc) beats = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc) quality = static_cast<float>(std::atof(argv[++i]));
-        else if (!outPath && argv[i][0] != '-') outPath = argv[i];
+        else if (!std::strcmp(argv[i], "--solo") && i + 1 < argc) {
+            solo = partByName(argv[++i]);
+            if (solo < 0) {
+                std::fprintf(stderr, "synth: no part called %s\n", argv[i]);
+                return 2;
+            }
+        } else if (!outPath && argv[i][0] != '-') outPath = argv[i];
         else {
             std::fprintf(stderr, "synth: unknown argument %s\n", argv[i]);
             return 2;
         }
     }
     if (!outPath || beats <= 0.0) {
-        std::fprintf(stderr, "usage: synth <out.ogg> [--beats N] [--quality Q]\n");
+        std::fprintf(stderr, "usage: synth <out.ogg> [--beats N] [--quality Q] [--solo PART]\n");
         return 2;
     }
 
@@ -40,31 +70,51 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "synth: score: %s\n", error.c_str());
         return 1;
     }
+    if (solo >= 0) {
+        std::vector<Event> kept;
+        for (const Event& e : events)
+            if (static_cast<int>(e.part) == solo || e.part == Part::Kick) kept.push_back(e);
+        events.swap(kept);
+    }
     const size_t frames = static_cast<size_t>(std::ceil(beats * kSamplesPerBeat));
-    StereoBuffer mix = renderMix(events, frames);
+    const StereoBuffer mix = renderMix(events, frames, solo >= 0 ? static_cast<Part>(solo) : Part::Count);
     auto t1 = std::chrono::steady_clock::now();
 
+    // The codec's ringing lifts peaks a little above the master's; master
+    // again with a lower ceiling until the decoded file keeps its margin.
+    double ceiling = kCeilingDb, decodedPeak = 0.0;
     std::vector<uint8_t> ogg;
-    if (!encodeVorbis(mix, quality, ogg, error)) {
-        std::fprintf(stderr, "synth: %s\n", error.c_str());
-        return 1;
+    int passes = 0;
+    for (;;) {
+        StereoBuffer mastered = mix;
+        masterMix(mastered, ceiling);
+        if (!encodeVorbis(mastered, quality, ogg, error)) {
+            std::fprintf(stderr, "synth: %s\n", error.c_str());
+            return 1;
+        }
+        ++passes;
+        DecodedAudio dec;
+        if (!decodeVorbis(ogg, dec)) {
+            std::fprintf(stderr, "synth: cannot decode our own stream\n");
+            return 1;
+        }
+        decodedPeak = gainToDb(peakOf(dec.audio));
+        if (decodedPeak <= kDecodedPeakTargetDb || passes == 6) break;
+        ceiling -= decodedPeak - kDecodedPeakTargetDb + 0.05;
     }
     auto t2 = std::chrono::steady_clock::now();
-
-    std::string tmp = std::string(outPath) + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f || std::fwrite(ogg.data(), 1, ogg.size(), f) != ogg.size() || std::fclose(f) != 0) {
-        std::fprintf(stderr, "synth: cannot write %s\n", tmp.c_str());
+    if (decodedPeak > kDecodedPeakTargetDb) {
+        std::fprintf(stderr, "synth: decoded peak %.2f dBFS stays above %.2f\n", decodedPeak, kDecodedPeakTargetDb);
         return 1;
     }
-    // Rename so an interrupted run never leaves a truncated music.ogg.
-    if (std::rename(tmp.c_str(), outPath) != 0) {
-        std::fprintf(stderr, "synth: cannot rename to %s\n", outPath);
+    if (!writeFile(outPath, ogg)) {
+        std::fprintf(stderr, "synth: cannot write %s\n", outPath);
         return 1;
     }
     using Sec = std::chrono::duration<double>;
-    std::printf("synth: %zu events, %zu frames (%.2f beats, %.2f s), %zu bytes; render %.1f s, encode %.1f s\n",
-                events.size(), frames, frames / kSamplesPerBeat, frames / double(kSampleRate), ogg.size(),
-                Sec(t1 - t0).count(), Sec(t2 - t1).count());
+    std::printf("synth: %zu events, %zu frames (%.2f beats, %.2f s), %zu bytes\n", events.size(), frames,
+                frames / kSamplesPerBeat, frames / double(kSampleRate), ogg.size());
+    std::printf("synth: ceiling %.2f dBFS, decoded peak %.2f dBFS after %d pass(es); render %.1f s, master+encode %.1f s\n",
+                ceiling, decodedPeak, passes, Sec(t1 - t0).count(), Sec(t2 - t1).count());
     return 0;
 }

@@ -19,7 +19,7 @@ const std::vector<TrackSettings>& trackSettings() {
         // part        gainDb duck  reverb delay
         {Part::Kick,   -3.0,  0.00, 0.02, 0.00},
         {Part::Snare,  -7.0,  0.00, 0.30, 0.00},
-        {Part::Hat,    -15.0, 0.10, 0.08, 0.00},
+        {Part::Hat,    -9.0,  0.10, 0.08, 0.00},
         {Part::Crash,  -17.0, 0.00, 0.25, 0.00},
         {Part::Bass,   -8.0,  0.75, 0.00, 0.00},
         {Part::Sub,    -9.0,  0.50, 0.00, 0.00},
@@ -34,13 +34,13 @@ const std::vector<TrackSettings>& trackSettings() {
 
 namespace {
 
-constexpr double kMasterGainDb = 0.0;
+constexpr double kMasterGainDb = -4.5;
 constexpr double kReverbDuck = 0.3;
 
 const PingPongSettings kEcho = {0.75, 0.42, 4500.0, 300.0};
 const ReverbSettings kHall = {3.2, 1.0, 5500.0, 18.0, 180.0};
-const CompressorSettings kGlue = {-16.0, 2.0, 6.0, 15.0, 200.0, 0.0};
-const LimiterSettings kLimiter = {dbToGain(kCeilingDb), 3.0, 80.0};
+const CompressorSettings kGlue = {-10.0, 2.0, 6.0, 20.0, 250.0, 0.0};
+const LimiterSettings kLimiter = {dbToGain(kCeilingDb), 3.0, 80.0};  // ceiling set per pass
 constexpr double kSoftClipDrive = 1.15;
 
 void renderTrack(const std::vector<Event>& events, Part part, int64_t frames, StereoBuffer& out) {
@@ -70,7 +70,7 @@ std::vector<float> sidechainCurve(const std::vector<Event>& events, size_t frame
     return depth;
 }
 
-StereoBuffer renderMix(const std::vector<Event>& events, size_t frames) {
+StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part solo) {
     const int64_t n = static_cast<int64_t>(frames);
     const auto& settings = trackSettings();
 
@@ -88,6 +88,7 @@ StereoBuffer renderMix(const std::vector<Event>& events, size_t frames) {
     StereoBuffer master(frames), reverbSend(frames), delaySend(frames);
     for (size_t t = 0; t < settings.size(); ++t) {
         const TrackSettings& s = settings[t];
+        if (solo != Part::Count && s.part != solo) continue;
         const float g = static_cast<float>(dbToGain(s.gainDb));
         const StereoBuffer& tr = tracks[t];
         for (size_t i = 0; i < frames; ++i) {
@@ -115,7 +116,12 @@ StereoBuffer renderMix(const std::vector<Event>& events, size_t frames) {
         master.r[i] += wet.r[i] * dg;
     }
 
-    // Mastering: remove subsonic rumble and DC, glue, soft clip, limit.
+    return master;
+}
+
+void masterMix(StereoBuffer& master, double ceilingDb) {
+    const size_t frames = master.frames();
+    // Remove subsonic rumble and DC, glue, soft clip, limit.
     OnePole dcL, dcR;
     dcL.setLowpass(18.0, kSampleRate);
     dcR.setLowpass(18.0, kSampleRate);
@@ -123,14 +129,18 @@ StereoBuffer renderMix(const std::vector<Event>& events, size_t frames) {
         master.l[i] = static_cast<float>(dcL.highpass(master.l[i]));
         master.r[i] = static_cast<float>(dcR.highpass(master.r[i]));
     }
+    const float pre = static_cast<float>(dbToGain(kMasterGainDb));
+    for (size_t i = 0; i < frames; ++i) {
+        master.l[i] *= pre;
+        master.r[i] *= pre;
+    }
     compress(master, kGlue);
-    const double pre = dbToGain(kMasterGainDb);
     const double clipNorm = 1.0 / softClip(kSoftClipDrive);
     for (size_t i = 0; i < frames; ++i) {
-        master.l[i] = static_cast<float>(softClip(kSoftClipDrive * master.l[i] * pre) * clipNorm);
-        master.r[i] = static_cast<float>(softClip(kSoftClipDrive * master.r[i] * pre) * clipNorm);
+        master.l[i] = static_cast<float>(softClip(kSoftClipDrive * master.l[i]) * clipNorm);
+        master.r[i] = static_cast<float>(softClip(kSoftClipDrive * master.r[i]) * clipNorm);
     }
-    limit(master, kLimiter);
+    limit(master, {dbToGain(ceilingDb), kLimiter.lookaheadMs, kLimiter.releaseMs});
     // The render ends in silence, never mid-waveform.
     const size_t fade = std::min(frames, static_cast<size_t>(0.25 * kSamplesPerBeat));
     for (size_t k = 0; k < fade; ++k) {
@@ -138,7 +148,6 @@ StereoBuffer renderMix(const std::vector<Event>& events, size_t frames) {
         master.l[frames - 1 - k] *= g;
         master.r[frames - 1 - k] *= g;
     }
-    return master;
 }
 
 }  // namespace synth

@@ -20,14 +20,21 @@ struct TrackSettings {
 
 const std::vector<TrackSettings>& trackSettings();
 
-// Master ceiling: below -1 dBFS with room for the codec's overshoot.
+// First master ceiling: below -1 dBFS with room for the codec's overshoot.
 constexpr double kCeilingDb = -1.5;
+// Highest decoded peak we accept before mastering again with a lower ceiling.
+constexpr double kDecodedPeakTargetDb = -1.2;
 
 // Gain (0..1] the sidechain applies at every frame, from the kick events.
 std::vector<float> sidechainCurve(const std::vector<Event>& events, size_t frames);
 
-// Renders `frames` samples of the mastered mix. Events that start past the
-// end are skipped; tails that run past it are cut.
-StereoBuffer renderMix(const std::vector<Event>& events, size_t frames);
+// Renders `frames` samples of the mix, effects included, before mastering.
+// Events that start past the end are skipped; tails that run past it are cut.
+// With `solo` set, only that part is heard (the kick still drives the ducking).
+StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part solo = Part::Count);
+
+// Mastering in place: DC removal, glue compression, soft clip, look-ahead
+// limiting to `ceilingDb`, and a fade into silence at the very end.
+void masterMix(StereoBuffer& mix, double ceilingDb);
 
 }  // namespace synth

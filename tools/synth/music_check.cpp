@@ -4,16 +4,16 @@
 // loudness of every section; exits 1 if the rate is not 44100 Hz, the file
 // is not stereo, it is shorter than 206 beats, its peak reaches -1 dBFS, or
 // a section that should carry music is silent.
-#include <vorbis/vorbisfile.h>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "tools/synth/loudness.h"
 #include "tools/synth/score.h"
 #include "tools/synth/timing.h"
+#include "tools/synth/vorbis_reader.h"
 
 using namespace synth;
 
@@ -25,27 +25,13 @@ constexpr double kSilenceLufs = -40.0;
 
 double toDb(double g) { return 20.0 * std::log10(std::max(g, 1e-10)); }
 
-bool decode(const char* path, int& rate, int& channels, std::vector<float>& l, std::vector<float>& r) {
-    OggVorbis_File vf;
-    if (ov_fopen(path, &vf) != 0) return false;
-    vorbis_info* vi = ov_info(&vf, -1);
-    rate = static_cast<int>(vi->rate);
-    channels = vi->channels;
-    int section = 0;
-    for (;;) {
-        float** pcm = nullptr;
-        long n = ov_read_float(&vf, &pcm, 4096, &section);
-        if (n == 0) break;
-        if (n < 0) {
-            ov_clear(&vf);
-            return false;
-        }
-        for (long i = 0; i < n; ++i) {
-            l.push_back(pcm[0][i]);
-            r.push_back(pcm[channels > 1 ? 1 : 0][i]);
-        }
-    }
-    ov_clear(&vf);
+bool readFile(const char* path, std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
     return true;
 }
 
@@ -56,12 +42,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: music_check <music.ogg>\n");
         return 2;
     }
-    int rate = 0, channels = 0;
-    std::vector<float> l, r;
-    if (!decode(argv[1], rate, channels, l, r)) {
+    std::vector<uint8_t> bytes;
+    DecodedAudio dec;
+    if (!readFile(argv[1], bytes) || !decodeVorbis(bytes, dec)) {
         std::fprintf(stderr, "music_check: cannot decode %s\n", argv[1]);
         return 1;
     }
+    const int rate = dec.rate, channels = dec.channels;
+    const std::vector<float>& l = dec.audio.l;
+    const std::vector<float>& r = dec.audio.r;
     const size_t frames = l.size();
     double peakL = 0.0, peakR = 0.0, dcL = 0.0, dcR = 0.0;
     for (size_t i = 0; i < frames; ++i) {
