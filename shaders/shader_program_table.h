@@ -1,0 +1,36 @@
+// ShaderProgramTable: the 28 GLSL programs of the show, known by index 0 to
+// 27 only. Holds the build recipe (stage types and source texts, laid end to
+// end in program order) and the GL program names that the build fills in.
+// The process-wide table is `shaderPrograms`.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t SHADER_PROGRAM_COUNT = 28;
+constexpr int32_t SHADER_STAGE_COUNT = 59;
+
+struct ShaderStage {
+  uint32_t type;       // GL_VERTEX_SHADER, GL_GEOMETRY_SHADER or GL_FRAGMENT_SHADER
+  const char* source;  // zero-terminated text; shared stages share the pointer
+};
+
+class ShaderProgramTable {
+ public:
+  static const int32_t stageCounts[SHADER_PROGRAM_COUNT];
+  static const ShaderStage stages[SHADER_STAGE_COUNT];
+
+  // 0 until built.
+  uint32_t programNames[SHADER_PROGRAM_COUNT] = {};
+
+  // Builds programs 0 to 27 in order, one loading step each, and records
+  // each program's active uniform locations in EngineContext. Returns the
+  // stage cursor at the end (SHADER_STAGE_COUNT). Program 27 stays current.
+  int32_t buildAll();
+  // Builds one program from stages[cursor] on and advances cursor past its
+  // stages. The program is left current.
+  void build(int32_t index, int32_t& cursor);
+  // glUseProgram of the program; it stays current after the caller is done.
+  void use(int32_t index) const;
+  uint32_t programName(int32_t index) const { return programNames[index]; }
+};
+
+extern ShaderProgramTable shaderPrograms;
