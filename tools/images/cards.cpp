@@ -22,10 +22,9 @@ struct CardBook {
 };
 
 Align parseAlign(const SourceLine& line, const std::string& word) {
-  if (word == "left") return Align::Left;
-  if (word == "centre") return Align::Centre;
-  if (word == "right") return Align::Right;
-  line.fail("alignment must be left, centre or right, not '" + word + "'");
+  Align align = Align::Centre;
+  if (!alignNamed(word, &align)) line.fail("alignment must be left, centre or right, not '" + word + "'");
+  return align;
 }
 
 // Horizontal hairline with box-filtered coverage on both axes.

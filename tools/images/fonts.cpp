@@ -53,6 +53,14 @@ std::string findFontFile(const FontSpec& spec) {
   return file;
 }
 
+bool alignNamed(const std::string& word, Align* align) {
+  if (word == "left") *align = Align::Left;
+  else if (word == "centre") *align = Align::Centre;
+  else if (word == "right") *align = Align::Right;
+  else return false;
+  return true;
+}
+
 std::u32string decodeUtf8(const std::string& text) {
   std::u32string out;
   for (size_t i = 0; i < text.size();) {

@@ -31,6 +31,9 @@ struct TextStyle {
 
 enum class Align { Left, Centre, Right };
 
+// "left", "centre" or "right"; false for any other word.
+bool alignNamed(const std::string& word, Align* align);
+
 // Resolves a face through fontconfig. Throws std::runtime_error when the best
 // match is not the asked family and style, rather than drawing with a
 // fallback face: the cards would silently change look.

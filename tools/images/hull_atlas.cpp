@@ -28,11 +28,10 @@ Wrap parseWrap(const SourceLine& line, const std::string& w) {
   line.fail("wrap must be none, x or y, not '" + w + "'");
 }
 
-Align parseAlign(const SourceLine& line, const std::string& w) {
-  if (w == "left") return Align::Left;
-  if (w == "centre") return Align::Centre;
-  if (w == "right") return Align::Right;
-  line.fail("alignment must be left, centre or right, not '" + w + "'");
+Align parseAlign(const SourceLine& line, const std::string& word) {
+  Align align = Align::Centre;
+  if (!alignNamed(word, &align)) line.fail("alignment must be left, centre or right, not '" + word + "'");
+  return align;
 }
 
 void checkRegion(const SourceLine& line, const Region& r, const std::vector<Region>& before) {
