@@ -12,4 +12,9 @@ struct ImageArray {
   // size and that many bytes of PNG at the blob cursor; both cursors are left
   // behind what was read.
   void load(const uint32_t*& tableCursor, const uint8_t*& blobCursor);
+  // The same, never reading at or past tableEnd or blobEnd: a table or blob
+  // that ends early, a PNG that does not decode, or images of different
+  // sizes in one array end the show with a message.
+  void load(const uint32_t*& tableCursor, const uint32_t* tableEnd, const uint8_t*& blobCursor,
+            const uint8_t* blobEnd);
 };

@@ -10,5 +10,16 @@ int32_t ParamTable::addParam(int32_t componentCount) {
     values.push(0.0f);
     previousValues.push(0.0f);
   }
+  if (scratch.count < componentCount) {
+    scratch.reserve(componentCount + 1);
+    scratch.count = componentCount;
+  }
   return descriptors.count - 1;
+}
+
+void ParamTable::clear() {
+  values.clear();
+  previousValues.clear();
+  descriptors.clear();
+  scratch.clear();
 }

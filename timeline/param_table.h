@@ -14,9 +14,14 @@ struct ParamTable {
   DynArray<float> values;
   DynArray<float> previousValues;
   DynArray<ParamDescriptor> descriptors;
+  // Room for one track result of the widest parameter, so that evaluating a
+  // frame allocates nothing; grown by addParam.
+  DynArray<float> scratch;
 
   // Appends a parameter of `componentCount` zero slots; returns its index.
   int32_t addParam(int32_t componentCount);
+  // Drops every parameter (tests and tools that load more than one project).
+  void clear();
 
   float& value(int32_t slot) { return values.items[slot]; }
   float& previous(int32_t slot) { return previousValues.items[slot]; }

@@ -1,0 +1,55 @@
+// Start-up of the timeline and the per-frame dispatch.
+#include "timeline/timeline.h"
+
+#include "core/engine_context.h"
+#include "core/scalar_math.h"
+#include "timeline/camera.h"
+#include "timeline/project_reader.h"
+#include "timeline/scene.h"
+#include "timeline/track_eval.h"
+
+float frameDelta = 0.0f;
+Scene* lastScene = nullptr;
+float previousTime = 0.0f;
+
+void initTimeline() {
+  EngineContext& context = EngineContext::instance();
+  // Kind 0, GeometryScene: registered here once scenes/ provides its factory.
+  context.sceneFactories.push(nullptr);
+  context.sceneFactories.push(createEndScene);
+  loadProject(embeddedProject());
+  for (int32_t i = 0; i < context.scenes.count; ++i) {
+    context.scenes.items[i]->precalc();
+    // advanceLoading() once the loading screen exists.
+  }
+}
+
+Scene* findActiveScene(const DynArray<Scene*>& scenes, float time) {
+  if (time < 0.0f) time = 0.0f;
+  for (int32_t i = scenes.count - 1; i >= 0; --i) {
+    Scene* scene = scenes.items[i];
+    if (scene->enabled && scene->clip.start <= time && time < scene->clip.end) return scene;
+  }
+  return nullptr;
+}
+
+Scene* findActiveScene(float time) { return findActiveScene(EngineContext::instance().scenes, time); }
+
+void updateTimeline(float time) {
+  // The scene and its local time follow the frame time, not a time override.
+  Scene* scene = findActiveScene(time);
+  frameDelta = maximum(time - previousTime, 0.0001f);
+  evaluateParams(time);
+  placeCamera();
+  if (scene) {
+    if (scene != lastScene) scene->activate();
+    const float local = time - scene->clip.start;
+    scene->preFrame(local, time);
+    scene->renderFrame(local, time);
+    scene->postFrame(local, time);
+    lastScene = scene;
+  } else {
+    lastScene = nullptr;
+  }
+  previousTime = time;
+}

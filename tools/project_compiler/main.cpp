@@ -1,0 +1,105 @@
+// The project compiler, run by the build:
+//   project_compiler project <out.cpp> <project dir>
+//     reads <dir>/params.txt and then every other <dir>/*.txt in name order,
+//     checks the project, writes the word and float streams and prints the
+//     project's figures;
+//   project_compiler images <out.cpp> <png...>
+//     writes the image table and blob of one image array.
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/project_compiler/cpp_writer.h"
+#include "tools/project_compiler/encoder.h"
+#include "tools/project_compiler/params_file.h"
+#include "tools/project_compiler/png_table.h"
+#include "tools/project_compiler/project_source.h"
+
+namespace {
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream text;
+  text << file.rdbuf();
+  out = text.str();
+  return true;
+}
+
+// Written only when different, so an unchanged project rebuilds nothing.
+bool writeFile(const std::string& path, const std::string& text) {
+  std::string old;
+  if (readFile(path, old) && old == text) return true;
+  std::ofstream file(path, std::ios::binary);
+  file << text;
+  return static_cast<bool>(file);
+}
+
+int fail(const std::string& message) {
+  std::cerr << "project_compiler: " << message << "\n";
+  return 1;
+}
+
+int compileProject(const std::string& outPath, const std::string& dir) {
+  std::vector<std::string> sources;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* entry = readdir(d)) {
+      std::string name = entry->d_name;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".txt" && name != "params.txt") sources.push_back(name);
+    }
+    closedir(d);
+  } else {
+    return fail("cannot read the project folder " + dir);
+  }
+  std::sort(sources.begin(), sources.end());
+
+  project::Project project;
+  std::string text, error;
+  const std::string paramsPath = dir + "/params.txt";
+  if (!readFile(paramsPath, text)) return fail("cannot read " + paramsPath);
+  if (!project::parseParams(text, paramsPath, project, error)) return fail(error);
+  for (const std::string& name : sources) {
+    const std::string path = dir + "/" + name;
+    if (!readFile(path, text)) return fail("cannot read " + path);
+    if (!project::parseSource(text, path, project, error)) return fail(error);
+  }
+  if (!project::checkProject(project, error)) return fail(error);
+
+  const project::Blocks blocks = project::encodeProject(project);
+  if (!writeFile(outPath, project::projectSource(blocks))) return fail("cannot write " + outPath);
+  std::cout << project::describeFigures(project::countFigures(project, blocks));
+  return 0;
+}
+
+int compileImages(const std::string& outPath, const std::vector<std::string>& pngs) {
+  std::vector<std::vector<uint8_t>> files;
+  for (const std::string& path : pngs) {
+    std::string bytes;
+    if (!readFile(path, bytes)) return fail("missing image " + path + " (the images tool makes it)");
+    files.emplace_back(bytes.begin(), bytes.end());
+  }
+  project::ImageBlock block;
+  std::string error;
+  if (!project::addImageArray(pngs, files, block, error)) return fail(error);
+  if (!writeFile(outPath, project::imageSource(block.table, block.blob))) return fail("cannot write " + outPath);
+  std::cout << "images " << files.size() << " of " << block.width << "x" << block.height << ", sizes";
+  for (size_t i = 1; i < block.table.size(); ++i) std::cout << " " << block.table[i];
+  std::cout << ", blob " << block.blob.size() << " bytes\n";
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 3 && args[0] == "project") return compileProject(args[1], args[2]);
+  if (args.size() >= 2 && args[0] == "images") {
+    return compileImages(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
+  }
+  return fail("usage: project_compiler project <out.cpp> <project dir> | images <out.cpp> <png...>");
+}

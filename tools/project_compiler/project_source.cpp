@@ -1,0 +1,271 @@
+// The scene and clip language of the project source (see project_source.h).
+#include "tools/project_compiler/project_source.h"
+
+#include <map>
+
+#include "tools/project_compiler/source_lines.h"
+
+namespace project {
+namespace {
+
+const std::map<std::string, int> kInterpolations = {
+    {"step", 0}, {"linear", 1}, {"catmull", 2}, {"cosine", 3}, {"hermite", 4}};
+// "mute" keeps a clip evaluated but without effect (any mode above 2).
+const std::map<std::string, int> kBlendModes = {{"replace", 0}, {"add", 1}, {"multiply", 2}, {"mute", 3}};
+const std::map<std::string, int> kSceneKinds = {{"geometry", 0}, {"end", 1}};
+
+std::string describeKey(const Clip& clip, const Track& track, size_t key) {
+  return "clip '" + clip.name + "', track '" + track.paramName + "', key " + std::to_string(key + 1);
+}
+
+class Parser {
+ public:
+  Parser(const std::string& fileName, Project& project, std::string& error)
+      : fileName_(fileName), project_(project), error_(error) {}
+
+  bool run(const std::string& text) {
+    for (const SourceLine& line : splitLines(text)) {
+      line_ = &line;
+      clip_ = clipIndex_ < 0 ? nullptr : &project_.clips[static_cast<size_t>(clipIndex_)];
+      if (!parseLine(line.words)) return false;
+    }
+    return true;
+  }
+
+ private:
+  bool fail(const std::string& message) {
+    error_ = fileName_ + ":" + std::to_string(line_->number) + ": " + message;
+    return false;
+  }
+
+  bool parseLine(const std::vector<std::string>& w) {
+    const std::string& head = w[0];
+    if (head == "scene") return parseScene(w);
+    if (head == "link") return parseLink(w);
+    if (head == "images") return parseImages(w);
+    if (head == "clip") return parseClip(w);
+    if (head[0] == '@' || head == "every") return continueTrack(w, 0);
+    return parseTrack(w);
+  }
+
+  bool parseScene(const std::vector<std::string>& w) {
+    clipIndex_ = -1;
+    clip_ = nullptr;
+    if (w.size() != 5) return fail("expected: scene <name> geometry|end <start> <end>");
+    if (!project_.clips.empty()) return fail("scene '" + w[1] + "' comes after the first clip; scenes go first");
+    Scene scene;
+    scene.name = w[1];
+    auto kind = kSceneKinds.find(w[2]);
+    if (kind == kSceneKinds.end()) return fail("scene '" + w[1] + "': unknown kind '" + w[2] + "'");
+    scene.kind = kind->second;
+    if (!parseFloat(w[3], scene.start) || !parseFloat(w[4], scene.end)) {
+      return fail("scene '" + w[1] + "': start and end must be numbers");
+    }
+    if (!(scene.end > scene.start)) return fail("scene '" + w[1] + "' ends before it starts");
+    project_.scenes.push_back(scene);
+    inScene_ = true;
+    return true;
+  }
+
+  bool parseLink(const std::vector<std::string>& w) {
+    if (!inScene_) return fail("a link belongs under a scene");
+    Link link;
+    if (w.size() != 3 || !parseInt(w[1], link.key) || !parseInt(w[2], link.value)) {
+      return fail("expected: link <key> <value>");
+    }
+    if (link.key < 0 || link.key > 65535 || link.value < 0 || link.value > 65535) {
+      return fail("link keys and values are 16-bit words (0 to 65535)");
+    }
+    project_.scenes.back().links.push_back(link);
+    return true;
+  }
+
+  bool parseImages(const std::vector<std::string>& w) {
+    inScene_ = false;
+    clipIndex_ = -1;
+    clip_ = nullptr;
+    if (w.size() != 2 || !parseInt(w[1], project_.imageArrayCount) || project_.imageArrayCount < 0 ||
+        project_.imageArrayCount > 65535) {
+      return fail("expected: images <array count>");
+    }
+    return true;
+  }
+
+  bool parseClip(const std::vector<std::string>& w) {
+    inScene_ = false;
+    if (w.size() < 4 || w.size() > 6) {
+      return fail("expected: clip <name> <start> <end> [interpolation] [blend mode]");
+    }
+    Clip clip;
+    clip.name = w[1];
+    clip.file = fileName_;
+    clip.line = line_->number;
+    if (!parseFloat(w[2], clip.start) || !parseFloat(w[3], clip.end)) {
+      return fail("clip '" + clip.name + "': start and end must be numbers");
+    }
+    if (!(clip.end > clip.start)) return fail("clip '" + clip.name + "' ends before it starts");
+    for (size_t i = 4; i < w.size(); ++i) {
+      if (kInterpolations.count(w[i])) {
+        clip.interpolation = kInterpolations.at(w[i]);
+      } else if (kBlendModes.count(w[i])) {
+        clip.blendMode = kBlendModes.at(w[i]);
+      } else {
+        return fail("clip '" + clip.name + "': '" + w[i] + "' is neither an interpolation nor a blend mode");
+      }
+    }
+    project_.clips.push_back(clip);
+    clipIndex_ = static_cast<int>(project_.clips.size()) - 1;
+    clip_ = &project_.clips.back();
+    return true;
+  }
+
+  bool parseTrack(const std::vector<std::string>& w) {
+    if (!clip_) {
+      if (inScene_) return fail("unknown word '" + w[0] + "' under scene '" + project_.scenes.back().name + "'");
+      return fail("unknown word '" + w[0] + "'");
+    }
+    Track track;
+    track.paramName = w[0];
+    track.line = line_->number;
+    track.param = project_.findParam(w[0]);
+    if (track.param < 0) return fail("clip '" + clip_->name + "', track '" + w[0] + "': no parameter of that name");
+    clip_->tracks.push_back(track);
+    if (w.size() == 2 && w[1] == "initial") {
+      emptyTrack_ = true;
+      return true;
+    }
+    emptyTrack_ = false;
+    if (w.size() == 1) {
+      return fail("clip '" + clip_->name + "', track '" + w[0] + "': give keys, or 'initial' for a track without keys");
+    }
+    return continueTrack(w, 1);
+  }
+
+  // Keys from word `first` on, appended to the last track of the clip.
+  bool continueTrack(const std::vector<std::string>& w, size_t first) {
+    if (!clip_ || clip_->tracks.empty()) return fail("keys belong to a track of a clip");
+    Track& track = clip_->tracks.back();
+    if (emptyTrack_) return fail("clip '" + clip_->name + "', track '" + track.paramName + "' was declared without keys");
+    size_t i = first;
+    if (w[i] == "every") {
+      float period = 0.0f;
+      int count = 0;
+      if (w.size() < i + 4 || !parseFloat(w[i + 1], period) || !parseInt(w[i + 2], count) || period <= 0.0f ||
+          count < 1) {
+        return fail("clip '" + clip_->name + "', track '" + track.paramName +
+                    "': expected every <period> <count> @<time> <values...>");
+      }
+      std::vector<Key> pattern;
+      if (!parseKeys(w, i + 3, track, pattern)) return false;
+      for (const Key& key : pattern) {
+        if (key.time < 0.0f || key.time >= period) {
+          return fail("clip '" + clip_->name + "', track '" + track.paramName +
+                      "': the times of a repeated pattern lie within one period");
+        }
+      }
+      for (int r = 0; r < count; ++r) {
+        for (Key key : pattern) {
+          key.time = pattern.empty() ? 0.0f : key.time + period * static_cast<float>(r);
+          track.keys.push_back(key);
+        }
+      }
+      return true;
+    }
+    return parseKeys(w, i, track, track.keys);
+  }
+
+  bool parseKeys(const std::vector<std::string>& w, size_t i, Track& track, std::vector<Key>& out) {
+    if (i >= w.size()) return fail("clip '" + clip_->name + "', track '" + track.paramName + "': no keys");
+    while (i < w.size()) {
+      const std::string& head = w[i];
+      const size_t number = &out == &track.keys ? track.keys.size() : track.keys.size() + out.size();
+      const std::string where = describeKey(*clip_, track, number);
+      if (head[0] != '@') return fail(where + ": expected @<time> before '" + head + "'");
+      Key key;
+      std::string timeText = head.substr(1);
+      size_t slash = timeText.find('/');
+      if (slash != std::string::npos) {
+        int flags = 0;
+        if (!parseInt(timeText.substr(slash + 1), flags) || flags < 0 || flags > 3) {
+          return fail(where + ": tangent flags are 0, 1, 2 or 3");
+        }
+        key.flags = flags;
+        key.flagsWritten = true;
+        timeText = timeText.substr(0, slash);
+      }
+      if (!parseFloat(timeText, key.time)) return fail(where + ": '" + head + "' is not a key time");
+      ++i;
+      while (i < w.size() && w[i][0] != '@') {
+        float value = 0.0f;
+        if (!parseFloat(w[i], value)) return fail(where + ": value '" + w[i] + "' is not a number");
+        key.values.push_back(value);
+        ++i;
+      }
+      out.push_back(key);
+    }
+    return true;
+  }
+
+  const std::string& fileName_;
+  Project& project_;
+  std::string& error_;
+  const SourceLine* line_ = nullptr;
+  int clipIndex_ = -1;
+  Clip* clip_ = nullptr;  // refreshed from clipIndex_ on every line
+  bool inScene_ = false;
+  bool emptyTrack_ = false;
+};
+
+}  // namespace
+
+bool parseSource(const std::string& text, const std::string& fileName, Project& out, std::string& error) {
+  Parser parser(fileName, out, error);
+  return parser.run(text);
+}
+
+bool checkProject(const Project& project, std::string& error) {
+  if (project.params.empty() || project.params[0].initialValues.size() != 1 ||
+      project.params[0].initialValues[0] != -1.0f) {
+    error = "parameter 0 is the time override: one component, initial value -1";
+    return false;
+  }
+  if (project.scenes.size() > 65535 || project.scenes.size() + project.clips.size() > 65535) {
+    error = "more scenes or clips than a 16-bit count holds";
+    return false;
+  }
+  for (const Clip& clip : project.clips) {
+    const std::string at = clip.file + ":" + std::to_string(clip.line) + ": ";
+    if (clip.tracks.size() > 65535) {
+      error = at + "clip '" + clip.name + "' has more tracks than a 16-bit count holds";
+      return false;
+    }
+    for (const Track& track : clip.tracks) {
+      const size_t components = project.params[track.param].initialValues.size();
+      if (track.keys.size() > 65535) {
+        error = at + "clip '" + clip.name + "', track '" + track.paramName + "' has more keys than a 16-bit count holds";
+        return false;
+      }
+      for (size_t k = 0; k < track.keys.size(); ++k) {
+        const Key& key = track.keys[k];
+        const std::string where = at + describeKey(clip, track, k);
+        if (key.values.size() != components) {
+          error = where + ": '" + track.paramName + "' has " + std::to_string(components) + " components, the key gives " +
+                  std::to_string(key.values.size()) + " values";
+          return false;
+        }
+        if (key.flagsWritten && clip.interpolation != 4) {
+          error = where + ": tangent flags belong to hermite clips only";
+          return false;
+        }
+        if (k > 0 && key.time < track.keys[k - 1].time) {
+          error = where + ": its time " + std::to_string(key.time) + " comes before the previous key's " +
+                  std::to_string(track.keys[k - 1].time);
+          return false;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace project

@@ -1,0 +1,81 @@
+// Line and number scanning shared by the two source readers.
+#include "tools/project_compiler/source_lines.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace project {
+
+std::vector<SourceLine> splitLines(const std::string& text) {
+  std::vector<SourceLine> lines;
+  size_t position = 0;
+  int number = 0;
+  while (position <= text.size()) {
+    size_t end = text.find('\n', position);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(position, end - position);
+    position = end + 1;
+    ++number;
+    SourceLine line;
+    line.number = number;
+    line.indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
+    std::string word;
+    bool quoted = false, inWord = false;
+    for (char c : raw) {
+      if (quoted) {
+        if (c == '"') {
+          quoted = false;
+        } else {
+          word += c;
+        }
+        continue;
+      }
+      if (c == '#') break;
+      if (c == '"') {
+        quoted = inWord = true;
+        continue;
+      }
+      if (c == ' ' || c == '\t' || c == '\r') {
+        if (inWord) line.words.push_back(word);
+        word.clear();
+        inWord = false;
+        continue;
+      }
+      word += c;
+      inWord = true;
+    }
+    if (inWord) line.words.push_back(word);
+    if (!line.words.empty()) lines.push_back(line);
+    if (end == text.size()) break;
+  }
+  return lines;
+}
+
+bool parseFloat(const std::string& word, float& out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  double value = std::strtod(word.c_str(), &end);
+  if (errno != 0 || *end != 0 || !std::isfinite(value)) return false;
+  // Hex floats and "inf"/"nan" spellings are not part of the language.
+  for (char c : word) {
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
+      return false;
+    }
+  }
+  out = static_cast<float>(value);
+  return true;
+}
+
+bool parseInt(const std::string& word, int& out) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(word.c_str(), &end, 10);
+  if (errno != 0 || *end != 0 || value < -2147483647L || value > 2147483647L) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace project
