@@ -6,8 +6,8 @@
 // The final composite compares this slowly adapting state with the shaded frame
 // to decide where the flare spills.
 
-layout(location = 0) in vec2 clipPosition;
-layout(location = 1) in vec2 texCoord;
+in vec2 clipPosition;
+in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 layout(binding = 0) uniform sampler2D lensBlurredFrame;  // post graph node 7

@@ -7,7 +7,7 @@
 // is not smeared over a blurred background and a blurred foreground spreads
 // over a sharp one. Colours leave premultiplied by the radius (rgb x r, r).
 
-layout(location = 1) in vec2 texCoord;
+in vec2 texCoord;
 layout(location = 0) out vec4 meanOfBoth;
 layout(location = 1) out vec4 firstDirection;
 

@@ -6,7 +6,7 @@
 // one layer of a text or image array texture over the picture: title and
 // credit cards are drawn here, after the blur, so they stay sharp.
 
-layout(location = 1) in vec2 texCoord;
+in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 layout(binding = 0) uniform sampler2D meanOfBoth;      // first pass, output 0

@@ -5,7 +5,7 @@
 // edges break into a continuous rainbow fringe rather than three offset
 // copies. Short wavelengths are displaced most.
 
-layout(location = 1) in vec2 texCoord;
+in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 // The node receives the depth-of-field result on units 0 and 1; unit 1 is read.

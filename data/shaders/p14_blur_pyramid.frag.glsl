@@ -5,7 +5,7 @@
 // above. The horizontal pass reads the level above (it is the one that
 // halves the resolution); the vertical pass reads the level it completes.
 
-layout(location = 1) in vec2 texCoord;
+in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 layout(binding = 0) uniform sampler2D source;

@@ -8,7 +8,7 @@
 // a parameter-bound uniform, so the whole grade follows the timeline.
 // With 991 = 9 it instead shows the per-tile work counters and clears them.
 
-layout(location = 1) in vec2 texCoord;
+in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 layout(binding = 0) uniform sampler2D streaks;       // post graph node 10

@@ -7,7 +7,7 @@
 // blurred here. The distance is taken from the nearest of four diagonal
 // neighbours, so silhouettes of near objects blur with the foreground.
 
-layout(location = 1) in vec2 texCoord;
+in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 layout(binding = 0) uniform sampler2D frame;  // colour, view distance in alpha

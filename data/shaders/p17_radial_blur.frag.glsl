@@ -5,7 +5,7 @@
 // read coarser mip levels of the (mipmapped) input so the tap count stays
 // bounded.
 
-layout(location = 1) in vec2 texCoord;
+in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 layout(binding = 0) uniform sampler2D frame;  // mipmapped

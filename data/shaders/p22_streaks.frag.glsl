@@ -5,7 +5,7 @@
 // gives the streak a bright core. The result is scaled down here and weighted
 // again by the final composite.
 
-layout(location = 1) in vec2 texCoord;
+in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 layout(binding = 0) uniform sampler2D glowState;  // bound by the graph, not read

@@ -10,19 +10,6 @@
 
 namespace {
 
-// The shared full-screen triangle: vertex 1 at x = 3, vertex 2 at y = 3,
-// texture coordinates 0..1 over the viewport.
-const char* const kFullscreenVertex = R"(#version 430
-layout(location = 0) out vec2 clipPosition;
-layout(location = 1) out vec2 texCoord;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  clipPosition = p;
-  texCoord = p * 0.5 + 0.5;
-  gl_Position = vec4(p, 0.0, 1.0);
-}
-)";
-
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
@@ -56,8 +43,14 @@ GLuint postProgram(const char* fragmentFile) {
     ADD_FAILURE() << "cannot read " << fragmentFile;
     return 0;
   }
+  // The shared full-screen triangle, variant A, as the program table pairs it.
+  static const std::string vertex = readText(std::string(POST_SHADER_DIR) + "/fullscreen_a.vert.glsl");
+  if (vertex.empty()) {
+    ADD_FAILURE() << "cannot read fullscreen_a.vert.glsl";
+    return 0;
+  }
   GLuint program = glCreateProgram();
-  glAttachShader(program, compileStage(GL_VERTEX_SHADER, kFullscreenVertex, "full-screen vertex stage"));
+  glAttachShader(program, compileStage(GL_VERTEX_SHADER, vertex, "fullscreen_a.vert.glsl"));
   glAttachShader(program, compileStage(GL_FRAGMENT_SHADER, source, fragmentFile));
   glLinkProgram(program);
   GLint ok = 0;

@@ -1,5 +1,5 @@
 // Test harness for the post and lighting programs: compiles a fragment text
-// from data/shaders with a full-screen triangle vertex stage, makes small
+// from data/shaders with the shared full-screen vertex stage, makes small
 // RGBA32F input textures and render targets, draws one pass and reads the
 // result back. It drives the programs the way the render nodes do (inputs on
 // units 0..n-1, uniforms by explicit location) without needing the nodes.
