@@ -22,7 +22,7 @@ public:
           decayCoef_(coef(s.decay, sampleRate)), releaseCoef_(coef(s.release, sampleRate)) {}
 
     // Seconds after the gate at which the level is below -80 dB.
-    static double tailSeconds(const AdsrShape& s) { return s.release * 9.21; }
+    static double tailSeconds(const AdsrShape& s) { return s.release * 9.25; }  // ln(1e4) = 9.21
 
     double next() {
         if (t_ < gate_) {

@@ -1,6 +1,7 @@
-// Band-limited oscillators. Saw and pulse use polyBLEP corrections at their
-// discontinuities, which removes the audible aliasing of naive waveforms at
-// the pitches we use (up to a few kHz) at a tiny cost per sample.
+// Band-limited oscillators. Saw and pulse read mipmapped wavetables that
+// hold only the harmonics below Nyquist for the pitch being played, so no
+// partial ever folds back as an inharmonic alias; the pulse is the
+// difference of two phase-shifted saws, which keeps that property.
 #pragma once
 
 #include <cmath>
@@ -9,27 +10,28 @@ namespace synth {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Residual that turns a unit step into a band-limited step; t is the phase in
-// cycles, dt the phase increment per sample.
-inline double polyBlep(double t, double dt) {
-    if (t < dt) {
-        t /= dt;
-        return t + t - t * t - 1.0;
-    }
-    if (t > 1.0 - dt) {
-        t = (t - 1.0) / dt;
-        return t * t + t + t + 1.0;
-    }
-    return 0.0;
-}
+// The table set for one waveform family (built once, shared by all voices).
+class SawTables {
+public:
+    static constexpr int kSize = 4096;
+    static const SawTables& get();
+    // Table whose harmonics all stay below Nyquist at `hz` (sample rate 44.1 kHz).
+    const float* forFrequency(double hz) const;
+
+private:
+    SawTables();
+    static constexpr int kTables = 24;  // half-octave steps from 20 Hz
+    float data_[kTables][kSize + 1];    // +1: a guard sample for interpolation
+};
 
 class Oscillator {
 public:
     void setPhase(double p) { phase_ = p - std::floor(p); }
     void setFrequency(double hz, double sampleRate) {
         dt_ = hz / sampleRate;
-        if (dt_ > 0.49) dt_ = 0.49;  // keep the BLEP windows from overlapping
+        if (dt_ > 0.49) dt_ = 0.49;
         if (dt_ < 0.0) dt_ = 0.0;
+        table_ = SawTables::get().forFrequency(dt_ * 44100.0);
     }
     double phase() const { return phase_; }
 
@@ -39,29 +41,34 @@ public:
         return v;
     }
     double saw() {
-        double v = 2.0 * phase_ - 1.0 - polyBlep(phase_, dt_);
+        double v = read(phase_);
         advance();
         return v;
     }
-    // Pulse with duty cycle `width` (0.5 = square).
+    // Pulse with duty cycle `width` (0.5 = square), zero mean, 2 peak to peak.
     double pulse(double width) {
-        double v = phase_ < width ? 1.0 : -1.0;
-        v += polyBlep(phase_, dt_);
-        double t2 = phase_ - width;
-        if (t2 < 0.0) t2 += 1.0;
-        v -= polyBlep(t2, dt_);
+        double p2 = phase_ + width;
+        if (p2 >= 1.0) p2 -= 1.0;
+        double v = read(p2) - read(phase_);
         advance();
-        // Remove the duty cycle's DC so narrow pulses sit around zero.
-        return v - (2.0 * width - 1.0);
+        return v;
     }
 
 private:
+    double read(double ph) const {
+        if (!table_) table_ = SawTables::get().forFrequency(0.0);
+        double x = ph * SawTables::kSize;
+        int i = static_cast<int>(x);
+        double f = x - i;
+        return table_[i] + (table_[i + 1] - table_[i]) * f;
+    }
     void advance() {
         phase_ += dt_;
         if (phase_ >= 1.0) phase_ -= 1.0;
     }
     double phase_ = 0.0;
     double dt_ = 0.0;
+    mutable const float* table_ = nullptr;
 };
 
 inline double midiToHz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }

@@ -1,0 +1,81 @@
+// Master dynamics and the kick's sidechain: the limiter must hold its
+// ceiling on any material, leave quiet material alone and let go again.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tools/synth/limiter.h"
+#include "tools/synth/mix.h"
+#include "tools/synth/noise.h"
+#include "tools/synth/timing.h"
+
+using namespace synth;
+
+namespace {
+
+double peak(const StereoBuffer& b, size_t from = 0, size_t to = SIZE_MAX) {
+    double p = 0.0;
+    for (size_t i = from; i < b.frames() && i < to; ++i)
+        p = std::max({p, static_cast<double>(std::fabs(b.l[i])), static_cast<double>(std::fabs(b.r[i]))});
+    return p;
+}
+
+}  // namespace
+
+TEST(Limiter, NeverExceedsTheCeiling) {
+    // Loud noise, sudden full-scale spikes, a square wave and a hard-left
+    // burst: the shapes that slip past simpler limiters.
+    Noise rng(3);
+    StereoBuffer b(3 * kSampleRate);
+    for (size_t i = 0; i < b.frames(); ++i) {
+        double v = 4.0 * rng.next();
+        if (i % 9973 == 0) v = 20.0;                                        // single-sample spike
+        if (i > 50000 && i < 60000) v = (i / 50) % 2 ? 3.0 : -3.0;          // square
+        b.l[i] = static_cast<float>(v);
+        b.r[i] = static_cast<float>(i > 80000 && i < 82000 ? 30.0 : 0.5 * v);  // one side only
+    }
+    const double ceiling = dbToGain(-1.5);
+    limit(b, {ceiling, 3.0, 80.0});
+    EXPECT_LE(peak(b), ceiling * (1.0 + 1e-6));
+}
+
+TEST(Limiter, LeavesQuietMaterialUntouchedAndRecovers) {
+    StereoBuffer b(kSampleRate);
+    for (size_t i = 0; i < b.frames(); ++i) b.l[i] = b.r[i] = static_cast<float>(0.3 * std::sin(0.05 * i));
+    StereoBuffer ref = b;
+    b.l[10000] = 5.0f;  // one spike
+    limit(b, {0.8, 3.0, 50.0});
+    for (size_t i = 0; i < 9000; ++i) ASSERT_EQ(b.l[i], ref.l[i]) << i;  // before the look-ahead
+    // Half a second after the spike the gain is back to unity.
+    for (size_t i = 40000; i < b.frames(); ++i) ASSERT_NEAR(b.l[i], ref.l[i], 1e-4) << i;
+    EXPECT_LE(peak(b, 9000, 12000), 0.8 * (1.0 + 1e-6));
+}
+
+TEST(Compressor, ReducesOnlyAboveTheThreshold) {
+    auto levelAfter = [](double amp) {
+        StereoBuffer b(kSampleRate);
+        for (size_t i = 0; i < b.frames(); ++i) b.l[i] = b.r[i] = static_cast<float>(amp);
+        compress(b, {-10.0, 2.0, 0.0, 10.0, 100.0, 0.0});
+        return gainToDb(b.l.back());
+    };
+    EXPECT_NEAR(levelAfter(dbToGain(-20.0)), -20.0, 0.05);
+    EXPECT_NEAR(levelAfter(dbToGain(-2.0)), -6.0, 0.1);  // 8 dB over at 2:1 -> 4 dB over
+}
+
+TEST(Sidechain, DipsUnderEachKickAndRecovers) {
+    Event kick;
+    kick.part = Part::Kick;
+    kick.beat = 2.0;
+    kick.velocity = 1.0;
+    Event other = kick;
+    other.part = Part::Snare;
+    other.beat = 1.0;
+    const size_t frames = static_cast<size_t>(4 * kSamplesPerBeat);
+    std::vector<float> d = sidechainCurve({kick, other}, frames);
+    const size_t s0 = static_cast<size_t>(beatToSample(2.0));
+    EXPECT_EQ(d[s0 - 1], 0.0f);                           // nothing before the kick, nothing from the snare
+    EXPECT_EQ(d[static_cast<size_t>(beatToSample(1.0)) + 100], 0.0f);
+    EXPECT_NEAR(d[s0 + 132], 1.0, 0.01);                  // full dip 3 ms in
+    EXPECT_LT(d[s0 + static_cast<size_t>(0.4 * kSampleRate)], 0.02f);
+    for (size_t i = s0 + 1; i < s0 + 132; ++i) ASSERT_GE(d[i], d[i - 1]);  // a ramp, not a step
+}
