@@ -4,10 +4,11 @@
 #include "app/main_loop.h"
 
 #include "app/demo_globals.h"
+#include "audio/music_player.h"
 #include "core/engine_context.h"
 
 void renderShowFrame() {
-  uint32_t position = 0;  // music clock: filled in by the music player
+  uint32_t position = musicPlayer.position();
   demoTime = beatsFromSamples(position);
   ++frameIndex;
   ParamTable& params = EngineContext::instance().params;

@@ -6,6 +6,7 @@
 #include "app/demo_globals.h"
 #include "app/gl_entry_table.h"
 #include "app/main_loop.h"
+#include "audio/music_player.h"
 #include "platform/window.h"
 
 void openShowDisplay() {
@@ -16,7 +17,8 @@ void openShowDisplay() {
 }
 
 void loadShow() {
-  // Music: decode and start the paused player.
+  // Without music the show runs silently and stays at beat 0.
+  musicPlayer.load("music.ogg");
   // Outline fonts, then the first loading step.
   // The 28 shader programs, one loading step each.
   // The timeline: scene kinds, project data, each scene's precalculation.
@@ -24,11 +26,11 @@ void loadShow() {
 }
 
 void startShowClock() {
-  // Resume the music: demo time starts to advance.
+  musicPlayer.resume();
 }
 
 void stopShowClock() {
-  // Stop the music and wait for its thread.
+  musicPlayer.stop();
 }
 
 void runDemo() {

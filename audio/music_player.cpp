@@ -1,0 +1,103 @@
+// The music player: whole-file decoding, the worker that owns the device and
+// its buffer ring, and the clock the main loop reads. The worker and the main
+// thread share only atomics: the worker's state (written once the device is
+// primed, so resume and position never reach a device being opened) and the
+// one-byte stop request, which the worker sees within one 8 ms wait.
+#include "audio/music_player.h"
+
+#include "audio/pcm_format.h"
+#include "audio/vorbis_decoder.h"
+#include "core/heap.h"
+#include "platform/files.h"
+#include "platform/music_device.h"
+#include "platform/window.h"
+
+MusicPlayer musicPlayer;
+
+namespace {
+constexpr uint32_t WAIT_SLICE_MS = 8;
+constexpr uint32_t STOP_WAIT_MS = 10000;
+}  // namespace
+
+bool MusicPlayer::load(const char* fileName) {
+  size_t size = 0;
+  uint8_t* bytes = platformReadFile(fileName, &size);
+  if (!bytes) return false;
+  bool loaded = loadFromMemory(bytes, size);
+  heapFree(bytes);
+  return loaded;
+}
+
+bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
+  if (workerState_.load() != NoWorker || ring_.samples) return false;
+  int32_t channels = 0;
+  int16_t* samples = nullptr;
+  int32_t frames = decodeVorbis(data, size, &channels, &samples);
+  if (frames < 0) return false;
+  ring_.samples = samples;
+  ring_.channels = channels;
+  ring_.totalFrames = frames;
+  if (!device_) device_ = platformCreateMusicDevice();
+  workerState_.store(Starting);
+  if (!platformStartMusicThread(&MusicPlayer::workerMain, this)) {
+    workerState_.store(NoWorker);
+    return false;
+  }
+  return true;
+}
+
+void MusicPlayer::workerMain(void* player) { static_cast<MusicPlayer*>(player)->runWorker(); }
+
+void MusicPlayer::runWorker() {
+  MusicDevice& device = *device_;
+  if (!device.open(ring_.channels, MUSIC_SAMPLE_RATE)) {
+    workerState_.store(Ended);
+    return;
+  }
+  ring_.queueInitial(device);
+  device.pause();
+  workerState_.store(Primed);
+  for (;;) {
+    if (stopRequested_.load()) {
+      device.close();
+      stopRequested_.store(0);
+    }
+    MusicDeviceEvents events = device.wait(WAIT_SLICE_MS);
+    // After close() the device returns its buffers as done; those refills
+    // reach a closed device and have no effect.
+    for (int32_t i = 0; i < events.buffersDone; ++i) ring_.refill(device);
+    if (events.closed) break;
+  }
+  workerState_.store(Ended);
+}
+
+bool MusicPlayer::waitForWorker(WorkerState leaving, uint32_t boundMilliseconds) {
+  for (uint32_t waited = 0; workerState_.load() <= leaving; waited += WAIT_SLICE_MS) {
+    if (waited >= boundMilliseconds) return false;
+    platformSleep(WAIT_SLICE_MS);
+  }
+  return true;
+}
+
+void MusicPlayer::resume() {
+  if (workerState_.load() == NoWorker) return;
+  waitForWorker(Starting, STOP_WAIT_MS);
+  if (workerState_.load() == Primed) device_->restart();
+}
+
+uint32_t MusicPlayer::position() {
+  if (manualClock_.load()) return manualSamples_.load();
+  if (workerState_.load() != Primed) return 0;
+  return device_->position();
+}
+
+bool MusicPlayer::stop() {
+  if (workerState_.load() == NoWorker) return true;
+  stopRequested_.store(1);
+  return waitForWorker(Primed, STOP_WAIT_MS);
+}
+
+void MusicPlayer::setManualClockSamples(uint32_t samples) {
+  manualSamples_.store(samples);
+  manualClock_.store(true);
+}

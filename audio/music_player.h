@@ -1,0 +1,70 @@
+// The soundtrack and the show's only clock. load() decodes the whole file
+// into memory and starts the worker thread, which opens the output device,
+// queues the first eight buffers and pauses; resume() starts playback once
+// loading is done; position() is the device's count of played frames, from
+// which the main loop takes demo time; stop() closes the device and waits
+// (bounded) for the worker.
+//
+// Manual clock: setManualClockSamples(n) makes position() return n from then
+// on, whether or not anything was loaded or is playing. Tests and tools that
+// render a chosen moment (e.g. beat b: n = b x SAMPLES_PER_BEAT) use it in
+// place of the device; nothing in the show calls it.
+//
+// Without a file, with a file that does not decode, or without an output
+// device, the player is silent and position() stays 0.
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "audio/music_ring.h"
+
+class MusicDevice;
+
+class MusicPlayer {
+ public:
+  // `device` (not owned) is what the player drives; null means the
+  // platform's output device, created by the first successful load.
+  constexpr explicit MusicPlayer(MusicDevice* device = nullptr) : device_(device) {}
+  MusicPlayer(const MusicPlayer&) = delete;
+  MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+  // Reads and decodes the whole file, then starts the worker. False when the
+  // file cannot be read or decoded (then no worker exists), or when a piece
+  // is already loaded.
+  bool load(const char* fileName);
+  // The same for a file's bytes already in memory; the bytes are not kept.
+  bool loadFromMemory(const uint8_t* data, size_t size);
+  // Starts playback. Waits first (bounded) until the worker has primed and
+  // paused the device; without a device it does nothing.
+  void resume();
+  // Frames played (the manual clock's value when that is set).
+  uint32_t position();
+  // Asks the worker to close the device and waits for it at most 10 000 ms,
+  // looking every 8 ms. True unless the wait timed out; true at once when
+  // there is no worker.
+  bool stop();
+  void setManualClockSamples(uint32_t samples);
+
+  // The decoded music (null / 0 before a successful load).
+  const int16_t* samples() const { return ring_.samples; }
+  int32_t channels() const { return ring_.channels; }
+  int32_t totalFrames() const { return ring_.totalFrames; }
+
+ private:
+  enum WorkerState : int32_t { NoWorker, Starting, Primed, Ended };
+
+  static void workerMain(void* player);
+  void runWorker();
+  bool waitForWorker(WorkerState leaving, uint32_t boundMilliseconds);
+
+  MusicDevice* device_ = nullptr;
+  MusicRing ring_;
+  std::atomic<int32_t> workerState_{NoWorker};
+  std::atomic<uint8_t> stopRequested_{0};
+  std::atomic<bool> manualClock_{false};
+  std::atomic<uint32_t> manualSamples_{0};
+};
+
+// The show's player.
+extern MusicPlayer musicPlayer;

@@ -1,0 +1,30 @@
+// The buffer ring's arithmetic, shared by every music device.
+#include "audio/music_ring.h"
+
+#include "platform/music_device.h"
+
+namespace {
+int32_t framesFrom(int32_t first, int32_t total) {
+  return total - first < MUSIC_BUFFER_FRAMES ? total - first : MUSIC_BUFFER_FRAMES;
+}
+}  // namespace
+
+void MusicRing::queueInitial(MusicDevice& device) {
+  cursor = 0;
+  for (int32_t slot = 0; slot < MUSIC_BUFFER_COUNT && cursor < totalFrames; ++slot) {
+    int32_t frames = framesFrom(cursor, totalFrames);
+    device.write(slot, samples + static_cast<int64_t>(cursor) * channels, static_cast<uint32_t>(frames));
+    cursor += frames;
+  }
+  ringIndex = 0;
+}
+
+void MusicRing::refill(MusicDevice& device) {
+  // Buffers finish in the order they were written, so the finished one is
+  // always the buffer at ringIndex.
+  if (cursor >= totalFrames - 1) return;
+  int32_t frames = framesFrom(cursor, totalFrames);
+  device.write(ringIndex, samples + static_cast<int64_t>(cursor) * channels, static_cast<uint32_t>(frames));
+  cursor += frames;
+  ringIndex = (ringIndex + 1) % MUSIC_BUFFER_COUNT;
+}

@@ -1,0 +1,47 @@
+// The seam between the music player and the platform's audio output: a
+// device that plays interleaved signed 16-bit buffers in the order they were
+// written and counts the frames it has played, and the worker thread that
+// feeds it. One implementation per platform: waveOut (platform/win32) and
+// ALSA (platform/linux). The buffer ring that drives a device is
+// platform-neutral (audio/music_ring.h), so tests drive it with a fake.
+#pragma once
+#include <cstdint>
+
+struct MusicDeviceEvents {
+  int32_t buffersDone;  // buffers that finished playing since the last wait
+  bool closed;          // the device has closed (after close())
+};
+
+// Calls come from the worker thread, except restart() and position(), which
+// the main thread makes once the worker has opened and primed the device.
+class MusicDevice {
+ public:
+  virtual ~MusicDevice() = default;
+  // Opens the output for `channels` channels at `rate` frames per second.
+  // False when there is no device; nothing else is called then.
+  virtual bool open(int32_t channels, uint32_t rate) = 0;
+  // Queues `frames` frames at `samples` (the memory stays valid and unchanged
+  // until the buffer is reported done). `slot` (0 to 7) names the buffer of
+  // the ring being written; a slot is rewritten only after it is done.
+  virtual void write(int32_t slot, const int16_t* samples, uint32_t frames) = 0;
+  // Holds playback; queued buffers wait.
+  virtual void pause() = 0;
+  // Starts (or continues) playback of the queued buffers.
+  virtual void restart() = 0;
+  // Frames played so far: 0 until playback starts, never decreasing while
+  // the device is open, and the total written once everything has played.
+  virtual uint32_t position() = 0;
+  // Waits at most `milliseconds` for a buffer to finish or the device to
+  // close, and reports what happened.
+  virtual MusicDeviceEvents wait(uint32_t milliseconds) = 0;
+  // Stops playback, returns every queued buffer and closes the device; the
+  // next wait() reports `closed`.
+  virtual void close() = 0;
+};
+
+// The platform's output device (not yet opened). Never null.
+MusicDevice* platformCreateMusicDevice();
+
+// Runs body(argument) on a new thread, detached: the caller learns of its end
+// through its own state. False when no thread could be started.
+bool platformStartMusicThread(void (*body)(void*), void* argument);
