@@ -4,7 +4,7 @@
 
 #include "app/gl_entry_table.h"
 #include "render/pass_conventions.h"
-#include "render/pass_support.h"
+#include "shaders/shader_program_table.h"
 
 BlurPyramidNode::BlurPyramidNode(int32_t width, int32_t height, bool renderOnce)
     : RenderNode(width, height, 1.0f, 1, true, renderOnce, false),
@@ -22,7 +22,7 @@ BlurPyramidNode::~BlurPyramidNode() { delete scratchTarget; }
 
 void BlurPyramidNode::render(float, int32_t) {
   if (skipsRender()) return;
-  usePassProgram(program);
+  shaderPrograms.use(program);
   glActiveTexture(GL_TEXTURE0);
   uint32_t w = static_cast<uint32_t>(width);
   uint32_t h = static_cast<uint32_t>(height);

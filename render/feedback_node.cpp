@@ -3,7 +3,9 @@
 
 #include "app/gl_entry_table.h"
 #include "render/pass_conventions.h"
-#include "render/pass_support.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
+#include "timeline/timeline.h"
 
 constexpr int32_t kStateUnit = 31;
 
@@ -35,10 +37,10 @@ void FeedbackNode::render(float, int32_t) {
   stateTargets[0] = older;
 
   stateTargets[1]->bindForDrawing();
-  usePassProgram(program);
-  applyPassParamBindings(program);
+  shaderPrograms.use(program);
+  applyParamBindings(program);
   setUniform2f(program, 1000, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
-  setUniform1f(program, 800, passFrameDelta());
+  setUniform1f(program, 800, frameDelta);
   bindInputs(inputs);
   stateTargets[0]->bindColourToUnit(GL_TEXTURE0 + kStateUnit, 0);
   drawFullscreenTriangle();
@@ -47,7 +49,7 @@ void FeedbackNode::render(float, int32_t) {
   glUseProgram(0);
   stateTargets[1]->unbindAndRestore();
 
-  usePassProgram(COPY_PROGRAM);
+  shaderPrograms.use(COPY_PROGRAM);
   beginPass();
   stateTargets[1]->bindColourToUnit(GL_TEXTURE0, 0);
   drawFullscreenTriangle();

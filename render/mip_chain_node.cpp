@@ -4,7 +4,8 @@
 #include "app/demo_globals.h"
 #include "app/gl_entry_table.h"
 #include "render/pass_conventions.h"
-#include "render/pass_support.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
 
 MipChainNode::MipChainNode(int32_t width, int32_t height, float scale)
     : RenderNode(width, height, scale, 1, false, false, false),
@@ -30,8 +31,8 @@ void MipChainNode::render(float, int32_t) {
   pyramidTarget->bindForDrawing();
   bindInputs(inputs);
   bindContextImages();
-  usePassProgram(program);
-  applyPassParamBindings(program);
+  shaderPrograms.use(program);
+  applyParamBindings(program);
   setUniform2f(program, 1000, 1.0f / passWidth, 1.0f / passHeight);
   setUniform1f(program, 1001, 0.0f);
   drawFullscreenTriangle();
@@ -51,8 +52,8 @@ void MipChainNode::render(float, int32_t) {
 
   program = MIP_CHAIN_RESOLVE_PROGRAM;
   beginPass();
-  usePassProgram(program);
-  applyPassParamBindings(program);
+  shaderPrograms.use(program);
+  applyParamBindings(program);
   setUniform2f(program, 1000, 1.0f / passWidth, 1.0f / passHeight);
   drawFullscreenTriangle();
   endPass();

@@ -6,7 +6,9 @@
 #include "app/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "render/pass_conventions.h"
-#include "render/pass_support.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
+#include "timeline/camera.h"
 
 constexpr int32_t kTextLayerUnit = 7;
 constexpr int32_t kInputUnit = 3;
@@ -46,8 +48,8 @@ void ParticleNode::step(float time, bool reset) {
   glBindImageTexture(0, context.scratchImage, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
 
   const int32_t program = simulationProgram;
-  usePassProgram(program);
-  applyPassParamBindings(program);
+  shaderPrograms.use(program);
+  applyParamBindings(program);
   setUniform1f(program, 0, time);
   setUniform1f(program, 100, kStateSize);
   if (reset) lastStepTime = time;
@@ -69,15 +71,15 @@ void ParticleNode::draw(float time, float interval) {
   bindTextureToUnit(kInputUnit, inputs.items[0]);
   olderState->bindColourToUnit(GL_TEXTURE0 + kOlderPositionUnit, 0);
   const int32_t program = drawProgram;
-  usePassProgram(program);
+  shaderPrograms.use(program);
   setUniform1f(program, 0, time);
   setScreenTexelSize(program, 1000);
   setUniform1f(program, 100, kStateSize);
-  applyPassParamBindings(program);
+  applyParamBindings(program);
   setPreviousCamera(program);
   setUniform1f(program, 201, interval);
   float projection[16];
-  passProjectionMatrix(projection);
+  projectionMatrix(projection);
   setUniformMatrix4(program, 4, projection);
   setUniform1f(program, 10, EngineContext::instance().params.value(29));
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);

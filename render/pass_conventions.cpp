@@ -5,7 +5,7 @@
 #include "app/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
-#include "render/pass_support.h"
+#include "shaders/uniform_bindings.h"
 
 int32_t scaledSize(int32_t size, float scale) {
   return static_cast<int32_t>(floorOf(static_cast<float>(size) / scale + 0.5f));
@@ -33,23 +33,23 @@ void bindContextImages() {
 }
 
 void setUniform1f(int32_t program, int32_t location, float value) {
-  if (passProgramHasUniform(program, location)) glUniform1f(location, value);
+  if (hasUniform(program, location)) glUniform1f(location, value);
 }
 
 void setUniform1i(int32_t program, int32_t location, int32_t value) {
-  if (passProgramHasUniform(program, location)) glUniform1i(location, value);
+  if (hasUniform(program, location)) glUniform1i(location, value);
 }
 
 void setUniform2f(int32_t program, int32_t location, float x, float y) {
-  if (passProgramHasUniform(program, location)) glUniform2f(location, x, y);
+  if (hasUniform(program, location)) glUniform2f(location, x, y);
 }
 
 void setUniform3fv(int32_t program, int32_t location, const float* values) {
-  if (passProgramHasUniform(program, location)) glUniform3fv(location, 1, values);
+  if (hasUniform(program, location)) glUniform3fv(location, 1, values);
 }
 
 void setUniformMatrix4(int32_t program, int32_t location, const float* matrix) {
-  if (passProgramHasUniform(program, location)) glUniformMatrix4fv(location, 1, GL_FALSE, matrix);
+  if (hasUniform(program, location)) glUniformMatrix4fv(location, 1, GL_FALSE, matrix);
 }
 
 namespace {

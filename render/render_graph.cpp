@@ -2,10 +2,9 @@
 #include "render/render_graph.h"
 
 #include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
 #include "render/pass_profiler.h"
-#include "render/pass_support.h"
 #include "render/shader_pass_node.h"
+#include "shaders/uniform_bindings.h"
 
 RenderGraph::RenderGraph(int32_t width, int32_t height, int32_t sceneColourCount, bool sceneMipmaps)
     : width(width), height(height), nodes(), profiler(nullptr) {
@@ -62,22 +61,13 @@ void RenderGraph::render(float time, int32_t first, int32_t last) {
 }
 
 void RenderGraph::setNodeUniform1f(int32_t index, int32_t location, float value) {
-  int32_t program = nodes.items[index]->programIndex();
-  if (!passProgramHasUniform(program, location)) return;
-  usePassProgram(program);
-  glUniform1f(location, value);
+  setFloatIfPresent(nodes.items[index]->programIndex(), location, value);
 }
 
 void RenderGraph::setNodeUniform2fv(int32_t index, int32_t location, int32_t count, const float* values) {
-  int32_t program = nodes.items[index]->programIndex();
-  if (!passProgramHasUniform(program, location)) return;
-  usePassProgram(program);
-  glUniform2fv(location, count, values);
+  setVec2IfPresent(nodes.items[index]->programIndex(), location, count, values);
 }
 
 void RenderGraph::setNodeUniform3fv(int32_t index, int32_t location, int32_t count, const float* values) {
-  int32_t program = nodes.items[index]->programIndex();
-  if (!passProgramHasUniform(program, location)) return;
-  usePassProgram(program);
-  glUniform3fv(location, count, values);
+  setVec3IfPresent(nodes.items[index]->programIndex(), location, count, values);
 }

@@ -5,7 +5,8 @@
 #include "app/demo_globals.h"
 #include "app/gl_entry_table.h"
 #include "render/pass_conventions.h"
-#include "render/pass_support.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
 
 ShaderPassNode::ShaderPassNode(int32_t width, int32_t height, int32_t program, float scale, int32_t colourCount,
                                bool mipmaps, bool renderOnce, bool hasDepth)
@@ -26,8 +27,8 @@ void ShaderPassNode::setExtraUniform(int32_t location, float value) {
 void ShaderPassNode::render(float time, int32_t index) {
   if (skipsRender()) return;
   beginPass();
-  usePassProgram(program);
-  applyPassParamBindings(program);
+  shaderPrograms.use(program);
+  applyParamBindings(program);
   setUniform2f(program, 1000, 1.0f / (static_cast<float>(width) / scale), 1.0f / (static_cast<float>(height) / scale));
   setUniform1f(program, 1002, scale);
   setUniform1i(program, 1013, frameIndex);

@@ -6,7 +6,9 @@
 #include "app/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "render/pass_conventions.h"
-#include "render/pass_support.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
+#include "timeline/camera.h"
 
 TemporalNode::TemporalNode(int32_t width, int32_t height)
     : RenderNode(width, height, 1.0f, 2, false, false, false), historyTextures() {
@@ -53,15 +55,15 @@ void TemporalNode::render(float, int32_t) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   const int32_t program = TEMPORAL_PROGRAM;
-  usePassProgram(program);
+  shaderPrograms.use(program);
   bindInputs(inputs);
   bindTextureToUnit(1, historyTextures[1]);
   setScreenTexelSize(program, 1000);
-  applyPassParamBindings(program);
+  applyParamBindings(program);
   setUniform1i(program, 0, frameIndex);
   setPreviousCamera(program);
   float projection[16];
-  passProjectionMatrix(projection);
+  projectionMatrix(projection);
   setUniformMatrix4(program, 4, projection);
   setUniform1f(program, 10, EngineContext::instance().params.value(29));
   drawFullscreenTriangle();

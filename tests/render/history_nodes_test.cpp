@@ -9,6 +9,7 @@
 #include "render/temporal_node.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
+#include "timeline/timeline.h"
 
 namespace {
 
@@ -102,6 +103,7 @@ TEST_F(HistoryNodesTest, FeedbackNodeSeesThePreviousRendersStateOnUnit31) {
     in vec2 uv;
     layout(location = 0) out vec4 state;
     void main() { state = vec4(texture(previousState, uv).r + texture(glow, uv).r, step, 1.0 / texel); })");
+  frameDelta = 0.25f;
   for (bool once : {false, true}) {
     SCOPED_TRACE(once);
     FeedbackNode node(1280, 720, 6, 1, false, once);
@@ -113,7 +115,7 @@ TEST_F(HistoryNodesTest, FeedbackNodeSeesThePreviousRendersStateOnUnit31) {
       EXPECT_EQ(node.target->colourTexture(0), output);
       Texel seen = readTexel(output, 0, 1279, 719);
       EXPECT_FLOAT_EQ(seen.r, once ? 1.0f : static_cast<float>(render));
-      EXPECT_FLOAT_EQ(seen.g, 0.0001f) << "frameDelta at location 800";
+      EXPECT_FLOAT_EQ(seen.g, 0.25f) << "frameDelta at location 800";
       EXPECT_FLOAT_EQ(seen.b, 1280.0f);
       EXPECT_FLOAT_EQ(seen.a, 720.0f);
     }

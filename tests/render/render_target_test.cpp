@@ -4,7 +4,7 @@
 
 #include "app/gl_entry_table.h"
 #include "render/pass_conventions.h"
-#include "render/pass_support.h"
+#include "shaders/shader_program_table.h"
 #include "render/render_target.h"
 #include "tests/render/gl_call_counter.h"
 #include "tests/render/test_programs.h"
@@ -76,7 +76,7 @@ TEST_F(RenderTargetTest, MipLevelDrawsIntoTheLevelsSizeAndSamplesOnlyTheLevelBel
     EXPECT_EQ(v.width, c.width);
     EXPECT_EQ(v.height, c.height);
     // Every texel of the level, and only that level, receives the colour.
-    usePassProgram(kSolidProgram);
+    shaderPrograms.use(kSolidProgram);
     drawFullscreenTriangle();
     target.unbindAndRestore();
     for (int32_t i = 0; i < 2; ++i) {
@@ -197,7 +197,7 @@ TEST_F(RenderTargetTest, AttachColourDrawsIntoTheOutsideTextureInstead) {
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   target.attachColour(1, outside);
-  usePassProgram(kSolidProgram);
+  shaderPrograms.use(kSolidProgram);
   drawFullscreenTriangle();
   glUseProgram(0);
   target.unbindAndRestore();

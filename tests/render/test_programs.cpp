@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "app/gl_entry_table.h"
 #include "core/engine_context.h"
-#include "render/pass_support.h"
+#include "shaders/binding_table.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
 
 namespace {
 
@@ -33,21 +36,30 @@ GLuint compile(GLenum type, const char* source) {
   return shader;
 }
 
-void recordLocations(int32_t index, GLuint program) {
-  DynArray<DynArray<int32_t>*>& lists = EngineContext::instance().uniformLocations;
-  while (lists.count <= index) lists.push(new DynArray<int32_t>(0));
-  DynArray<int32_t>& list = *lists.items[index];
-  list.clear();
-  GLint active = 0;
-  glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
-  for (GLint i = 0; i < active; ++i) {
-    char name[256];
-    GLint size = 0;
-    GLenum type = 0;
-    glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, nullptr, &size, &type, name);
-    GLint location = glGetUniformLocation(program, name);
-    if (location != -1) list.push(location);
+// The nodes upload the program's parameter bindings before every draw, and
+// Mesa reports a GL error for a location the program does not have active.
+// Declares every bound location the text leaves out and keeps it active
+// through an extra output that no draw buffer receives.
+std::string withBoundUniforms(int32_t index, const char* fragment) {
+  static const char* const types[] = {"float", "float", "vec2", "vec3", "vec4"};
+  std::string text = fragment;
+  std::string declarations;
+  std::string sum = "0.0";
+  for (int32_t b = bindingFirst[index]; b < bindingFirst[index] + bindingCounts[index]; ++b) {
+    const ParamBinding& binding = bindings[b];
+    const std::string location = "location = " + std::to_string(binding.location) + ")";
+    const std::string declared = location + " uniform";
+    if (text.find(declared) != std::string::npos || declarations.find(declared) != std::string::npos) continue;
+    const std::string name = "bound" + std::to_string(binding.location);
+    declarations += "layout(" + location + " uniform " + types[binding.componentCount] + " " + name + ";\n";
+    sum += " + " + name + (binding.componentCount > 1 ? ".x" : "");
   }
+  if (declarations.empty()) return text;
+  declarations += "layout(location = 7) out vec4 boundKeepAlive;\n";
+  const size_t lineEnd = text.find('\n');
+  text = text.substr(0, lineEnd + 1) + declarations + text.substr(lineEnd + 1);
+  const size_t mainEnd = text.rfind('}');
+  return text.substr(0, mainEnd) + "boundKeepAlive = vec4(" + sum + ");\n" + text.substr(mainEnd);
 }
 
 }  // namespace
@@ -55,7 +67,8 @@ void recordLocations(int32_t index, GLuint program) {
 void installProgram(int32_t index, const char* vertex, const char* fragment) {
   GLuint program = glCreateProgram();
   glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
-  glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragment));
+  const std::string fragmentText = withBoundUniforms(index, fragment);
+  glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentText.c_str()));
   glLinkProgram(program);
   GLint ok = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
@@ -64,8 +77,8 @@ void installProgram(int32_t index, const char* vertex, const char* fragment) {
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
     ADD_FAILURE() << "link failed: " << log;
   }
-  setPassProgramName(index, program);
-  recordLocations(index, program);
+  shaderPrograms.programNames[index] = program;
+  recordUniforms(index);
 }
 
 void installFullscreenProgram(int32_t index, const char* fragment) {
