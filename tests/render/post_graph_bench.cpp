@@ -1,0 +1,156 @@
+// Benchmark: the post graph (nodes 1 to 11) at 1280x720 on llvmpipe, fed a
+// fixed synthetic frame in node 0, with the show's programs and the
+// project's parameters evaluated at a fixed beat. Prints milliseconds per
+// node (GPU timer queries) and per frame, and the GPU memory its textures
+// hold. Runs with whatever GLSL texts the program table has (stand-ins
+// where a text is missing).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "core/engine_context.h"
+#include "platform/window.h"
+#include "render/pass_profiler.h"
+#include "render/render_graph.h"
+#include "shaders/shader_build_checks.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/shader_texts.h"
+#include "shaders/uniform_bindings.h"
+#include "tests/render/post_graph.h"
+#include "tests/render/texture_memory.h"
+#include "timeline/camera.h"
+#include "timeline/project_reader.h"
+#include "timeline/scene.h"
+#include "timeline/track_eval.h"
+
+namespace {
+
+// A beat inside the flight through the crystal lattice, with the lens
+// effects switched on.
+constexpr float kBeat = 120.0f;
+
+RenderGraph* graph = nullptr;
+PassProfiler* profiler = nullptr;
+
+void buildPrograms() {
+  shaderBuildChecks = true;
+  int32_t cursor = 0;
+  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
+    shaderPrograms.build(p, cursor);
+    recordUniforms(p);
+  }
+}
+
+void loadParameters() {
+  EngineContext& context = EngineContext::instance();
+  // Any scene kind will do: the benchmark reads only the parameters.
+  context.sceneFactories.push(createEndScene);
+  context.sceneFactories.push(createEndScene);
+  loadProject(embeddedProject());
+  evaluateParams(kBeat);
+  placeCamera();
+  context.params.previousValues.assign(context.params.values);
+}
+
+void makeContextImages() {
+  EngineContext& context = EngineContext::instance();
+  if (!context.scratchImage) {
+    glGenTextures(1, &context.scratchImage);
+    glBindTexture(GL_TEXTURE_2D, context.scratchImage);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA32F, 128, 128);
+  }
+  if (!context.tileCounterImage) {
+    glGenTextures(1, &context.tileCounterImage);
+    glBindTexture(GL_TEXTURE_2D, context.tileCounterImage);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_R32I, 512, 256);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// A lit frame: a dim gradient, a grid of bright highlights above 1 (glow,
+// bloom and streaks have something to catch) and the distance in alpha
+// growing towards the top (motion blur and depth of field read it).
+void fillSceneFrame(const RenderTarget& target) {
+  const int w = target.width, h = target.height;
+  std::vector<float> pixels(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      float* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+      float u = static_cast<float>(x) / w, v = static_cast<float>(y) / h;
+      bool highlight = (x % 160 < 6) && (y % 120 < 6);
+      p[0] = highlight ? 8.0f : 0.05f + 0.3f * u;
+      p[1] = highlight ? 6.0f : 0.04f + 0.2f * v;
+      p[2] = highlight ? 4.0f : 0.08f + 0.1f * std::sin(20.0f * u);
+      p[3] = 2.0f + 60.0f * v;
+    }
+  }
+  for (int32_t i = 0; i < target.colourCount(); ++i) {
+    glBindTexture(GL_TEXTURE_2D, target.colourTexture(i));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, pixels.data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void renderFrame(float time) {
+  graph->beginFrame();
+  graph->render(time, 1, ALL_NODES);
+  glFinish();
+  profiler->collect();
+}
+
+void BM_PostGraph(benchmark::State& state) {
+  profiler->reset();
+  float time = kBeat;
+  for (auto _ : state) {
+    renderFrame(time);
+    time += 1.0f / 60.0f;
+    ++frameIndex;
+  }
+  for (int32_t n = 1; n < POST_GRAPH_NODES; ++n)
+    state.counters[postNodeNames[n]] = benchmark::Counter(profiler->milliseconds(n));
+  state.counters["GPU total ms"] = profiler->totalMilliseconds();
+}
+BENCHMARK(BM_PostGraph)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void printReport() {
+  std::printf("\nPost graph at %dx%d, beat %.0f, %d frames (GPU timer queries, mean per frame):\n", screenWidth,
+              screenHeight, kBeat, profiler->frames());
+  for (int32_t n = 1; n < POST_GRAPH_NODES; ++n)
+    std::printf("  node %2d  %-22s %8.3f ms\n", n, postNodeNames[n], profiler->milliseconds(n));
+  std::printf("  total                           %8.3f ms\n", profiler->totalMilliseconds());
+  const double mebibytes = static_cast<double>(graphTextureBytes(*graph)) / (1024.0 * 1024.0);
+  std::printf("Textures of the post graph's targets (all mip levels): %.1f MiB\n", mebibytes);
+  std::printf("Programs on stand-in texts: ");
+  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT; ++p)
+    if (shaderStandInPrograms & (1u << p)) std::printf("%d ", p);
+  std::printf("\nShader build failures: %d\n", shaderBuildFailures);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  platformOpenDisplay(screenWidth, displayHeight);
+  fetchGlEntryPoints(platformGetProcAddress);
+  installGlDebugOutput();
+  buildPrograms();
+  loadParameters();
+  makeContextImages();
+
+  ParticleNode* particles = nullptr;
+  graph = buildPostGraph(&particles);
+  fillSceneFrame(*graph->node(0)->target);
+  profiler = new PassProfiler(graph->nodeCount());
+  graph->profiler = profiler;
+
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  printReport();
+  benchmark::Shutdown();
+  return 0;
+}
