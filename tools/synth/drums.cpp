@@ -85,6 +85,8 @@ void renderHat(const Event& e, const HatPatch& p, StereoBuffer& out) {
     hp.set(p.highpassHz, 0.8, kSr);
     band.set(10000.0, 1.2, kSr);
     Pan pan = Pan::at(p.pan);
+    // A drummer never hits twice alike: a small seeded spread of level.
+    const double vel = e.velocity * (0.9 + 0.2 * rng.unit());
     for (int64_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / kSr;
         double m = 0.0;
@@ -92,7 +94,7 @@ void renderHat(const Event& e, const HatPatch& p, StereoBuffer& out) {
             for (auto& o : metal) m += o.pulse(0.5);
         double src = (1.0 - p.metal) * rng.next() + p.metal * band.bandpass(m / 6.0) * 2.0;
         double env = std::min(1.0, t / 0.0005) * std::exp(-t / p.decay);
-        double v = hp.highpass(src) * env * e.velocity * endFade(i, n, 220) * 0.8;
+        double v = hp.highpass(src) * env * vel * endFade(i, n, 220) * 0.8;
         out.add(s0 + i, v * pan.l, v * pan.r);
     }
 }

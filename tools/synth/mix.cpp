@@ -19,7 +19,7 @@ const std::vector<TrackSettings>& trackSettings() {
         // part        gainDb duck  reverb delay
         {Part::Kick,   -3.0,  0.00, 0.02, 0.00},
         {Part::Snare,  -7.0,  0.00, 0.30, 0.00},
-        {Part::Hat,    -9.0,  0.10, 0.08, 0.00},
+        {Part::Hat,    -7.0,  0.10, 0.08, 0.00},
         {Part::Crash,  -17.0, 0.00, 0.25, 0.00},
         {Part::Bass,   -8.0,  0.75, 0.00, 0.00},
         {Part::Sub,    -9.0,  0.50, 0.00, 0.00},

@@ -107,7 +107,7 @@ const std::vector<ImpactPatch>& impactPatches() {
     static const std::vector<ImpactPatch> t = {
         // name    boomStart boomEnd boomTau boomDecay noiseDecay noise drive
         {"impact", 110.0,    32.0,   0.10,   1.10,     0.60,      0.55, 2.0},
-        {"final",  100.0,    30.0,   0.14,   1.80,     1.20,      0.60, 1.6},
+        {"final",  100.0,    34.0,   0.14,   0.90,     0.90,      0.60, 1.6},
     };
     return t;
 }

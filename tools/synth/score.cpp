@@ -17,6 +17,7 @@ constexpr const char* kHatsClosed = "oo.ooo.ooo.ooo.o";
 constexpr const char* kHatsOpen = "..X...X...X...X.";
 constexpr const char* kHats16 = "xoxoxoxoxoxoxoxo";
 constexpr const char* kOffbeats = "..x...x...x...x.";
+constexpr const char* kShaker = "oxoooxoooxoooxox";
 
 constexpr const char* kBassOffbeat = "..r-..r-..r-..ro";
 constexpr const char* kBassGallop = ".rro.rro.rro.rro";
@@ -93,9 +94,9 @@ Score makeScore() {
     using P = Part;
     s.clips = {
         // --- Ignition 0-21: pads and a pulsing sub from black, lights, riser.
-        {P::Pad, 0, 21, "", "warm", 0.55, 1.0, 0.45, 1.0},
-        {P::Sub, 0, 21, "", "swell", 0.25, 1.0},
-        {P::Pluck, 1, 21, kLights, "glass", 0.55, 0.8},
+        {P::Pad, 0, 21, "", "warm", 0.9, 1.4, 0.45, 1.0},
+        {P::Sub, 0, 21, "", "swell", 0.4, 1.3},
+        {P::Pluck, 1, 21, kLights, "glass", 0.8, 1.0},
         {P::Riser, 13, 21, "", "long"},
 
         // --- Reveal 21-37: kick and bass enter.
@@ -103,7 +104,7 @@ Score makeScore() {
         {P::Crash, 21, 22, "", "crash", 0.8},
         {P::Kick, 21, 37, kFourOnFloor, "punch", 0.85, 1.0},
         {P::Bass, 21, 37, kBassOffbeat, "round"},
-        {P::Pad, 21, 37, "", "warm", 0.75},
+        {P::Pad, 21, 37, "", "warm", 0.9},
         {P::Pluck, 21, 37, kLights, "glass", 0.45},
         {P::Hat, 29, 37, kOffbeats, "shaker", 0.35, 0.8},
         {P::Riser, 33, 37, "", "short"},
@@ -112,8 +113,9 @@ Score makeScore() {
         {P::Impact, 37, 39, "", "impact", 0.8},
         {P::Crash, 37, 38, "", "crash"},
         {P::Kick, 37, 69, kFourOnFloor, "punch"},
-        {P::Hat, 37, 69, kHatsClosed, "closed", 0.8},
-        {P::Hat, 37, 69, kHatsOpen, "open", 0.6},
+        {P::Hat, 37, 69, kHatsClosed, "closed", 1.0},
+        {P::Hat, 37, 69, kHatsOpen, "open", 0.8},
+        {P::Hat, 37, 69, kShaker, "shaker", 0.7},
         {P::Bass, 37, 69, kBassGallop, "gallop"},
         {P::Pad, 37, 69, "", "wide", 0.6},
         {P::Pluck, 37, 69, kArpLift, "arp", 0.8, 1.0, 0.6, 1.4},
@@ -189,11 +191,11 @@ Score makeScore() {
         // --- Afterglow 180-198: impact, echoes of the opening, last hit at 197.
         {P::Impact, 180, 182, "", "impact"},
         {P::Crash, 180, 181, "", "crash"},
-        {P::Pad, 180, 197, "", "warm", 1.0, 0.6, 1.0, 0.6},
+        {P::Pad, 180, 197, "", "warm", 1.3, 0.9, 1.0, 0.6},
         {P::Sub, 181, 197, "", "low", 0.8, 0.3},
-        {P::Pluck, 181, 197, kLights, "glass", 0.7, 0.45},
+        {P::Pluck, 181, 197, kLights, "glass", 0.9, 0.6},
         {P::Kick, 181, 193, kHalfTime, "soft", 0.7, 0.35},
-        {P::Lead, 181, 197, kOutroMelody, "soft", 0.8, 0.6},
+        {P::Lead, 181, 197, kOutroMelody, "soft", 1.0, 0.8},
         {P::Riser, 193, 197, "", "swell", 0.6},
         {P::Impact, 197, 199, "", "final"},
         {P::Crash, 197, 198, "", "crash"},
