@@ -1,0 +1,17 @@
+// loadMeshes: the file, the engine context and the reader brought together.
+#include "mesh/load_meshes.h"
+
+#include "core/engine_context.h"
+#include "core/heap.h"
+#include "mesh/mesh_reader.h"
+#include "mesh/node_buffers.h"
+#include "platform/files.h"
+
+void loadMeshes() {
+  size_t size = 0;
+  uint8_t* bytes = platformReadFile("meshes.dat", &size);
+  if (!bytes) return;
+  EngineContext& context = EngineContext::instance();
+  readMeshFile(bytes, size, context.params, createNodeBuffers, context.meshes);
+  heapFree(bytes);
+}
