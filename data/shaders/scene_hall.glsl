@@ -1,0 +1,352 @@
+// Raymarched scene programs, part 2 of 3 for program 25: the hall.
+//
+// A vast dark nave: two rows of fluted columns on stepped plinths, round
+// arches between them, ribbed barrel vault above, side aisles with tall faint
+// windows and a rose window at each end, far away. Under the vault stands a
+// metal arch carrying 2n + 1 spot lights that switch on in pairs, from the
+// feet of the arch up to its apex, and pour light onto the glossy checker
+// floor (the framework's floor plane) and a landing pad where the craft rests.
+//
+// Uniforms of this scene (location: meaning, default). Lengths in world units,
+// angles in degrees unless noted.
+//   230 nave half width, column spacing, capital height   (16, 12, 18)
+//   231 column radius                                     1.3
+//   232 arcade wall height above the capitals             8
+//   233 distance of the two end walls from z = 0           96
+//   234 stone colour                                      (0.09, 0.085, 0.08)
+//   235 stone roughness                                   0.22
+//   236 accent strip colour (rings at the plinths)         (1, 0.42, 0.12)
+//   237 accent strip intensity                            3
+//   238 flutes per column                                 16
+//   239 plinth steps                                      3
+//   240 edge roundness                                    0.08
+//   241 stone clearcoat                                   0.6
+//   242 stone bump depth                                  0.02
+//   243 metal colour (arch truss, lamp housings)          (0.75, 0.72, 0.68)
+//   244 window glass colour                               (0.3, 0.5, 1)
+//   245 offset of the architecture (not of the lights)    (0, 0, 0)
+//   246 lamp lens tint                                    (1, 0.95, 0.85)
+//   247 window intensity                                  2
+//   248 lamp sphere radius (0: point lights)               0
+//   249 landing pad ring colour                           (0.2, 0.6, 1)
+//   250 landing pad x, z, radius, ring intensity          (0, 0, 6, 1.5)
+//   251 lamp housing radius and length                    (0.35, 1.1)
+//   253 spot profile: spill, core gain, core sharpness     (0.08, 1.5, 8)
+//   254 spot cone: inner and outer half angle             (14, 30)
+//   255 switch-on progress: lamp pairs lit, from the feet  100 (all)
+//   256 truss half width, half depth, offset behind lamps (0.3, 0.5, 0.9)
+//   500, 506, 507 aim turns about y, x and z              0, 0, 0
+//   501 n: the arch carries 2n + 1 lamps                  12
+//   502 arch centre                                       (0, 1, 0)
+//   503 arch radius                                       13
+//   504 arch span as a fraction of a full circle          0.5
+//   508 random aim spread around the aim point            4
+//   509 random seed of the spread                         1
+//   510 aim point                                         (0, 0, 0)
+//   511 weight of the aim point against the inward aim   0.8
+//   512 spot colour (times 100)                           (1, 0.86, 0.7)
+//   513 spot intensity (each lamp contributes 1/100)      150
+//   514 beat pulse: brightens the accents and pad rings   0
+//   20 to 23 unused by this scene; 51 gain of the whole rig (1).
+// Materials: 0 floor, 1 stone, 2 metal, 3 lamp lens, 4 accent strip,
+// 5 window glass, 6 landing pad.
+
+layout(location = 230) uniform vec3 hallLayout = vec3(16.0, 12.0, 18.0);
+layout(location = 231) uniform float columnRadius = 1.3;
+layout(location = 232) uniform float arcadeHeight = 8.0;
+layout(location = 233) uniform float hallLength = 96.0;
+layout(location = 234) uniform vec3 stoneColor = vec3(0.09, 0.085, 0.08);
+layout(location = 235) uniform float stoneRoughness = 0.22;
+layout(location = 236) uniform vec3 accentColor = vec3(1.0, 0.42, 0.12);
+layout(location = 237) uniform float accentIntensity = 3.0;
+layout(location = 238) uniform float fluteCount = 16.0;
+layout(location = 239) uniform float plinthSteps = 3.0;
+layout(location = 240) uniform float edgeRoundness = 0.08;
+layout(location = 241) uniform float stoneClearcoat = 0.6;
+layout(location = 242) uniform float stoneBump = 0.02;
+layout(location = 243) uniform vec3 metalColor = vec3(0.75, 0.72, 0.68);
+layout(location = 244) uniform vec3 windowColor = vec3(0.3, 0.5, 1.0);
+layout(location = 245) uniform vec3 hallOffset = vec3(0.0);
+layout(location = 246) uniform vec3 lensTint = vec3(1.0, 0.95, 0.85);
+layout(location = 247) uniform float windowIntensity = 2.0;
+layout(location = 248) uniform float lampRadius = 0.0;
+layout(location = 249) uniform vec3 padColor = vec3(0.2, 0.6, 1.0);
+layout(location = 250) uniform vec4 pad = vec4(0.0, 0.0, 6.0, 1.5);
+layout(location = 251) uniform vec2 lampSize = vec2(0.35, 1.1);
+layout(location = 253) uniform vec3 spotProfile = vec3(0.08, 1.5, 8.0);
+layout(location = 254) uniform vec2 spotCone = vec2(14.0, 30.0);
+layout(location = 255) uniform float switchOn = 100.0;
+layout(location = 256) uniform vec3 truss = vec3(0.3, 0.5, 0.9);
+layout(location = 500) uniform float aimYaw = 0.0;
+layout(location = 501) uniform float lampPairs = 12.0;
+layout(location = 502) uniform vec3 arcCentre = vec3(0.0, 1.0, 0.0);
+layout(location = 503) uniform float arcRadius = 13.0;
+layout(location = 504) uniform float arcFraction = 0.5;
+layout(location = 506) uniform float aimPitch = 0.0;
+layout(location = 507) uniform float aimRoll = 0.0;
+layout(location = 508) uniform float aimSpread = 4.0;
+layout(location = 509) uniform float aimSeed = 1.0;
+layout(location = 510) uniform vec3 aimPoint = vec3(0.0);
+layout(location = 511) uniform float aimWeight = 0.8;
+layout(location = 512) uniform vec3 spotColor = vec3(1.0, 0.86, 0.7);
+layout(location = 513) uniform float spotIntensity = 150.0;
+layout(location = 514) uniform float pulse = 0.0;
+
+// ---------------------------------------------------------------------------
+// The lamp arch.
+
+int lampHalfCount() { return clamp(int(lampPairs), 0, 40); }
+int sceneLightCount() { return 2 * lampHalfCount() + 1; }
+
+float lampAngle(float i, int n) {
+  float f = n > 0 ? i / float(2 * n) - 0.5 : 0.0;
+  return f * arcFraction * TAU;
+}
+
+vec3 lampPosition(int i, int n) {
+  float phi = lampAngle(float(i), n);
+  return arcCentre + arcRadius * vec3(sin(phi), cos(phi), 0.0);
+}
+
+vec3 lampAim(int i, vec3 pos) {
+  vec3 inward = normalize(arcCentre - pos);
+  rotate(inward.yz, radians(aimPitch));
+  rotate(inward.xy, radians(aimRoll));
+  rotate(inward.zx, radians(aimYaw));
+  float s = float(i) * 3.0 + aimSeed * 17.0;
+  vec3 spread = vec3(hash11(s), hash11(s + 1.0), hash11(s + 2.0)) * 2.0 - 1.0;
+  vec3 target = aimPoint + aimSpread * spread * vec3(1.0, 0.2, 1.0);
+  return normalize(mix(inward, normalize(target - pos), aimWeight));
+}
+
+// Lamps light up in pairs, from both feet of the arch towards its apex.
+float lampOn(int i, int n) {
+  float rank = float(n - abs(i - n));
+  return clamp((switchOn - rank) * 4.0, 0.0, 1.0);
+}
+
+Light sceneLight(int i) {
+  int n = lampHalfCount();
+  vec3 pos = lampPosition(i, n);
+  float intensity = spotIntensity * lampOn(i, n) * 0.01 * rigGain;
+  return Light(pos, lampAim(i, pos), 0.0, lampRadius, spotColor * 100.0, intensity);
+}
+
+// Spot profile: a little spill everywhere, a soft-edged cone, a hot core.
+float sceneLightShape(int i, Light light, vec3 pos) {
+  float c = dot(normalize(pos - light.pos), light.axis);
+  float inner = cos(radians(spotCone.x));
+  float cone = smoothstep(cos(radians(spotCone.y)), inner, c);
+  float core = spotProfile.y * exp(-spotProfile.z * (1.0 - c) / max(1.0 - inner, 1e-4));
+  return spotProfile.x + cone * cone * (1.0 + core);
+}
+
+// Housing of lamp i: a capsule along its aim with a yoke to the truss.
+float lampHousing(vec3 p, int i, int n, out vec3 local) {
+  vec3 pos = lampPosition(i, n);
+  vec3 aim = lampAim(i, pos);
+  float halfLength = lampSize.y * 0.5;
+  float body = sdCapsule(p, pos - aim * halfLength, pos + aim * halfLength * 0.6, lampSize.x);
+  body = max(body, dot(p - pos, aim) - halfLength);   // flat lens at the front
+  vec3 outward = normalize(pos - arcCentre);
+  float yoke = sdCapsule(p, pos, pos + outward * truss.z, 0.07);
+  local = vec3(dot(p - pos, aim), length(cross(p - pos, aim)), 0.0);
+  return min(body, yoke);
+}
+
+void lampArch(vec3 p) {
+  int n = lampHalfCount();
+  vec3 c = p - arcCentre;
+  float halfSpan = arcFraction * PI;
+  // Ring of box section behind the lamps, cut to the arch's span.
+  float ring = sdRect(vec2(length(c.xy) - arcRadius - truss.z, c.z), truss.xy);
+  vec2 edgeA = vec2(cos(halfSpan), sin(halfSpan));     // outward normals of the cut planes
+  vec2 edgeB = vec2(-cos(halfSpan), sin(halfSpan));
+  float wedge = halfSpan <= PI * 0.5 ? max(dot(c.xy, edgeA), dot(c.xy, edgeB))
+                                     : min(dot(c.xy, edgeA), dot(c.xy, edgeB));
+  ring = max(ring, -wedge);
+  // Legs from the ends of the arch down to the floor.
+  vec3 foot = vec3(sin(halfSpan), cos(halfSpan), 0.0) * (arcRadius + truss.z);
+  vec3 leg = vec3(abs(c.x) - abs(foot.x), p.y - (floorHeight + arcCentre.y + foot.y) * 0.5, c.z);
+  float legs = sdBox(leg, vec3(truss.x * 1.4, max((arcCentre.y + foot.y - floorHeight) * 0.5, 0.0), truss.y * 1.4));
+  addShape(min(ring, legs), 2, metalColor, p, 1.0, vec4(0.0));
+  // The two lamps nearest to p.
+  float phi = atan(c.x, c.y);
+  float f = n > 0 ? (phi / (arcFraction * TAU) + 0.5) * float(2 * n) : 0.0;
+  int nearest = clamp(int(floor(f + 0.5)), 0, 2 * n);
+  int other = clamp(f > float(nearest) ? nearest + 1 : nearest - 1, 0, 2 * n);
+  vec3 local;
+  float d = lampHousing(p, nearest, n, local);
+  addShape(d, 3, vec3(lampOn(nearest, n)), local, 1.0, vec4(0.0));
+  d = lampHousing(p, other, n, local);
+  addShape(d, 3, vec3(lampOn(other, n)), local, 1.0, vec4(0.0));
+}
+
+// ---------------------------------------------------------------------------
+// The architecture.
+
+void column(vec3 q, float cellZ) {
+  float r = columnRadius;
+  float capital = hallLayout.z;
+  float shaft = length(q.xz) - r;
+  vec2 f = q.xz;
+  repeatPolar(f, fluteCount);
+  float flute = length(f - vec2(r + 0.05, 0.0)) - r * 0.13;
+  shaft = subtractionRound(shaft, flute, 0.04);
+  shaft = max(shaft, q.y - capital);
+  float plinth = sdBox(q - vec3(0.0, 0.7, 0.0), vec3(r + 1.0, 0.7, r + 1.0)) - edgeRoundness;
+  float d = unionStairs(shaft, plinth, 0.9, plinthSteps);
+  float abacus = sdBox(q - vec3(0.0, capital + 0.4, 0.0), vec3(r + 0.6, 0.4, r + 0.6)) - edgeRoundness;
+  d = unionColumns(d, abacus, 0.7, 3.0);
+  addShape(d, 1, stoneColor, q, 1.0, vec4(0.0));
+  // A glowing ring where the shaft meets its plinth.
+  float ring = length(vec2(length(q.xz) - r - 0.06, q.y - 2.35)) - 0.05;
+  addShape(ring, 4, accentColor, q, 1.0, vec4(cellZ, 0.0, 0.0, 0.0));
+}
+
+void arcade(vec3 q, float springY) {
+  float r = columnRadius;
+  float spacing = hallLayout.y;
+  float z = mod(q.z, spacing) - spacing * 0.5;        // centred between two columns
+  float archRadius = spacing * 0.5 - (r + 0.6);
+  float wall = sdBox(vec3(q.x, q.y - springY - arcadeHeight * 0.5, 0.0), vec3(0.9, arcadeHeight * 0.5, 1e3));
+  float opening = length(vec2(z, q.y - springY)) - archRadius;
+  wall = subtractionRound(wall, opening, edgeRoundness * 2.0);
+  float moulding = sdRect(vec2(length(vec2(z, q.y - springY)) - archRadius - 0.35, q.x), vec2(0.3, 1.05)) - edgeRoundness;
+  moulding = max(moulding, springY - q.y);
+  float cornice = sdBox(vec3(q.x, q.y - springY - arcadeHeight, 0.0), vec3(1.3, 0.35, 1e3)) - edgeRoundness;
+  addShape(min(min(wall, moulding), cornice), 1, stoneColor, q, 1.0, vec4(0.0));
+}
+
+void vault(vec3 p, float cellZ, float localZ, float vaultY) {
+  float w = hallLayout.x;
+  vec2 v = vec2(p.x, p.y - vaultY);
+  float radial = length(v) - w;
+  float shell = max(abs(radial - 1.6) - 0.5, -v.y);
+  float rib = max(sdRect(vec2(radial + 0.2, localZ), vec2(0.7, 0.6)) - edgeRoundness, -v.y);
+  addShape(min(shell, rib), 1, stoneColor * 0.7, p, 1.0, vec4(0.0));
+}
+
+// Side aisles: a flat ceiling and an outer wall with tall arched windows.
+void aisles(vec3 q, float springY) {
+  float spacing = hallLayout.y;
+  float z = mod(q.z, spacing) - spacing * 0.5;
+  float ceiling = sdBox(vec3(q.x - 6.0, q.y - springY - 0.4, 0.0), vec3(6.0, 0.4, 1e3));
+  float wallX = q.x - 12.0;
+  float wall = -wallX;
+  // A tall window: a slot with a round head.
+  float window = min(sdRect(vec2(z, q.y - 8.0), vec2(1.1, 6.5)), length(vec2(z, q.y - 14.5)) - 1.1);
+  float niche = max(window, abs(wallX) - 0.6);
+  wall = max(wall, -niche);
+  addShape(min(ceiling, wall), 1, stoneColor * 0.8, q, 1.0, vec4(0.0));
+  addShape(max(window, abs(wallX - 0.4) - 0.05), 5, windowColor * 0.08, vec3(z, q.y, 0.0), 1.0, vec4(0.0));
+}
+
+// End walls with a rose window high up.
+void endWalls(vec3 p) {
+  float z = abs(p.z) - hallLength;
+  float wall = -z;
+  vec2 r = vec2(p.x, p.y - 27.0);
+  float rose = length(r) - 8.5;
+  wall = max(wall, -max(rose, abs(z) - 0.8));
+  addShape(wall, 1, stoneColor * 0.8, p, 1.0, vec4(0.0));
+  addShape(max(rose, abs(z - 0.4) - 0.05), 5, windowColor, vec3(r, 0.0), 1.0, vec4(1.0, 0.0, 0.0, 0.0));
+}
+
+void landingPad(vec3 p) {
+  vec2 xz = p.xz - pad.xy;
+  float disc = sdCylinder(vec3(xz.x, p.y - floorHeight, xz.y), pad.z, 0.06) - 0.02;
+  addShape(disc, 6, padColor, vec3(xz.x, p.y, xz.y), pad.z, vec4(0.0));
+}
+
+void sceneShapes(vec3 p) {
+  vec3 h = p - hallOffset;
+  float springY = hallLayout.z + 0.8;
+  vec3 q = h;
+  q.x = abs(q.x) - hallLayout.x;
+  float cellZ = repeat1(q.z, hallLayout.y);
+  column(q, cellZ);
+  vec3 a = h;
+  a.x = abs(a.x) - hallLayout.x;
+  arcade(a, springY);
+  aisles(a, springY);
+  vault(h, cellZ, q.z, springY + arcadeHeight);
+  endWalls(h);
+  lampArch(p);
+  landingPad(p);
+}
+
+// ---------------------------------------------------------------------------
+// Materials, sky and hooks.
+
+Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
+  Material m = makeMaterial(r.color, 0.04, stoneRoughness);
+  if (r.i == 0) {
+    // Floor: polished stone tiles; params are (metallic, roughness, clearcoat).
+    m = makeMaterial(r.color, max(r.params.x, 0.04), r.params.y);
+    m.clearcoat = r.params.z;
+    m.height = octaveNoise(r.pos * 0.8) * 0.01;
+  } else if (r.i == 1) {
+    float veins = octaveNoise(r.pos * vec3(0.7, 0.25, 0.7));
+    m.color = r.color * (0.8 + 0.4 * veins);
+    m.clearcoat = stoneClearcoat;
+    m.height = octaveNoise(r.pos * 3.0) * stoneBump;
+  } else if (r.i == 2) {
+    m = makeMaterial(r.color, 0.9, 0.32);
+    m.height = valueNoise(r.pos * vec3(30.0, 1.0, 30.0)) * 0.004;
+  } else if (r.i == 3) {
+    // Lamp: dark metal body, the lens at its front glows when the lamp is on.
+    m = makeMaterial(metalColor * 0.3, 0.8, 0.4);
+    float lens = smoothstep(lampSize.y * 0.5 - 0.03, lampSize.y * 0.5 - 0.01, r.pos.x) *
+                 smoothstep(lampSize.x, lampSize.x * 0.8, r.pos.y);
+    m.emission = spotColor * lensTint * lens * r.color.x * 40.0 * rigGain;
+    m.roughness = mix(m.roughness, 0.05, lens);
+  } else if (r.i == 4) {
+    m = makeMaterial(vec3(0.02), 0.04, 0.3);
+    m.emission = r.color * accentIntensity * (1.0 + 2.0 * pulse);
+  } else if (r.i == 5) {
+    // Window glass: leaded panes, the rose window with its petals.
+    vec2 w = r.pos.xy;
+    float lead;
+    if (r.params.x > 0.5) {
+      float rad = length(w);
+      vec2 pp = w;
+      repeatPolar(pp, 16.0);
+      lead = min(abs(fract(rad / 2.1) - 0.5) * 2.1, abs(pp.y) * 2.0);
+      lead = min(lead, abs(length(pp - vec2(5.2, 0.0)) - 1.6));
+    } else {
+      lead = min(abs(fract(w.x / 0.8) - 0.5) * 0.8, abs(fract(w.y / 1.3) - 0.5) * 1.3);
+    }
+    float glass = smoothstep(0.04, 0.04 + s.pixelsize * 2.0, lead);
+    float tone = 0.6 + 0.8 * hash13(floor(vec3(w * 1.5, 3.0)));
+    m = makeMaterial(vec3(0.01), 0.04, 0.2);
+    m.emission = r.color * windowIntensity * glass * tone;
+  } else if (r.i == 6) {
+    // Landing pad: pale polished stone under a coat, with glowing rings.
+    float rad = length(r.pos.xz) / r.scale;
+    m = makeMaterial(vec3(0.22), 0.04, 0.35);
+    m.clearcoat = 0.5;
+    float rings = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      float at = 0.55 + 0.21 * float(k);
+      rings += 1.0 - smoothstep(0.006, 0.006 + s.pixelsize / r.scale, abs(rad - at));
+    }
+    float glow = pad.w * (0.6 + pulse) * rigGain;
+    m.emission = r.color * rings * glow;
+    m.height = valueNoise(vec3(rad * 200.0, 0.0, 0.0)) * 0.002;
+  }
+  return m;
+}
+
+vec3 sceneSky(vec3 d) {
+  int variant = int(skyVariant);
+  if (variant == 0) return skyModel(d);
+  return voidSky(d, variant == 2);
+}
+
+float sceneAnalytic(vec3 ro, vec3 rd, out vec3 n) {
+  n = vec3(0.0, 1.0, 0.0);
+  return NO_HIT;
+}
+
+vec3 sceneVolumetric(vec3 ro, vec3 rd, float dist, vec3 c) { return c; }
