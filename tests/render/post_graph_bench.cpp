@@ -3,12 +3,16 @@
 // project's parameters evaluated at a fixed beat. Prints milliseconds per
 // node (GPU timer queries) and per frame, and the GPU memory its textures
 // hold. Runs with whatever GLSL texts the program table has (stand-ins
-// where a text is missing).
+// where a text is missing). --frame-png=<file> also writes the composed
+// frame after the benchmark's frames (history and glow settled), to look at;
+// --node-pngs=<prefix> writes every node's output 0 (level 0, or level 3 for
+// the blur pyramid) as <prefix>NN.png, tone-mapped by x / (1 + x).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "app/demo_globals.h"
@@ -27,6 +31,13 @@
 #include "timeline/project_reader.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -131,6 +142,53 @@ void printReport() {
   std::printf("\nShader build failures: %d\n", shaderBuildFailures);
 }
 
+// The composed frame in the bound framebuffer, top row first.
+void writeFramePng(const char* path) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(screenWidth) * screenHeight * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, screenWidth, screenHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  const int stride = screenWidth * 4;
+  stbi_flip_vertically_on_write(1);
+  if (!stbi_write_png(path, screenWidth, screenHeight, 4, pixels.data(), stride))
+    std::fprintf(stderr, "could not write %s\n", path);
+}
+
+void writeNodePngs(const char* prefix) {
+  for (int32_t n = 0; n < POST_GRAPH_NODES; ++n) {
+    const RenderTarget* target = graph->node(n)->target;
+    if (!target) continue;
+    const int level = n == 8 ? 3 : 0;
+    const int w = target->width >> level, h = target->height >> level;
+    std::vector<float> texels(static_cast<size_t>(w) * h * 4);
+    glBindTexture(GL_TEXTURE_2D, target->colourTexture(0));
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_FLOAT, texels.data());
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      float x = (i % 4 == 3) ? 1.0f : texels[i];
+      x = std::isfinite(x) && x > 0.0f ? x / (1.0f + x) : 0.0f;
+      pixels[i] = static_cast<uint8_t>(255.0f * x + 0.5f);
+    }
+    char path[512];
+    std::snprintf(path, sizeof path, "%s%02d.png", prefix, n);
+    stbi_flip_vertically_on_write(1);
+    stbi_write_png(path, w, h, 4, pixels.data(), w * 4);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// Takes --name=value out of argv; null when absent.
+const char* takeOption(int& argc, char** argv, const char* name) {
+  const size_t length = std::strlen(name);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], name, length) != 0) continue;
+    const char* value = argv[i] + length;
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+    return value;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,9 +206,19 @@ int main(int argc, char** argv) {
   profiler = new PassProfiler(graph->nodeCount());
   graph->profiler = profiler;
 
+  const char* framePng = takeOption(argc, argv, "--frame-png=");
+  const char* nodePngs = takeOption(argc, argv, "--node-pngs=");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   printReport();
+  if (framePng) {
+    renderFrame(kBeat);
+    writeFramePng(framePng);
+  }
+  if (nodePngs) {
+    for (int32_t frame = 0; frame < 8; ++frame) renderFrame(kBeat);
+    writeNodePngs(nodePngs);
+  }
   benchmark::Shutdown();
   return 0;
 }
