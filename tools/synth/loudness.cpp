@@ -54,6 +54,35 @@ std::vector<double> kWeightedPower(const std::vector<float>& left, const std::ve
     return p;
 }
 
+double truePeak(const std::vector<float>& left, const std::vector<float>& right) {
+    // Windowed-sinc interpolation at the three in-between phases; 12 taps
+    // each side is far more than the 0.1 dB accuracy we need.
+    constexpr int kTaps = 12, kOver = 4;
+    double coef[kOver][2 * kTaps];
+    for (int ph = 1; ph < kOver; ++ph)
+        for (int k = -kTaps + 1; k <= kTaps; ++k) {
+            double x = k - static_cast<double>(ph) / kOver;  // distance to the sample at offset k
+            double sinc = std::sin(kPi * x) / (kPi * x);
+            double w = 0.5 + 0.5 * std::cos(kPi * x / (kTaps + 1));
+            coef[ph][k + kTaps - 1] = sinc * w;
+        }
+    double peak = 0.0;
+    for (const std::vector<float>* ch : {&left, &right}) {
+        const std::vector<float>& v = *ch;
+        const long n = static_cast<long>(v.size());
+        for (long i = 0; i < n; ++i) {
+            peak = std::max(peak, static_cast<double>(std::fabs(v[static_cast<size_t>(i)])));
+            if (i < kTaps || i + kTaps >= n) continue;
+            for (int ph = 1; ph < kOver; ++ph) {
+                double acc = 0.0;
+                for (int k = -kTaps + 1; k <= kTaps; ++k) acc += coef[ph][k + kTaps - 1] * v[static_cast<size_t>(i + k)];
+                peak = std::max(peak, std::fabs(acc));
+            }
+        }
+    }
+    return peak;
+}
+
 double integratedLoudness(const std::vector<double>& power, size_t from, size_t to, double sr) {
     to = std::min(to, power.size());
     const size_t block = static_cast<size_t>(0.4 * sr), hop = block / 4;

@@ -11,6 +11,10 @@ namespace synth {
 // Per-frame K-weighted power (left^2 + right^2), ready for block averaging.
 std::vector<double> kWeightedPower(const std::vector<float>& left, const std::vector<float>& right, double sampleRate);
 
+// Peak of the signal between samples too (4x oversampled, BS.1770 annex 2
+// style), the level a DAC's reconstruction filter actually reaches.
+double truePeak(const std::vector<float>& left, const std::vector<float>& right);
+
 // Gated integrated loudness (LUFS) of frames [from, to) of a power track;
 // -inf (as -200) when everything is below the absolute gate.
 double integratedLoudness(const std::vector<double>& power, size_t from, size_t to, double sampleRate);

@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     std::printf("format     %d Hz, %d channels\n", rate, channels);
     std::printf("duration   %zu frames = %.3f s = %.3f beats\n", frames, frames / double(kSampleRate), beats);
     std::printf("peak       %.2f dBFS (L %.2f, R %.2f)\n", peakDb, toDb(peakL), toDb(peakR));
+    std::printf("true peak  %.2f dBFS (4x oversampled, for reference)\n", toDb(truePeak(l, r)));
     std::printf("dc         L %+.6f  R %+.6f\n", dcL, dcR);
 
     const std::vector<double> power = kWeightedPower(l, r, rate > 0 ? rate : kSampleRate);
