@@ -1,0 +1,147 @@
+// Whole-file decoding of real libvorbis streams, and of streams that are
+// truncated, corrupted or hostile: those must fail (or decode a prefix)
+// without reading or writing outside their blocks. This suite also runs in an
+// AddressSanitizer build (audio_decoder_asan_tests), which turns any stray
+// access into a failure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "audio/vorbis_decoder.h"
+#include "core/heap.h"
+#include "tests/audio/ogg_encoder.h"
+
+namespace {
+
+struct Decoded {
+  int32_t frames = -1;
+  int32_t channels = 0;
+  std::vector<int16_t> samples;
+};
+
+Decoded decode(const std::vector<uint8_t>& bytes) {
+  Decoded d;
+  int16_t* samples = nullptr;
+  d.frames = decodeVorbis(bytes.data(), bytes.size(), &d.channels, &samples);
+  if (d.frames > 0) d.samples.assign(samples, samples + static_cast<size_t>(d.frames) * d.channels);
+  if (d.frames < 0) {
+    EXPECT_EQ(samples, nullptr);
+    EXPECT_EQ(d.channels, 0);
+  }
+  heapFree(samples);
+  return d;
+}
+
+void writeLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t readLe32(const std::vector<uint8_t>& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(bytes[at + i]) << (8 * i);
+  return v;
+}
+
+TEST(VorbisDecoder, DecodesWhatLibvorbisEncoded) {
+  for (int32_t channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    const int32_t frames = 30000;
+    const std::vector<int16_t> tone = makeTestTone(channels, frames);
+    Decoded d = decode(encodeOggVorbis(channels, tone));
+    ASSERT_EQ(d.frames, frames);
+    ASSERT_EQ(d.channels, channels);
+    // Lossy, but the tone comes back: error energy well below the signal's.
+    double signal = 0, error = 0;
+    for (size_t i = 0; i < tone.size(); ++i) {
+      signal += double(tone[i]) * tone[i];
+      error += double(d.samples[i] - tone[i]) * (d.samples[i] - tone[i]);
+    }
+    EXPECT_LT(error, signal * 0.01) << "SNR " << 10 * std::log10(signal / error) << " dB";
+  }
+}
+
+TEST(VorbisDecoder, RejectsWhatIsNotVorbis) {
+  const char text[] = "this is not an ogg file, just some text that is long enough to look at";
+  const std::vector<uint8_t> cases[] = {
+      {},
+      {'O', 'g', 'g', 'S'},
+      std::vector<uint8_t>(text, text + sizeof(text)),
+      std::vector<uint8_t>(4096, 0xFF),
+      std::vector<uint8_t>(4096, 0x00),
+  };
+  for (const std::vector<uint8_t>& bytes : cases) EXPECT_LT(decode(bytes).frames, 0) << bytes.size();
+  int32_t channels = 7;
+  int16_t* samples = reinterpret_cast<int16_t*>(&channels);
+  EXPECT_LT(decodeVorbis(nullptr, 100, &channels, &samples), 0);
+  EXPECT_EQ(samples, nullptr);
+}
+
+TEST(VorbisDecoder, TruncatedStreamsDecodeAPrefixOrFail) {
+  const std::vector<uint8_t> ogg = encodeOggVorbis(2, makeTestTone(2, 20000));
+  const Decoded full = decode(ogg);
+  ASSERT_EQ(full.frames, 20000);
+  for (size_t cut = 0; cut < ogg.size(); cut += 1 + cut / 8) {
+    SCOPED_TRACE(cut);
+    Decoded d = decode(std::vector<uint8_t>(ogg.begin(), ogg.begin() + cut));
+    ASSERT_LE(d.frames, full.frames);
+    if (d.frames > 0) {
+      ASSERT_EQ(d.channels, 2);
+      // The packet cut by the end decodes from what is there, so the last
+      // frame (at most one block) may differ; everything before is the same.
+      size_t same = d.frames > 2048 ? size_t(d.frames - 2048) * 2 : 0;
+      EXPECT_TRUE(std::equal(d.samples.begin(), d.samples.begin() + same, full.samples.begin()));
+    }
+  }
+}
+
+TEST(VorbisDecoder, CorruptedStreamsNeverCrash) {
+  const std::vector<uint8_t> ogg = encodeOggVorbis(2, makeTestTone(2, 12000));
+  uint32_t random = 12345;
+  auto next = [&] { return random = random * 1664525u + 1013904223u; };
+  for (int variant = 0; variant < 300; ++variant) {
+    std::vector<uint8_t> bytes = ogg;
+    int flips = 1 + variant % 8;
+    for (int i = 0; i < flips; ++i) bytes[next() % bytes.size()] ^= static_cast<uint8_t>(1u << (next() % 8));
+    Decoded d = decode(bytes);
+    // Decoding garbage may give any count, but never more than the stream's
+    // packets could hold.
+    EXPECT_LT(d.frames, 20000 * 16) << variant;
+  }
+}
+
+// Lengths and counts of the comment header that point far beyond the
+// stream: each of these used to make the unfixed decoder allocate a block
+// too small for what it then wrote, or free through a null list.
+TEST(VorbisDecoder, HostileCommentHeadersAreRejected) {
+  const std::vector<uint8_t> ogg = encodeOggVorbis(1, makeTestTone(1, 6000));
+  const int64_t vendorAt = findVendorLengthOffset(ogg);
+  ASSERT_GT(vendorAt, 0);
+  const size_t countAt = static_cast<size_t>(vendorAt) + 4 + readLe32(ogg, static_cast<size_t>(vendorAt));
+  ASSERT_EQ(readLe32(ogg, countAt), 1u);  // the encoder's one TITLE tag
+  const size_t firstCommentAt = countAt + 4;
+
+  struct Case {
+    const char* what;
+    size_t at;
+    uint32_t value;
+  } cases[] = {
+      {"vendor length -1 (a zero-byte block)", static_cast<size_t>(vendorAt), 0xFFFFFFFFu},
+      {"vendor length near 2^31", static_cast<size_t>(vendorAt), 0x7FFFFFF0u},
+      {"vendor length past the stream", static_cast<size_t>(vendorAt), static_cast<uint32_t>(ogg.size() + 1)},
+      {"comment count whose list size overflows int", countAt, 0x10000000u},
+      {"comment count whose list size truncates to 8 bytes", countAt, 0x20000001u},
+      {"negative comment count", countAt, 0x80000000u},
+      {"comment length -1", firstCommentAt, 0xFFFFFFFFu},
+      {"comment length past the stream", firstCommentAt, 0x00100000u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = ogg;
+    writeLe32(bytes, c.at, c.value);
+    EXPECT_LT(decode(bytes).frames, 0);
+  }
+}
+
+}  // namespace
