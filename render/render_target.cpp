@@ -74,7 +74,8 @@ RenderTarget::RenderTarget(int32_t width, int32_t height, int32_t colourCount, b
   framebuffer.unbind();
   // Drawing into an incomplete framebuffer would silently show nothing for
   // the rest of the run: stop here and say why.
-  if (status != GL_FRAMEBUFFER_COMPLETE) fatalError2("A render target's framebuffer is incomplete:", statusName(status));
+  if (status != GL_FRAMEBUFFER_COMPLETE)
+    fatalError2("A render target's framebuffer is incomplete:", statusName(status));
 }
 
 RenderTarget::~RenderTarget() {

@@ -182,6 +182,16 @@ TEST_F(RenderGraphTest, RenderOncePassKeepsItsFirstResult) {
   }
 }
 
+TEST_F(RenderGraphTest, MipmappedPassHasItsWholeChainAfterEveryRender) {
+  RenderGraph graph(64, 32, 1, false);
+  int32_t pass = graph.addPass(kTimeProgram, 1.0f, 1, true, false, false);
+  for (float time : {1.0f, 2.5f}) {
+    graph.render(time, pass, pass + 1);
+    for (int32_t level : {1, 3, 6})
+      EXPECT_FLOAT_EQ(readTexel(graph.node(pass)->target->colourTexture(0), level, 0, 0).r, time);
+  }
+}
+
 TEST_F(RenderGraphTest, PassSetsTexelSizeScaleFrameAndTimeAndItsIndexOnRequest) {
   struct Case {
     float scale;
