@@ -76,6 +76,6 @@ TEST(Sidechain, DipsUnderEachKickAndRecovers) {
     EXPECT_EQ(d[s0 - 1], 0.0f);                           // nothing before the kick, nothing from the snare
     EXPECT_EQ(d[static_cast<size_t>(beatToSample(1.0)) + 100], 0.0f);
     EXPECT_NEAR(d[s0 + 132], 1.0, 0.01);                  // full dip 3 ms in
-    EXPECT_LT(d[s0 + static_cast<size_t>(0.4 * kSampleRate)], 0.02f);
+    EXPECT_LT(d[s0 + static_cast<size_t>(0.55 * kSampleRate)], 0.02f);  // back before the next beat
     for (size_t i = s0 + 1; i < s0 + 132; ++i) ASSERT_GE(d[i], d[i - 1]);  // a ramp, not a step
 }

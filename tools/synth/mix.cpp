@@ -52,9 +52,9 @@ void renderTrack(const std::vector<Event>& events, Part part, int64_t frames, St
 
 std::vector<float> sidechainCurve(const std::vector<Event>& events, size_t frames) {
     // The dip: a 3 ms fall (no click) then an exponential recovery over
-    // about a sixteenth, scaled by the kick's velocity.
+    // most of a beat (the classic pump), scaled by the kick's velocity.
     const double fall = 0.003 * kSampleRate;
-    const double recover = 0.09 * kSampleRate;
+    const double recover = 0.13 * kSampleRate;
     std::vector<float> depth(frames, 0.0f);
     for (const Event& e : events) {
         if (e.part != Part::Kick) continue;
