@@ -5,11 +5,8 @@
 #include "shaders/shader_program_table.h"
 
 #include "app/gl_entry_table.h"
-#include "app/loading_screen.h"
-#include "core/engine_context.h"
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_texts.h"
-#include "shaders/uniform_bindings.h"
 
 ShaderProgramTable shaderPrograms;
 
@@ -107,21 +104,6 @@ const ShaderStage ShaderProgramTable::stages[SHADER_STAGE_COUNT] = {
     {GL_VERTEX_SHADER, shaderFullscreenB},
     {GL_FRAGMENT_SHADER, shaderFragment27},
 };
-
-int32_t ShaderProgramTable::buildAll() {
-#ifndef NDEBUG
-  installGlDebugOutput();
-#endif
-  DynArray<DynArray<int32_t>*>& lists = EngineContext::instance().uniformLocations;
-  int32_t cursor = 0;
-  for (int32_t index = 0; index < SHADER_PROGRAM_COUNT; ++index) {
-    build(index, cursor);
-    advanceLoading();
-    lists.push(new DynArray<int32_t>(0));
-    recordUniforms(index);
-  }
-  return cursor;
-}
 
 void ShaderProgramTable::build(int32_t index, int32_t& cursor) {
   const GLuint program = glCreateProgram();

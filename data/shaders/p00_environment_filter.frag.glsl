@@ -19,7 +19,9 @@ layout(location = 20) uniform float wideKernel = 0.0;                // above 0.
 layout(location = 999) uniform vec4 globalVector;
 layout(location = 1000) uniform vec2 texelSize;                      // (1 / size, 1 / size)
 
-layout(binding = 0) uniform samplerCube source;
+// Samplers take locations of their own (1003 + unit): left to the driver they
+// could land on a location that a pass sets, such as 0.
+layout(location = 1003, binding = 0) uniform samplerCube source;
 
 layout(location = 0) out vec4 filtered;
 

@@ -14,7 +14,9 @@ layout(location = 995) uniform vec2 rectangleHigh = vec2(0.0, 0.0);
 layout(location = 996) uniform vec2 rectangleLow = vec2(0.0, 0.0);
 layout(location = 999) uniform vec4 globalVector;
 
-layout(binding = 3) uniform sampler2D scene;
+// Samplers take locations of their own (1003 + unit): left to the driver they
+// could land on a location that a pass sets, such as 0.
+layout(location = 1006, binding = 3) uniform sampler2D scene;
 
 in Sprite {
   vec2 local;

@@ -11,9 +11,11 @@ in vec2 uv;
 
 layout(location = 1000) uniform vec2 texelSize;
 
-layout(binding = 0) uniform sampler2D picture;
-layout(binding = 1) uniform sampler2D unusedInput;
-layout(binding = 2) uniform sampler2D glow;
+// Samplers take locations of their own (1003 + unit): left to the driver they
+// could land on a location that a pass sets, such as 0.
+layout(location = 1003, binding = 0) uniform sampler2D picture;
+layout(location = 1004, binding = 1) uniform sampler2D unusedInput;
+layout(location = 1005, binding = 2) uniform sampler2D glow;
 
 layout(location = 0) out vec4 ghosts;
 

@@ -13,8 +13,10 @@ layout(location = 200) uniform float resetFlag = 0.0;
 layout(location = 201) uniform float stepBeats = 0.0;
 layout(location = 999) uniform vec4 globalVector;
 
-layout(binding = 0) uniform sampler2D positions;
-layout(binding = 1) uniform sampler2D velocities;
+// Samplers take locations of their own (1003 + unit): left to the driver they
+// could land on a location that a pass sets, such as 0.
+layout(location = 1003, binding = 0) uniform sampler2D positions;
+layout(location = 1004, binding = 1) uniform sampler2D velocities;
 
 layout(location = 0) out vec4 position;
 layout(location = 1) out vec4 velocity;

@@ -7,7 +7,9 @@
 
 in vec2 texCoord;
 
-layout(binding = 0) uniform sampler2D source;
+// Samplers take locations of their own (1003 + unit): left to the driver they
+// could land on a location that a pass sets, such as 0.
+layout(location = 1003, binding = 0) uniform sampler2D source;
 
 layout(location = 0) out vec4 colour;
 

@@ -14,7 +14,9 @@ layout(location = 999) uniform vec4 globalVector;
 layout(location = 1000) uniform vec2 texelSize;
 layout(location = 1002) uniform float divisor = 1.0;
 
-layout(binding = 0) uniform sampler2D source;
+// Samplers take locations of their own (1003 + unit): left to the driver they
+// could land on a location that a pass sets, such as 0.
+layout(location = 1003, binding = 0) uniform sampler2D source;
 
 layout(location = 0) out vec4 blurred;
 

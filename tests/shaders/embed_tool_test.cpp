@@ -1,0 +1,125 @@
+// The embed tool's readers and text preparation: the faults that would
+// quietly change what the show runs (a binding row out of order, a slot
+// range that is not 1 to 4 components, a comment that eats code, a text that
+// loses its line numbers).
+#include <gtest/gtest.h>
+
+#include "tools/shader_embed/binding_rows.h"
+#include "tools/shader_embed/glsl_text.h"
+#include "tools/shader_embed/interface_table.h"
+#include "tools/shader_embed/stand_in.h"
+
+TEST(EmbedBindingRows, ReadsRangesSinglesAndEmptyRows) {
+  BindingRows rows;
+  std::string error;
+  ASSERT_TRUE(parseBindingRows("# comment\n0: 999 <- 16..19, 10 <- 29\n1: (none)\n2: 3 <- 5..6\n", &rows, &error))
+      << error;
+  ASSERT_EQ(rows.programs.size(), 3u);
+  ASSERT_EQ(rows.programs[0].size(), 2u);
+  EXPECT_EQ(rows.programs[0][0].location, 999);
+  EXPECT_EQ(rows.programs[0][0].firstSlot, 16);
+  EXPECT_EQ(rows.programs[0][0].componentCount, 4);
+  EXPECT_EQ(rows.programs[0][1].componentCount, 1);
+  EXPECT_TRUE(rows.programs[1].empty());
+  EXPECT_EQ(rows.programs[2][0].componentCount, 2);
+}
+
+TEST(EmbedBindingRows, RejectsBrokenRows) {
+  const char* broken[] = {
+      "1: 999 <- 16..19\n",              // program 0 missing
+      "0: 999 <- 16..20\n",              // five components
+      "0: 999 <- 19..16\n",              // backwards range
+      "0: 999 <- 16..19 10 <- 29\n",     // missing comma
+      "0: 999 16..19\n",                 // missing arrow
+      "0: 1 <- 2\n0: 1 <- 2\n",          // program repeated
+  };
+  for (const char* text : broken) {
+    BindingRows rows;
+    std::string error;
+    EXPECT_FALSE(parseBindingRows(text, &rows, &error)) << text;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(EmbedGlslText, StripsCommentsAndKeepsEveryLine) {
+  const std::string text =
+      "#version 430\n"
+      "  // a line comment\n"
+      "float a = 1.0; /* inline */ float b = 2.0;\n"
+      "/* a block\n   over two lines */ float c = a / b; // tail\n"
+      "\tint d = 4;\n";
+  const std::string out = stripGlsl(text);
+  EXPECT_EQ(out,
+            "#version 430\n"
+            "\n"
+            "float a = 1.0;   float b = 2.0;\n"
+            "\n"
+            "float c = a / b;\n"
+            "int d = 4;\n");
+}
+
+TEST(EmbedGlslText, LiteralRoundTripsQuotesAndBackslashes) {
+  EXPECT_EQ(cxxStringLiteral("a\"b\\c\n"), "\"a\\\"b\\\\c\\n\"\n    \"\"");
+  EXPECT_TRUE(startsWithVersion430("#version 430\r\nvoid main() {}"));
+  EXPECT_FALSE(startsWithVersion430("#version 450\n"));
+  EXPECT_FALSE(startsWithVersion430("// comment\n#version 430\n"));
+}
+
+TEST(EmbedInterfaceTable, BoundLocationsTakeTheirBindingsTypes) {
+  BindingRows rows;
+  std::string error;
+  ASSERT_TRUE(parseBindingRows("0: 1 <- 20..22, 13 <- 52, 999 <- 16..19\n", &rows, &error));
+  InterfaceTable table;
+  ASSERT_TRUE(parseInterfaceTable("program 0 test A\n  bound -13\n  uniform 1 vec3 = (1, 1, 1) read\n"
+                                  "  uniform 4 mat4 = identity\n  sampler 10 samplerCube[11]\n  output 0\n",
+                                  &table, &error))
+      << error;
+  ASSERT_TRUE(resolveBoundUniforms(&table, rows, &error)) << error;
+  const ProgramInterface& p = table.programs[0];
+  ASSERT_NE(findUniform(p, 999), nullptr);
+  EXPECT_EQ(findUniform(p, 999)->type, "vec4");
+  EXPECT_EQ(findUniform(p, 13), nullptr);
+  EXPECT_EQ(findUniform(p, 1)->use, UseRule::Read);
+  EXPECT_EQ(findUniform(p, 1)->defaultValue, (std::vector<float>{1, 1, 1}));
+  EXPECT_TRUE(findUniform(p, 4)->identity);
+  EXPECT_EQ(p.samplers[0].arraySize, 11);
+
+  // A declared type that disagrees with the binding's component count.
+  InterfaceTable wrong;
+  ASSERT_TRUE(parseInterfaceTable("program 0 test A\n  bound\n  uniform 1 float\n", &wrong, &error));
+  EXPECT_FALSE(resolveBoundUniforms(&wrong, rows, &error));
+}
+
+TEST(EmbedInterfaceTable, RejectsBrokenEntries) {
+  const char* broken[] = {
+      "program 1 late A\n",                              // out of order
+      "program 0 p C\n",                                 // unknown vertex variant
+      "program 0 p A\n  uniform 3 vec3 = (1, 2)\n",      // too few components
+      "program 0 p A\n  uniform 3 vec5\n",               // unknown type
+      "program 0 p A\n  uniform 3 float\n  uniform 3 float\n",
+      "program 0 p A\n  uniform 3 float sometimes\n",    // unknown flag
+      "program 0 p A\n  sampler 0 sampler3D\n",
+      "uniform 3 float\n",                               // before any program
+  };
+  for (const char* text : broken) {
+    InterfaceTable table;
+    std::string error;
+    EXPECT_FALSE(parseInterfaceTable(text, &table, &error)) << text;
+  }
+}
+
+TEST(EmbedStandIn, DeclaresTheInterfaceAndCopiesUnitZero) {
+  InterfaceTable table;
+  std::string error;
+  ASSERT_TRUE(parseInterfaceTable("program 0 p A\n  uniform 20 float = 1 read\n  uniform 1000 vec2\n"
+                                  "  uniform 534 mat4[64]\n  sampler 0 sampler2D\n  image 1 iimage2D r32i\n"
+                                  "  output 0\n  output 1\n",
+                                  &table, &error));
+  const std::string text = standInFragment(table.programs[0]);
+  EXPECT_TRUE(startsWithVersion430(text));
+  for (const char* part : {"layout(location = 20) uniform float u20 = 1.0;", "uniform mat4 u534[64];",
+                           "layout(binding = 0) uniform sampler2D s0;", "layout(binding = 1, r32i) uniform iimage2D i1;",
+                           "layout(location = 1) out vec4 o1;", "o0 = texture(s0, gl_FragCoord.xy * u1000);",
+                           "o1 = vec4(0.0);"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}

@@ -1,0 +1,116 @@
+// Building the whole table on Mesa: every program compiles and links, the
+// build walks all 59 stages with one loading step per program, records 28
+// uniform lists in program order, and leaves program 27 current; shared
+// stage texts are compiled once per program from the very same text.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/engine_context.h"
+#include "shaders/shader_build_checks.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/shader_texts.h"
+#include "tests/shaders/gl_reflection.h"
+#include "tests/support/gl_fixture.h"
+
+extern int loadingStepsTaken;
+
+namespace {
+
+struct BuildResult {
+  bool done = false;
+  int cursor = 0;
+  int loadingSteps = 0;
+  int failures = 0;
+  GLint currentProgram = 0;
+};
+
+class ShaderBuild : public GlTest {
+ protected:
+  // One build per process: the table is process-wide, as in the show.
+  static const BuildResult& result() {
+    static BuildResult r;
+    if (!r.done) {
+      shaderBuildChecks = true;
+      const int failures = shaderBuildFailures;
+      loadingStepsTaken = 0;
+      r.cursor = shaderPrograms.buildAll();
+      r.loadingSteps = loadingStepsTaken;
+      r.failures = shaderBuildFailures - failures;
+      glGetIntegerv(GL_CURRENT_PROGRAM, &r.currentProgram);
+      r.done = true;
+    }
+    return r;
+  }
+};
+
+}  // namespace
+
+TEST_F(ShaderBuild, EveryProgramCompilesAndLinks) {
+  EXPECT_EQ(result().failures, 0);
+  for (int p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
+    GLint linked = 0;
+    glGetProgramiv(shaderPrograms.programName(p), GL_LINK_STATUS, &linked);
+    EXPECT_TRUE(linked) << "program " << p;
+  }
+  if (shaderStandInPrograms) {
+    std::string list;
+    for (int p = 0; p < SHADER_PROGRAM_COUNT; ++p)
+      if (shaderStandInPrograms & (1u << p)) list += " " + std::to_string(p);
+    std::printf("programs still on stand-in texts:%s\n", list.c_str());
+  }
+}
+
+TEST_F(ShaderBuild, WalksEveryStageWithOneLoadingStepAndListPerProgram) {
+  EXPECT_EQ(result().cursor, 59);
+  EXPECT_EQ(result().loadingSteps, 28);
+  const auto& lists = EngineContext::instance().uniformLocations;
+  ASSERT_EQ(lists.count, 28);
+  std::set<GLuint> names;
+  for (int p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
+    EXPECT_NE(lists.items[p], nullptr) << "program " << p;
+    EXPECT_NE(shaderPrograms.programName(p), 0u);
+    names.insert(shaderPrograms.programName(p));
+  }
+  EXPECT_EQ(names.size(), 28u);
+}
+
+TEST_F(ShaderBuild, LeavesTheLastProgramCurrent) {
+  EXPECT_EQ(static_cast<GLuint>(result().currentProgram), shaderPrograms.programName(27));
+  shaderPrograms.use(7);
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  EXPECT_EQ(static_cast<GLuint>(current), shaderPrograms.programName(7));
+}
+
+TEST_F(ShaderBuild, SharedVertexTextCompiledOncePerProgram) {
+  result();
+  std::set<GLuint> shaders;
+  for (int p : {0, 4, 6, 23}) {
+    GLuint vertex = 0;
+    for (GLuint s : attachedShaders(shaderPrograms.programName(p))) {
+      GLint type = 0;
+      glGetShaderiv(s, GL_SHADER_TYPE, &type);
+      if (type == GL_VERTEX_SHADER) vertex = s;
+    }
+    ASSERT_NE(vertex, 0u) << "program " << p;
+    EXPECT_EQ(shaderSource(vertex), std::string(shaderFullscreenA)) << "program " << p;
+    shaders.insert(vertex);
+  }
+  EXPECT_EQ(shaders.size(), 4u);
+}
+
+TEST_F(ShaderBuild, RecordedListsHoldActiveLocationsOnly) {
+  result();
+  // Program 7 declares no uniform of its own beyond its sampler; program 0
+  // reads its roughness at location 0 but never the global vector at 999.
+  auto has = [](int p, int loc) {
+    const DynArray<int32_t>* list = EngineContext::instance().uniformLocations.items[p];
+    for (int i = 0; i < list->count; ++i)
+      if (list->items[i] == loc) return true;
+    return false;
+  };
+  EXPECT_TRUE(has(0, 0));
+  EXPECT_TRUE(has(0, 1000));
+  EXPECT_FALSE(has(0, 999));
+}
