@@ -75,7 +75,7 @@ RenderTarget::RenderTarget(int32_t width, int32_t height, int32_t colourCount, b
   // Drawing into an incomplete framebuffer would silently show nothing for
   // the rest of the run: stop here and say why.
   if (status != GL_FRAMEBUFFER_COMPLETE)
-    fatalError2("A render target's framebuffer is incomplete:", statusName(status));
+    fatalError2("A render target's framebuffer is incomplete", statusName(status));
 }
 
 RenderTarget::~RenderTarget() {

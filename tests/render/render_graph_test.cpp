@@ -7,6 +7,7 @@
 
 #include "app/demo_globals.h"
 #include "app/gl_entry_table.h"
+#include "render/pass_profiler.h"
 #include "render/render_graph.h"
 #include "render/shader_pass_node.h"
 #include "tests/render/test_programs.h"
@@ -276,6 +277,24 @@ TEST_F(RenderGraphTest, NodeUniformSettersReachTheNodesProgramOnlyWhereItHasTheL
   EXPECT_FLOAT_EQ(extra.r, 0.25f);
   EXPECT_FLOAT_EQ(extra.g, 0.75f);
   EXPECT_FLOAT_EQ(extra.b, 0.5f);
+}
+
+TEST_F(RenderGraphTest, ProfilerTimesEveryRenderedNodeAndOnlyThose) {
+  RenderGraph graph(1280, 720, 1, false);
+  for (int i = 0; i < 3; ++i) graph.addPass(kTimeProgram, 1.0f, 1, false, false, false);
+  PassProfiler profiler(graph.nodeCount());
+  graph.profiler = &profiler;
+  for (int frame = 0; frame < 2; ++frame) {
+    graph.render(0.0f, 2, ALL_NODES);
+    profiler.collect();
+  }
+  EXPECT_EQ(profiler.frames(), 2);
+  EXPECT_EQ(profiler.milliseconds(1), 0.0) << "not rendered";
+  EXPECT_GT(profiler.milliseconds(2), 0.0);
+  EXPECT_GT(profiler.milliseconds(3), 0.0);
+  EXPECT_DOUBLE_EQ(profiler.totalMilliseconds(), profiler.milliseconds(2) + profiler.milliseconds(3));
+  profiler.reset();
+  EXPECT_EQ(profiler.milliseconds(2), 0.0);
 }
 
 }  // namespace
