@@ -2,7 +2,7 @@
 //   project_compiler project <out.cpp> <project dir>
 //     reads <dir>/params.txt and then every other <dir>/*.txt in name order,
 //     checks the project, writes the word and float streams and prints the
-//     project's figures;
+//     project's figures (with --clips also one line per clip);
 //   project_compiler images <out.cpp> <png...>
 //     writes the image table and blob of one image array.
 #include <algorithm>
@@ -45,7 +45,21 @@ int fail(const std::string& message) {
   return 1;
 }
 
-int compileProject(const std::string& outPath, const std::string& dir) {
+// One line per clip: where the tracks, keys and values go.
+void listClips(const project::Project& project) {
+  for (const project::Clip& clip : project.clips) {
+    size_t keys = 0, values = 0;
+    for (const project::Track& track : clip.tracks) {
+      keys += track.keys.size();
+      values += track.keys.size() * project.params[static_cast<size_t>(track.param)].initialValues.size();
+    }
+    std::printf("%-26s %7.2f %7.2f  interpolation %d  blend %d  tracks %3zu  keys %4zu  values %4zu\n",
+                clip.name.c_str(), static_cast<double>(clip.start), static_cast<double>(clip.end), clip.interpolation,
+                clip.blendMode, clip.tracks.size(), keys, values);
+  }
+}
+
+int compileProject(const std::string& outPath, const std::string& dir, bool list) {
   std::vector<std::string> sources;
   if (DIR* d = opendir(dir.c_str())) {
     while (dirent* entry = readdir(d)) {
@@ -72,6 +86,7 @@ int compileProject(const std::string& outPath, const std::string& dir) {
 
   const project::Blocks blocks = project::encodeProject(project);
   if (!writeFile(outPath, project::projectSource(blocks))) return fail("cannot write " + outPath);
+  if (list) listClips(project);
   std::cout << project::describeFigures(project::countFigures(project, blocks));
   return 0;
 }
@@ -97,9 +112,11 @@ int compileImages(const std::string& outPath, const std::vector<std::string>& pn
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 3 && args[0] == "project") return compileProject(args[1], args[2]);
+  if ((args.size() == 3 || (args.size() == 4 && args[3] == "--clips")) && args[0] == "project") {
+    return compileProject(args[1], args[2], args.size() == 4);
+  }
   if (args.size() >= 2 && args[0] == "images") {
     return compileImages(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
   }
-  return fail("usage: project_compiler project <out.cpp> <project dir> | images <out.cpp> <png...>");
+  return fail("usage: project_compiler project <out.cpp> <project dir> [--clips] | images <out.cpp> <png...>");
 }

@@ -153,19 +153,43 @@ class Parser {
       if (w.size() < i + 4 || !parseFloat(w[i + 1], period) || !parseInt(w[i + 2], count) || period <= 0.0f ||
           count < 1) {
         return fail("clip '" + clip_->name + "', track '" + track.paramName +
-                    "': expected every <period> <count> @<time> <values...>");
+                    "': expected every <period> <count> [from <time>] [add <values...>] @<time> <values...>");
+      }
+      size_t at = i + 3;
+      float from = 0.0f;
+      if (w[at] == "from") {
+        if (at + 1 >= w.size() || !parseFloat(w[at + 1], from)) {
+          return fail("clip '" + clip_->name + "', track '" + track.paramName + "': expected from <time>");
+        }
+        at += 2;
+      }
+      std::vector<float> step;
+      if (at < w.size() && w[at] == "add") {
+        for (++at; at < w.size() && w[at][0] != '@'; ++at) {
+          float value = 0.0f;
+          if (!parseFloat(w[at], value)) {
+            return fail("clip '" + clip_->name + "', track '" + track.paramName + "': step '" + w[at] +
+                        "' is not a number");
+          }
+          step.push_back(value);
+        }
       }
       std::vector<Key> pattern;
-      if (!parseKeys(w, i + 3, track, pattern)) return false;
+      if (!parseKeys(w, at, track, pattern)) return false;
       for (const Key& key : pattern) {
         if (key.time < 0.0f || key.time >= period) {
           return fail("clip '" + clip_->name + "', track '" + track.paramName +
                       "': the times of a repeated pattern lie within one period");
         }
+        if (!step.empty() && step.size() != key.values.size()) {
+          return fail("clip '" + clip_->name + "', track '" + track.paramName +
+                      "': the step has as many values as each key");
+        }
       }
       for (int r = 0; r < count; ++r) {
         for (Key key : pattern) {
-          key.time = pattern.empty() ? 0.0f : key.time + period * static_cast<float>(r);
+          key.time += from + period * static_cast<float>(r);
+          for (size_t j = 0; j < step.size(); ++j) key.values[j] += step[j] * static_cast<float>(r);
           track.keys.push_back(key);
         }
       }

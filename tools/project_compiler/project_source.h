@@ -7,9 +7,11 @@
 //     <parameter> @<time>[/<flags>] <values...> @<time> <values...> ...
 //     <parameter> initial                      a track without keys
 //     @<time> <values...>                      more keys of the track above
-//     every <period> <count> @<time> <values...> ...
+//     every <period> <count> [from <time>] [add <values...>] @<time> <values...>
 //                                              the keys repeated <count> times,
-//                                              <period> beats apart
+//                                              <period> beats apart from the
+//                                              given time on, each repetition
+//                                              adding the step to the values
 //
 // Times are beats: scene and clip ranges absolute, key times from the clip's
 // start. Keys of hermite clips take tangent flags 3 (smooth) unless a key
