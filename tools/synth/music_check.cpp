@@ -3,12 +3,20 @@
 // Prints duration (seconds and beats), rate, channels, peak, DC and the
 // loudness of every section; exits 1 if the rate is not 44100 Hz, the file
 // is not stereo, it is shorter than 206 beats, its peak reaches -1 dBFS, or
-// a section that should carry music is silent.
+// a section that should carry music is silent. The file is decoded twice:
+// with libvorbisfile, and with stb_vorbis as the show does (to 16-bit); the
+// two must agree on the length and both peaks must stay below the bound.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+#undef STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
 
 #include "tools/synth/loudness.h"
 #include "tools/synth/score.h"
@@ -32,6 +40,19 @@ bool readFile(const char* path, std::vector<uint8_t>& bytes) {
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
     std::fclose(f);
+    return true;
+}
+
+// The show's decoder: whole file to interleaved 16-bit samples.
+bool decodeLikeTheShow(const std::vector<uint8_t>& bytes, long& frames, int& peak16) {
+    int channels = 0, rate = 0;
+    short* pcm = nullptr;
+    int n = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &channels, &rate, &pcm);
+    if (n < 0 || !pcm) return false;
+    frames = n;
+    peak16 = 0;
+    for (long i = 0; i < static_cast<long>(n) * channels; ++i) peak16 = std::max(peak16, std::abs(static_cast<int>(pcm[i])));
+    std::free(pcm);
     return true;
 }
 
@@ -89,6 +110,12 @@ int main(int argc, char** argv) {
                     musical && lufs < kSilenceLufs ? "  SILENT" : "");
     }
 
+    long stbFrames = -1;
+    int stbPeak = 0;
+    const bool stbOk = decodeLikeTheShow(bytes, stbFrames, stbPeak);
+    const double stbPeakDb = toDb(stbPeak / 32768.0);
+    if (stbOk) std::printf("stb_vorbis %ld frames, 16-bit peak %d = %.2f dBFS\n", stbFrames, stbPeak, stbPeakDb);
+
     bool ok = true;
     auto fail = [&](const char* what) {
         std::printf("FAIL: %s\n", what);
@@ -99,6 +126,9 @@ int main(int argc, char** argv) {
     if (static_cast<double>(frames) < kMinBeats * kSamplesPerBeat) fail("shorter than 206 beats");
     if (peakDb >= kMaxPeakDb) fail("peak at or above -1 dBFS");
     if (silent) fail("a section of the show is silent");
+    if (!stbOk) fail("stb_vorbis cannot decode the file");
+    else if (stbFrames != static_cast<long>(frames)) fail("stb_vorbis and libvorbisfile disagree on the length");
+    else if (stbPeakDb >= kMaxPeakDb) fail("16-bit peak at or above -1 dBFS");
     if (ok) std::printf("OK\n");
     return ok ? 0 : 1;
 }
