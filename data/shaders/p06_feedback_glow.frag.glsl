@@ -10,9 +10,9 @@ in vec2 clipPosition;
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D lensBlurredFrame;  // post graph node 7
-layout(binding = 1) uniform sampler2D blurPyramid;       // post graph node 8, mipmapped
-layout(binding = 31) uniform sampler2D previousState;    // state written by the previous render
+layout(location = 1003, binding = 0) uniform sampler2D lensBlurredFrame;  // post graph node 7
+layout(location = 1004, binding = 1) uniform sampler2D blurPyramid;       // post graph node 8, mipmapped
+layout(location = 1005, binding = 31) uniform sampler2D previousState;    // state written by the previous render
 
 layout(location = 200) uniform float glowGain = 0.1;
 layout(location = 201) uniform float adaptationRate = 1.0;

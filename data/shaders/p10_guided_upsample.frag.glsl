@@ -7,9 +7,9 @@
 
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D occlusion;       // half resolution, grey
-layout(binding = 1) uniform sampler2D colourDistance;  // G-buffer 0: distance in alpha
-layout(binding = 2) uniform sampler2D normalMetallic;  // G-buffer 1: normal in rgb
+layout(location = 1003, binding = 0) uniform sampler2D occlusion;       // half resolution, grey
+layout(location = 1004, binding = 1) uniform sampler2D colourDistance;  // G-buffer 0: distance in alpha
+layout(location = 1005, binding = 2) uniform sampler2D normalMetallic;  // G-buffer 1: normal in rgb
 
 layout(location = 999) uniform vec4 globalVector;
 layout(location = 1000) uniform vec2 texelSize;

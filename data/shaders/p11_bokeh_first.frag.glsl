@@ -11,7 +11,7 @@ in vec2 texCoord;
 layout(location = 0) out vec4 meanOfBoth;
 layout(location = 1) out vec4 firstDirection;
 
-layout(binding = 0) uniform sampler2D frame;  // colour, view distance in alpha
+layout(location = 1003, binding = 0) uniform sampler2D frame;  // colour, view distance in alpha
 
 layout(location = 0) uniform float time;
 layout(location = 9) uniform float aperture = 0.0;

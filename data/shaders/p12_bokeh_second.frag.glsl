@@ -9,11 +9,11 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D meanOfBoth;      // first pass, output 0
-layout(binding = 1) uniform sampler2D firstDirection;  // first pass, output 1
-layout(binding = 2) uniform sampler2D particles;       // post graph node 1
-layout(binding = 30) uniform sampler2DArray textLayers;
-layout(binding = 31) uniform sampler2DArray imageLayers;
+layout(location = 1003, binding = 0) uniform sampler2D meanOfBoth;      // first pass, output 0
+layout(location = 1004, binding = 1) uniform sampler2D firstDirection;  // first pass, output 1
+layout(location = 1005, binding = 2) uniform sampler2D particles;       // post graph node 1
+layout(location = 1006, binding = 30) uniform sampler2DArray textLayers;
+layout(location = 1007, binding = 31) uniform sampler2DArray imageLayers;
 
 layout(location = 9) uniform float aperture = 0.0;
 layout(location = 10) uniform float focusDistance = 2.0;

@@ -9,8 +9,8 @@ in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 // The node receives the depth-of-field result on units 0 and 1; unit 1 is read.
-layout(binding = 0) uniform sampler2D unusedCopy;
-layout(binding = 1) uniform sampler2D frame;
+layout(location = 1003, binding = 0) uniform sampler2D unusedCopy;
+layout(location = 1004, binding = 1) uniform sampler2D frame;
 
 layout(location = 0) uniform float time;
 layout(location = 1) uniform float strength = 0.0;

@@ -8,7 +8,7 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D source;
+layout(location = 1003, binding = 0) uniform sampler2D source;
 
 layout(location = 750) uniform int level;       // mip level being written
 layout(location = 751) uniform int direction;   // 0 horizontal, 1 vertical

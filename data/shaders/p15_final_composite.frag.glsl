@@ -11,13 +11,13 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D streaks;       // post graph node 10
-layout(binding = 1) uniform sampler2D mainColour;    // node 7, after the lens blur
-layout(binding = 2) uniform sampler2D glowState;     // node 9, the adapted glow
-layout(binding = 3) uniform sampler2D blurPyramid;   // node 8, levels 0 to 7
-layout(binding = 4) uniform sampler2D shadedFrame;   // node 0, as the scene graph left it
-layout(binding = 0, rgba16f) uniform image2D scratchImage;
-layout(binding = 1, r32i) uniform coherent iimage2D tileCounterImage;
+layout(location = 1003, binding = 0) uniform sampler2D streaks;       // post graph node 10
+layout(location = 1004, binding = 1) uniform sampler2D mainColour;    // node 7, after the lens blur
+layout(location = 1005, binding = 2) uniform sampler2D glowState;     // node 9, the adapted glow
+layout(location = 1006, binding = 3) uniform sampler2D blurPyramid;   // node 8, levels 0 to 7
+layout(location = 1007, binding = 4) uniform sampler2D shadedFrame;   // node 0, as the scene graph left it
+layout(location = 1008, binding = 0, rgba16f) uniform image2D scratchImage;
+layout(location = 1009, binding = 1, r32i) uniform coherent iimage2D tileCounterImage;
 
 layout(location = 0) uniform float time;
 layout(location = 1) uniform vec3 cameraPosition;

@@ -10,7 +10,7 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D frame;  // colour, view distance in alpha
+layout(location = 1003, binding = 0) uniform sampler2D frame;  // colour, view distance in alpha
 
 layout(location = 0) uniform float time;
 layout(location = 1) uniform vec3 cameraPosition = vec3(1.0, 1.0, 1.0);

@@ -8,7 +8,7 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D frame;  // mipmapped
+layout(location = 1003, binding = 0) uniform sampler2D frame;  // mipmapped
 
 layout(location = 3) uniform float strength = 0.0;
 layout(location = 999) uniform vec4 globalVector;

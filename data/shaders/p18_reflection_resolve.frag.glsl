@@ -9,10 +9,10 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D colourPyramid;     // rgb, hit distance in alpha
-layout(binding = 1) uniform sampler2D directionPyramid;  // unit direction, weight
-layout(binding = 2) uniform sampler2D colourDistance;    // G-buffer 0: distance in alpha
-layout(binding = 3) uniform sampler2D emissionRoughness; // G-buffer 2: roughness in alpha
+layout(location = 1003, binding = 0) uniform sampler2D colourPyramid;     // rgb, hit distance in alpha
+layout(location = 1004, binding = 1) uniform sampler2D directionPyramid;  // unit direction, weight
+layout(location = 1005, binding = 2) uniform sampler2D colourDistance;    // G-buffer 0: distance in alpha
+layout(location = 1006, binding = 3) uniform sampler2D emissionRoughness; // G-buffer 2: roughness in alpha
 
 layout(location = 11) uniform float farDistance = 1000.0;
 layout(location = 24) uniform float diagnosticView = 0.0;

@@ -12,10 +12,10 @@ in vec2 texCoord;
 layout(location = 0) out vec4 colourOut;
 layout(location = 1) out vec4 directionOut;
 
-layout(binding = 0) uniform sampler2D reflectionColour;  // rgb, hit distance in alpha
-layout(binding = 1) uniform sampler2D directionWeight;   // unit direction, weight
-layout(binding = 2) uniform sampler2D colourDistance;    // G-buffer 0: distance in alpha
-layout(binding = 3) uniform sampler2D emissionRoughness; // G-buffer 2: roughness in alpha
+layout(location = 1003, binding = 0) uniform sampler2D reflectionColour;  // rgb, hit distance in alpha
+layout(location = 1004, binding = 1) uniform sampler2D directionWeight;   // unit direction, weight
+layout(location = 1005, binding = 2) uniform sampler2D colourDistance;    // G-buffer 0: distance in alpha
+layout(location = 1006, binding = 3) uniform sampler2D emissionRoughness; // G-buffer 2: roughness in alpha
 
 layout(location = 1) uniform vec3 cameraPosition = vec3(1.0, 1.0, 1.0);
 layout(location = 2) uniform vec3 cameraDirection = vec3(0.0, 0.0, -1.0);

@@ -9,8 +9,8 @@
 
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D reflection;  // rgb, hit distance in alpha
-layout(binding = 1) uniform sampler2D unusedInput;
+layout(location = 1003, binding = 0) uniform sampler2D reflection;  // rgb, hit distance in alpha
+layout(location = 1004, binding = 1) uniform sampler2D unusedInput;
 
 layout(location = 0) uniform float time;
 layout(location = 10) uniform float level = 1.0;

@@ -9,8 +9,8 @@
 
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D colourDistance;  // G-buffer 0: distance in alpha
-layout(binding = 1) uniform sampler2D normalMetallic;  // G-buffer 1: world normal in rgb
+layout(location = 1003, binding = 0) uniform sampler2D colourDistance;  // G-buffer 0: distance in alpha
+layout(location = 1004, binding = 1) uniform sampler2D normalMetallic;  // G-buffer 1: world normal in rgb
 
 layout(location = 0) uniform float time;
 layout(location = 1) uniform vec3 cameraPosition = vec3(1.0, 1.0, 1.0);

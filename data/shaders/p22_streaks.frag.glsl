@@ -8,9 +8,9 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
-layout(binding = 0) uniform sampler2D glowState;  // bound by the graph, not read
-layout(binding = 1) uniform sampler2D frame;      // post graph node 7
-layout(binding = 2) uniform sampler2D blurPyramid;
+layout(location = 1003, binding = 0) uniform sampler2D glowState;  // bound by the graph, not read
+layout(location = 1004, binding = 1) uniform sampler2D frame;      // post graph node 7
+layout(location = 1005, binding = 2) uniform sampler2D blurPyramid;
 
 layout(location = 1) uniform float halfLength = 100.0;  // texels
 layout(location = 2) uniform vec2 direction = vec2(1.0, 0.0);

@@ -12,8 +12,8 @@ in vec2 texCoord;
 layout(location = 0) out vec4 result;
 layout(location = 1) out vec4 newHistory;
 
-layout(binding = 0) uniform sampler2D frame;    // colour, view distance in alpha
-layout(binding = 1) uniform sampler2D history;  // colour, motion measure in alpha
+layout(location = 1003, binding = 0) uniform sampler2D frame;    // colour, view distance in alpha
+layout(location = 1004, binding = 1) uniform sampler2D history;  // colour, motion measure in alpha
 
 layout(location = 0) uniform int frameIndex;
 layout(location = 1) uniform vec3 cameraPosition = vec3(1.0, 1.0, 1.0);

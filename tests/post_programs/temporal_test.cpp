@@ -39,6 +39,19 @@ struct TemporalCase {
   float colourBound;             // |output 0 - current| at most this
 };
 
+// Every uniform the filter reads, for a camera that has not moved (each test
+// runs in its own process, so nothing may be left over from another test).
+void setCameraAtRest(GLuint program, int frameIndex) {
+  setUniformInt(program, 0, frameIndex);
+  for (int location : {1, 11}) setUniform(program, location, 0, 0, 0);
+  for (int location : {2, 12}) setUniform(program, location, 0, 0, -1);
+  for (int location : {3, 13}) setUniform(program, location, 0, 1, 0);
+  setUniform(program, 10, 60.0f);
+  setUniform(program, 14, 1.0f);
+  setUniform(program, 15, 1.0f);
+  setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+}
+
 class TemporalTest : public GlTest {};
 
 TEST_F(TemporalTest, ReprojectionCutAndClip) {
@@ -105,10 +118,7 @@ TEST_F(TemporalTest, HistoryPullsTowardsLastFrame) {
   for (size_t i = 3; i < past.size(); i += 4) past[i] = 0.0f;
   GLuint frame = makeTexture(kSize, kSize, current);
   GLuint history = makeTexture(kSize, kSize, past);
-  setUniformInt(program, 0, 5);
-  setUniform(program, 11, 0, 0, 0);
-  setUniform(program, 12, 0, 0, -1);
-  setUniform(program, 1, 0, 0, 0);
+  setCameraAtRest(program, 5);
   PassTarget target(kSize, kSize, 2);
   drawPass(target, {{0, frame}, {1, history}});
   Pixels out = target.read(0);
