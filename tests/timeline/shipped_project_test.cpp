@@ -1,0 +1,215 @@
+// The embedded project as the show loads it: every figure of the shipped
+// data, the camera hand-over between keys and rig, and the image array.
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/gl_entry_table.h"
+#include "render/image_array.h"
+#include "tests/support/gl_fixture.h"
+#include "tests/timeline/timeline_fixture.h"
+#include "timeline/camera.h"
+#include "timeline/project_data.h"
+#include "timeline/project_reader.h"
+#include "timeline/scene.h"
+#include "timeline/track_eval.h"
+
+namespace {
+
+class StandInScene : public Scene {
+ public:
+  void renderView(float, float, int32_t) override {}
+};
+Scene* createStandInScene() { return new StandInScene(); }
+
+class ShippedProject : public GlTest {
+ protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    resetEngineContext();
+    EngineContext& context = EngineContext::instance();
+    context.sceneFactories.push(createStandInScene);
+    context.sceneFactories.push(createEndScene);
+    read = loadProject(embeddedProject());
+  }
+  void TearDown() override {
+    resetEngineContext();
+    GlTest::TearDown();
+  }
+  ProjectReadCounts read{};
+};
+
+TEST_F(ShippedProject, StreamsAreConsumedExactly) {
+  EXPECT_EQ(read.words, 2554u);
+  EXPECT_EQ(read.words, projectWordCount);
+  EXPECT_EQ(read.floats, 4114u);
+  EXPECT_EQ(read.floats, projectFloatCount);
+  // The image table: the count and eight sizes; the blob: every byte.
+  EXPECT_EQ(read.imageTableValues, 9u);
+  EXPECT_EQ(read.imageTableValues, projectImageTableCount);
+  EXPECT_EQ(read.imageBytes, projectImageBlobSize);
+}
+
+TEST_F(ShippedProject, SceneTable) {
+  const struct {
+    bool end;
+    float start, finish;
+    int32_t program;
+  } scenes[] = {{true, 198, 206, -1}, {false, 0, 21, 25},   {false, 21, 37, 25},   {false, 37, 69, 26},
+                {false, 69, 101, 26}, {false, 101, 133, 26}, {false, 133, 180, 26}, {false, 180, 198, 26}};
+  const DynArray<Scene*>& list = EngineContext::instance().scenes;
+  ASSERT_EQ(list.count, 8);
+  for (int s = 0; s < 8; ++s) {
+    const Clip& clip = list.items[s]->clip;
+    EXPECT_EQ(dynamic_cast<EndScene*>(list.items[s]) != nullptr, scenes[s].end) << s;
+    EXPECT_EQ(clip.start, scenes[s].start) << s;
+    EXPECT_EQ(clip.end, scenes[s].finish) << s;
+    EXPECT_EQ(clip.tracks.count, 0) << s;
+    if (scenes[s].end) {
+      EXPECT_EQ(clip.links.count, 0);
+      continue;
+    }
+    const int32_t links[6][2] = {{4, 0}, {1, 0}, {3, scenes[s].program}, {9, 0}, {10, 24}, {8, 0}};
+    ASSERT_EQ(clip.links.count, 6) << s;
+    for (int l = 0; l < 6; ++l) {
+      EXPECT_EQ(clip.links.items[l].key, links[l][0]) << s;
+      EXPECT_EQ(clip.links.items[l].value, links[l][1]) << s;
+    }
+  }
+}
+
+TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
+  const DynArray<Clip*>& clips = EngineContext::instance().clips;
+  ASSERT_EQ(clips.count, 103);
+  int blend0 = 0, blend3 = 0, linear = 0, hermite = 0, tracks = 0, keys = 0, values = 0, flagged = 0;
+  int keyless = 0, writesTime = 0;
+  const ParamTable& params = EngineContext::instance().params;
+  for (int32_t c = 0; c < clips.count; ++c) {
+    const Clip& clip = *clips.items[c];
+    blend0 += clip.blendMode == 0;
+    blend3 += clip.blendMode == 3;
+    linear += clip.interpolation == 1;
+    hermite += clip.interpolation == 4;
+    for (int32_t t = 0; t < clip.tracks.count; ++t) {
+      const ParamTrack& track = clip.tracks.items[t];
+      ++tracks;
+      keys += track.keys.count;
+      keyless += track.keys.count == 0;
+      writesTime += track.param == TIME_OVERRIDE_PARAM;
+      if (clip.interpolation == 4) flagged += track.keys.count;
+      for (int32_t k = 0; k < track.keys.count; ++k) {
+        values += track.keys.items[k].values.count;
+        EXPECT_EQ(track.keys.items[k].values.count, params.descriptors.items[track.param].componentCount);
+        if (k > 0) {
+          EXPECT_GE(track.keys.items[k].time, track.keys.items[k - 1].time);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(blend0, 100);
+  EXPECT_EQ(blend3, 3);
+  EXPECT_EQ(linear, 81);
+  EXPECT_EQ(hermite, 22);
+  EXPECT_EQ(tracks, 624);
+  EXPECT_EQ(keys, 1226);
+  EXPECT_EQ(values, 2211);
+  EXPECT_EQ(flagged, 646);
+  EXPECT_EQ(keyless, 3);
+  EXPECT_EQ(writesTime, 0);
+  int links = 0;
+  for (int32_t s = 0; s < EngineContext::instance().scenes.count; ++s) {
+    links += EngineContext::instance().scenes.items[s]->clip.links.count;
+  }
+  EXPECT_EQ(links, 42);
+}
+
+TEST_F(ShippedProject, ParameterLayout) {
+  const ParamTable& params = EngineContext::instance().params;
+  ASSERT_EQ(params.descriptors.count, 247);
+  EXPECT_EQ(params.values.count, 471);
+  int byComponents[17] = {};
+  for (int32_t p = 0; p < params.descriptors.count; ++p) ++byComponents[params.descriptors.items[p].componentCount];
+  EXPECT_EQ(byComponents[1], 159);
+  EXPECT_EQ(byComponents[2], 5);
+  EXPECT_EQ(byComponents[3], 75);
+  EXPECT_EQ(byComponents[4], 4);
+  EXPECT_EQ(byComponents[13], 1);
+  EXPECT_EQ(byComponents[16], 3);
+  // The slots that code addresses by number.
+  const struct {
+    int32_t param, firstSlot, components;
+  } fixed[] = {{0, 0, 1},     {1, 1, 1},     {2, 2, 3},     {11, 13, 3},   {12, 16, 4},   {13, 20, 3},
+               {16, 29, 1},   {36, 53, 1},   {43, 63, 1},   {203, 318, 3}, {204, 321, 13}, {205, 334, 1},
+               {206, 335, 1}, {208, 337, 16}, {210, 369, 16}, {211, 385, 1}, {222, 396, 3}, {246, 468, 3}};
+  for (const auto& f : fixed) {
+    EXPECT_EQ(params.descriptors.items[f.param].firstSlot, f.firstSlot) << f.param;
+    EXPECT_EQ(params.descriptors.items[f.param].componentCount, f.components) << f.param;
+  }
+  const float initial[] = {-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 45, 0};  // slots 0..12
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(params.values.items[i], initial[i]) << i;
+  const float camera[] = {1, 1, 1, 0, 0, -1, 0, 1, 0, 60};  // slots 20..29
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(params.values.items[20 + i], camera[i]) << 20 + i;
+}
+
+TEST_F(ShippedProject, KeyedCameraBefore37AndFrom180TheRigBetween) {
+  EngineContext& context = EngineContext::instance();
+  for (float t = 0; t < 198; t += 0.25f) {
+    evaluateParams(t);
+    const bool rig = t >= 37 && t < 180;
+    EXPECT_EQ(context.params.values.items[1] > 0, rig) << "beat " << t;
+    // Outside the rig's range some active clip keys the camera position.
+    bool keyed = false;
+    for (int32_t c = 0; c < context.clips.count; ++c) {
+      const Clip& clip = *context.clips.items[c];
+      if (!(clip.start <= t && t < clip.end)) continue;
+      for (int32_t k = 0; k < clip.tracks.count; ++k) keyed |= clip.tracks.items[k].param == 13;
+    }
+    EXPECT_EQ(keyed, !rig) << "beat " << t;
+  }
+}
+
+TEST_F(ShippedProject, ImageArrayHoldsTheEightImagesTopRowFirst) {
+  EngineContext& context = EngineContext::instance();
+  ASSERT_EQ(context.imageArrays.count, 1);
+  const ImageArray& array = *context.imageArrays.items[0];
+  EXPECT_EQ(array.layerCount, 8);
+  EXPECT_EQ(array.width, 1280);
+  EXPECT_EQ(array.height, 720);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, array.texture);
+  std::vector<uint8_t> layers(8u * 1280 * 720 * 4);
+  glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_UNSIGNED_BYTE, layers.data());
+  const uint8_t* png = projectImageBlob;
+  for (int i = 0; i < 8; ++i) {
+    const uint32_t size = projectImageTable[1 + i];
+    int w = 0, h = 0, n = 0;
+    uint8_t* decoded = stbi_load_from_memory(png, static_cast<int>(size), &w, &h, &n, 4);
+    ASSERT_NE(decoded, nullptr);
+    const uint8_t* layer = layers.data() + static_cast<size_t>(i) * 1280 * 720 * 4;
+    // First, middle and last rows of the file are rows 0, 360 and 719.
+    for (int row : {0, 360, 719}) {
+      EXPECT_EQ(0, std::memcmp(layer + row * 1280 * 4, decoded + row * 1280 * 4, 1280 * 4)) << "layer " << i << " row " << row;
+    }
+    stbi_image_free(decoded);
+    png += size;
+  }
+}
+
+TEST_F(ShippedProject, ProjectionMatchesGluPerspective) {
+  for (float fov : {30.0f, 60.0f, 90.0f}) {
+    float ours[16], glu[16];
+    perspectiveMatrix(fov, ours);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluPerspective(fov, static_cast<double>(1280.0f / 720.0f), static_cast<double>(0.01f), 10000.0);
+    glGetFloatv(GL_PROJECTION_MATRIX, glu);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(ours[i], glu[i]) << "fov " << fov << " element " << i;
+  }
+}
+
+}  // namespace
