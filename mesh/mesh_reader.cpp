@@ -45,6 +45,18 @@ bool validSlot(const MeshStreams& s, int32_t slot, int32_t width) {
   return slot >= 0 && static_cast<int64_t>(slot) + width <= s.params->values.count;
 }
 
+// The vertex shader reads palette entries up to the first index 65536 or
+// weight 0; each entry it reads must exist in its 64-matrix palette.
+bool validInfluences(const IVec4& joints, const Vec4& weights) {
+  const int32_t index[4] = {joints.x, joints.y, joints.z, joints.w};
+  const float weight[4] = {weights.x, weights.y, weights.z, weights.w};
+  for (int i = 0; i < 4; ++i) {
+    if (index[i] == NoIndex || weight[i] == 0.0f) return true;
+    if (index[i] < 0 || index[i] >= MAX_PALETTE_SIZE) return false;
+  }
+  return true;
+}
+
 bool readGeometry(MeshNode& node, MeshStreams& s) {
   int32_t positions = 0;
   if (!takeCount(s, positions, s.floats.remaining(), 3) || !takeVec3s(s, positions, node.positions)) return false;
@@ -75,6 +87,7 @@ bool readGeometry(MeshNode& node, MeshStreams& s) {
     Vec4 w;
     if (!takeInt(s, j.x) || !takeInt(s, j.y) || !takeInt(s, j.z) || !takeInt(s, j.w)) return false;
     if (!takeFloat(s, w.x) || !takeFloat(s, w.y) || !takeFloat(s, w.z) || !takeFloat(s, w.w)) return false;
+    if (!validInfluences(j, w)) return fail(s);
     node.jointIndices.push(j);
     node.jointWeights.push(w);
   }

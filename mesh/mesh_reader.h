@@ -7,9 +7,9 @@
 // allocates for a count that the rest of its stream cannot hold, bounds the
 // depth of node and joint trees, and checks what would otherwise send a
 // later read or draw out of bounds: counts that must match (normals, texture
-// coordinates and influences against positions), vertex indices, palette
-// indices (and a palette of at most MAX_PALETTE_SIZE), parameter ids and
-// slots. Reading stops at the first item that is missing or damaged; every
+// coordinates and influences against positions), vertex indices, the joint
+// indices the vertex shader will read, palette indices (and a palette of at
+// most MAX_PALETTE_SIZE), parameter ids and slots. Reading stops at the first item that is missing or damaged; every
 // item read completely before it is kept (a node or joint keeps the children
 // that were complete), so a truncated file loads what is complete.
 #pragma once
