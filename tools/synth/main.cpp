@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/synth/limiter.h"
+#include "tools/synth/loudness.h"
 #include "tools/synth/mix.h"
 #include "tools/synth/score.h"
 #include "tools/synth/timing.h"
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "synth: cannot decode our own stream\n");
             return 1;
         }
-        decodedPeak = gainToDb(peakOf(dec.audio));
+        // Between-sample crests count too: a DAC reconstructs them.
+        decodedPeak = gainToDb(truePeak(dec.audio.l, dec.audio.r));
         if (decodedPeak <= kDecodedPeakTargetDb || passes == 6) break;
         ceiling -= decodedPeak - kDecodedPeakTargetDb + 0.05;
     }
@@ -114,7 +116,7 @@ int main(int argc, char** argv) {
     using Sec = std::chrono::duration<double>;
     std::printf("synth: %zu events, %zu frames (%.2f beats, %.2f s), %zu bytes\n", events.size(), frames,
                 frames / kSamplesPerBeat, frames / double(kSampleRate), ogg.size());
-    std::printf("synth: ceiling %.2f dBFS, decoded peak %.2f dBFS after %d pass(es); render %.1f s, master+encode %.1f s\n",
+    std::printf("synth: ceiling %.2f dBFS, decoded true peak %.2f dBFS after %d pass(es); render %.1f s, master+encode %.1f s\n",
                 ceiling, decodedPeak, passes, Sec(t1 - t0).count(), Sec(t2 - t1).count());
     return 0;
 }

@@ -2,7 +2,8 @@
 //   music_check <music.ogg>
 // Prints duration (seconds and beats), rate, channels, peak, DC and the
 // loudness of every section; exits 1 if the rate is not 44100 Hz, the file
-// is not stereo, it is shorter than 206 beats, its peak reaches -1 dBFS, or
+// is not stereo, it is shorter than 206 beats, its peak (sample or 4x
+// oversampled true peak) reaches -1 dBFS, or
 // a section that should carry music is silent. The file is decoded twice:
 // with libvorbisfile, and with stb_vorbis as the show does (to 16-bit); the
 // two must agree on the length and both peaks must stay below the bound.
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     std::printf("format     %d Hz, %d channels\n", rate, channels);
     std::printf("duration   %zu frames = %.3f s = %.3f beats\n", frames, frames / double(kSampleRate), beats);
     std::printf("peak       %.2f dBFS (L %.2f, R %.2f)\n", peakDb, toDb(peakL), toDb(peakR));
-    std::printf("true peak  %.2f dBFS (4x oversampled, for reference)\n", toDb(truePeak(l, r)));
+    const double truePeakDb = toDb(truePeak(l, r));
+    std::printf("true peak  %.2f dBFS (4x oversampled)\n", truePeakDb);
     std::printf("dc         L %+.6f  R %+.6f\n", dcL, dcR);
 
     const std::vector<double> power = kWeightedPower(l, r, rate > 0 ? rate : kSampleRate);
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
     if (channels != kChannels) fail("not stereo");
     if (static_cast<double>(frames) < kMinBeats * kSamplesPerBeat) fail("shorter than 206 beats");
     if (peakDb >= kMaxPeakDb) fail("peak at or above -1 dBFS");
+    if (truePeakDb >= kMaxPeakDb) fail("true peak at or above -1 dBFS");
     if (silent) fail("a section of the show is silent");
     if (!stbOk) fail("stb_vorbis cannot decode the file");
     else if (stbFrames != static_cast<long>(frames)) fail("stb_vorbis and libvorbisfile disagree on the length");

@@ -75,7 +75,7 @@ struct LeadPatch {
     double detuneCents, width;
     double cutoffHz, envOctaves, envTau, q;
     double vibratoHz, vibratoCents, vibratoDelay;
-    double scoopSeconds;  // each note slides up from a semitone below
+    double scoopSeconds;  // each note slides up into its pitch (time constant)
     AdsrShape amp;
 };
 

@@ -19,6 +19,8 @@ constexpr double kSr = kSampleRate;
 // Cutoffs move slowly enough that recomputing the filter every few samples
 // is inaudible and saves most of the tan() calls.
 constexpr int64_t kControlStep = 8;
+// How far below its pitch a lead note starts its slide.
+constexpr double kScoopCents = 60.0;
 
 struct Span {
     int64_t start;  // first sample
@@ -157,7 +159,7 @@ void renderLead(const Event& e, const LeadPatch& p, StereoBuffer& out) {
         if (i % kControlStep == 0) {
             double vibIn = std::clamp((t - p.vibratoDelay) / 0.3, 0.0, 1.0);
             double cents = p.vibratoCents * vibIn * std::sin(kTwoPi * p.vibratoHz * t) -
-                           100.0 * std::exp(-t / p.scoopSeconds);
+                           kScoopCents * std::exp(-t / p.scoopSeconds);
             double f = f0 * centsToRatio(cents);
             sawL.setFrequency(f * r, kSr);
             sawR.setFrequency(f / r, kSr);
