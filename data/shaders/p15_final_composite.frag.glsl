@@ -192,6 +192,7 @@ void main() {
     p.rgb += 1.4 * (d - 1.0 + 0.5 * clamp(2.0 * 255.0 * p.rgb, 0.0, 1.0)) / 255.0;
   }
 
-  // 12. sRGB encoding.
-  fragColour = vec4(encodeSrgb(p.r), encodeSrgb(p.g), encodeSrgb(p.b), p.a);
+  // 12. sRGB encoding. The window is opaque: grain, vignette and fade have
+  // moved the alpha along with the colour, but the picture leaves with 1.
+  fragColour = vec4(encodeSrgb(p.r), encodeSrgb(p.g), encodeSrgb(p.b), 1.0);
 }

@@ -93,6 +93,31 @@ TEST_F(FinalCompositeTest, FadeWithAlphaOneReplacesThePicture) {
   setUniform(program, 815, 0, 0, 0, 0);
 }
 
+TEST_F(FinalCompositeTest, PictureLeavesOpaqueWhateverTheGrade) {
+  // Grain, vignette and fade act on all four channels; the window must not
+  // turn translucent where they do.
+  struct Case {
+    const char* what;
+    int location;
+    std::array<float, 4> value;
+  } cases[] = {{"vignette", 807, {1.5f, 0, 0, 0}}, {"grain", 810, {1.0f, 0, 0, 0}},
+               {"half fade to a clear colour", 815, {0.2f, 0.2f, 0.2f, 0.5f}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    glUseProgram(program);
+    if (c.location == 815) {
+      glUniform4f(c.location, c.value[0], c.value[1], c.value[2], c.value[3]);
+    } else {
+      glUniform1f(c.location, c.value[0]);
+    }
+    Pixels out = draw();
+    for (int i = 0; i < kSize * kSize; ++i) ASSERT_EQ(out[i * 4 + 3], 1.0f) << "pixel " << i;
+  }
+  setUniform(program, 807, 0.0f);
+  setUniform(program, 810, 0.0f);
+  setUniform(program, 815, 0, 0, 0, 0);
+}
+
 TEST_F(FinalCompositeTest, TileCounterViewShowsAndClearsEveryCounter) {
   // The counter image as the engine makes it: 512 x 256 r32i on image unit 1.
   const int w = 512, h = 256;
