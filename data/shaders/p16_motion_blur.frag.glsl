@@ -38,7 +38,10 @@ void main() {
   // Nearest distance among the pixel and its four diagonal neighbours; the
   // pairwise order decides ties as the first of each pair.
   float d = texture(frame, t).a;
-  vec4 around = textureGatherOffsets(frame, t, kDiagonals, 3);
+  // Gathered half a texel up and right of the centre, each footprint's
+  // lower-left texel is exactly the one at the offset, whatever the rounding
+  // of the interpolated coordinate.
+  vec4 around = textureGatherOffsets(frame, t + 0.5 * texelSize, kDiagonals, 3);
   int firstPair = around.y < around.x ? 1 : 0;
   int secondPair = around.w < around.z ? 3 : 2;
   int nearest = around[secondPair] < around[firstPair] ? secondPair : firstPair;
