@@ -33,8 +33,9 @@ void main() {
 }
 )";
 
-// Stand-in for the reflection pyramid and resolve: the raw half-resolution
-// reflection with a confidence from the surface roughness and hit distance.
+// Stand-in for the reflection pyramid and resolve: the half-resolution
+// reflection blurred through its mip chain by the surface roughness, with a
+// confidence from the roughness and the hit distance.
 const char* const resolveSource = R"(#version 430
 layout(binding = 0) uniform sampler2D reflection;
 layout(binding = 1) uniform sampler2D gbuffer2;
@@ -42,8 +43,8 @@ layout(location = 1000) uniform vec2 texelSize;
 layout(location = 0) out vec4 result;
 void main() {
   vec2 uv = gl_FragCoord.xy * texelSize;
-  vec4 r = texture(reflection, uv);
   float roughness = texture(gbuffer2, uv).a;
+  vec4 r = textureLod(reflection, uv, clamp(roughness * 8.0, 0.0, 5.0));
   float confidence = smoothstep(0.9, 0.6, roughness) * smoothstep(800.0, 100.0, r.a) * step(0.0001, r.a);
   result = vec4(r.rgb, confidence);
 }
@@ -394,6 +395,8 @@ int main(int argc, char** argv) {
       glUniform2f(1000, 1.0f / resolved.width, 1.0f / resolved.height);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_2D, reflection.colours[0]);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+      glGenerateMipmap(GL_TEXTURE_2D);
       glActiveTexture(GL_TEXTURE1);
       glBindTexture(GL_TEXTURE_2D, gbuffer.colours[2]);
       glDrawArrays(GL_TRIANGLE_STRIP, 0, 3);
@@ -415,8 +418,17 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < sum.size(); ++i) sum[i] += pixels[i] / float(options.frames);
   }
   size_t flagged = 0;
-  for (size_t i = 0; i < sum.size(); i += 4)
-    if (sum[i] >= 999.0f || sum[i + 1] >= 999.0f) ++flagged;
+  for (size_t i = 0; i < sum.size(); i += 4) {
+    // The final pass's guard writes exactly (1000, 1000, 1000); a G-buffer
+    // guard shows as a colour of (0, 1000, 0) lit by the shading.
+    bool finalGuard = sum[i] == 1000.0f && sum[i + 1] == 1000.0f && sum[i + 2] == 1000.0f;
+    bool gbufferGuard = sum[i + 1] >= 999.0f && sum[i] < 1.0f && sum[i + 2] < 1.0f;
+    if (!finalGuard && !gbufferGuard) continue;
+    if (flagged++ < 4) {
+      size_t p = i / 4;
+      std::printf("  guard colour at (%zu, %zu): %g %g %g\n", p % w, p / w, sum[i], sum[i + 1], sum[i + 2]);
+    }
+  }
   if (flagged) std::printf("  %zu pixels show a guard colour\n", flagged);
   writePicture(options, sum, view != 0.0f);
   std::printf("wrote %s\n", options.output.c_str());
