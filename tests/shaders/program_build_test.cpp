@@ -47,7 +47,8 @@ class ShaderBuild : public GlTest {
 }  // namespace
 
 TEST_F(ShaderBuild, EveryProgramCompilesAndLinks) {
-  EXPECT_EQ(result().failures, 0);
+  const int failures = result().failures;
+  EXPECT_EQ(failures, 0);
   for (int p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
     GLint linked = 0;
     glGetProgramiv(shaderPrograms.programName(p), GL_LINK_STATUS, &linked);
@@ -62,7 +63,8 @@ TEST_F(ShaderBuild, EveryProgramCompilesAndLinks) {
 }
 
 TEST_F(ShaderBuild, WalksEveryStageWithOneLoadingStepAndListPerProgram) {
-  EXPECT_EQ(result().cursor, 59);
+  const int cursor = result().cursor;
+  EXPECT_EQ(cursor, 59);
   EXPECT_EQ(result().loadingSteps, 28);
   const auto& lists = EngineContext::instance().uniformLocations;
   ASSERT_EQ(lists.count, 28);
@@ -76,7 +78,8 @@ TEST_F(ShaderBuild, WalksEveryStageWithOneLoadingStepAndListPerProgram) {
 }
 
 TEST_F(ShaderBuild, LeavesTheLastProgramCurrent) {
-  EXPECT_EQ(static_cast<GLuint>(result().currentProgram), shaderPrograms.programName(27));
+  const GLuint current27 = static_cast<GLuint>(result().currentProgram);
+  EXPECT_EQ(current27, shaderPrograms.programName(27));
   shaderPrograms.use(7);
   GLint current = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &current);
