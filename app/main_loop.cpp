@@ -6,10 +6,12 @@
 #include "app/demo_globals.h"
 #include "audio/music_player.h"
 #include "core/engine_context.h"
+#include "timeline/timeline.h"
 
 void renderShowFrame() {
   uint32_t position = musicPlayer.position();
   demoTime = beatsFromSamples(position);
+  updateTimeline(demoTime);
   ++frameIndex;
   ParamTable& params = EngineContext::instance().params;
   params.previousValues.assign(params.values);

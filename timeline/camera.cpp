@@ -61,7 +61,12 @@ void placeCamera(float* s) {
   s[CAMERA_FOV_SLOT] = fov;
 }
 
-void placeCamera() { placeCamera(EngineContext::instance().params.values.items); }
+void placeCamera() {
+  ParamTable& params = EngineContext::instance().params;
+  // Without a loaded project the table has no camera slots to rewrite.
+  if (params.values.count <= CAMERA_FOV_SLOT) return;
+  placeCamera(params.values.items);
+}
 
 void perspectiveMatrix(float fovDegrees, float out[16]) {
   // gluPerspective in double precision, stored as f32 like the GL matrix

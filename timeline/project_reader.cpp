@@ -6,6 +6,7 @@
 
 #include "core/engine_context.h"
 #include "core/fatal.h"
+#include "mesh/load_meshes.h"
 #include "render/image_array.h"
 #include "timeline/block_cursor.h"
 #include "timeline/clip.h"
@@ -163,8 +164,8 @@ ProjectReadCounts loadProject(const ProjectBlocks& blocks) {
   readKeyFlags(context, words);
   readInitialValues(context.params, floats);
 
-  // The mesh file: loadMeshes() once mesh/ provides it (joints resolve their
-  // parameter ids against the table just filled).
+  // Joints resolve their parameter ids against the table just filled.
+  loadMeshes();
 
   readImages(context, words, table, blob);
   readLinks(context, words);

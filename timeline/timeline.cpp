@@ -1,6 +1,7 @@
 // Start-up of the timeline and the per-frame dispatch.
 #include "timeline/timeline.h"
 
+#include "app/loading_screen.h"
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
 #include "timeline/camera.h"
@@ -20,7 +21,7 @@ void initTimeline() {
   loadProject(embeddedProject());
   for (int32_t i = 0; i < context.scenes.count; ++i) {
     context.scenes.items[i]->precalc();
-    // advanceLoading() once the loading screen exists.
+    advanceLoading();
   }
 }
 

@@ -186,6 +186,8 @@ void applyTrack(ParamTable& table, const ParamTrack& track, float localTime, int
 
 void evaluateParams(ParamTable& table, const DynArray<Clip*>& clips, float time) {
   demoTime = time;
+  // Before a project is loaded there is no parameter 0 to look at.
+  if (table.descriptors.count == 0) return;
   for (int32_t p = 0; p < table.descriptors.count; ++p) {
     const ParamDescriptor& descriptor = table.descriptors.items[p];
     copyBytes(table.values.items + descriptor.firstSlot, descriptor.initialValues.items,
