@@ -1,5 +1,28 @@
-// The loading screen's progress: every load step ends with one call. The
-// loading screen (app/loading_screen.cpp) implements it.
+// The loading screen: every load step ends with one advanceLoading call,
+// which keeps the window responsive, draws the progress bar with the loading
+// text over it and presents the frame. The step total is known in advance,
+// so the bar fills exactly once; the first step opens with a black second
+// and the last closes with one.
 #pragma once
+#include <cstdint>
 
 void advanceLoading();
+
+// Draws the frame of `step` (0-based) out of `total`; does not present it.
+void drawLoadingFrame(uint32_t step, uint32_t total);
+
+// 29 + environment maps + 2 x scenes + text items: one step after the
+// fonts, one per shader program, per capture, per scene twice, per layer.
+uint32_t loadingStepTotal();
+
+// State and the presentation hooks (tests replace swap and sleep to watch
+// the frames; the show uses the platform's).
+struct LoadingScreenState {
+  uint32_t loadingStep = 0;
+  bool firstLoadingFrame = true;
+  void (*swap)();
+  void (*sleep)(uint32_t milliseconds);
+};
+extern LoadingScreenState loadingScreen;
+
+extern const char LOADING_TEXT[];

@@ -5,9 +5,11 @@
 
 #include "app/demo_globals.h"
 #include "app/gl_entry_table.h"
+#include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
 #include "platform/window.h"
+#include "text/outline_font.h"
 
 void openShowDisplay() {
   // Display mode, window, hidden cursor, GL context.
@@ -19,7 +21,8 @@ void openShowDisplay() {
 void loadShow() {
   // Without music the show runs silently and stays at beat 0.
   musicPlayer.load("music.ogg");
-  // Outline fonts, then the first loading step.
+  createOutlineFonts();
+  advanceLoading();  // the black second, then the first progress frame
   // The 28 shader programs, one loading step each.
   // The timeline: scene kinds, project data, each scene's precalculation.
   // The load-time sequence: environment maps, image textures, warm-up.

@@ -18,6 +18,7 @@ class GlTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+ public:
   // RGBA8 pixels of the bound read framebuffer, rows bottom-up.
   static std::vector<uint8_t> readPixelsRgba8(int x, int y, int width, int height);
   // RGBA f32 pixels of the bound read framebuffer.
