@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "audio/vorbis_decoder.h"
@@ -142,6 +145,21 @@ TEST(VorbisDecoder, HostileCommentHeadersAreRejected) {
     writeLe32(bytes, c.at, c.value);
     EXPECT_LT(decode(bytes).frames, 0);
   }
+}
+
+// Streams the fuzzer once broke the decoder with (undefined behaviour in the
+// sample conversion, in the codebook setup, ...): they must decode or fail
+// quietly. Under AddressSanitizer and UBSan any relapse is a failure.
+TEST(VorbisDecoder, RegressionInputsDecodeOrFailQuietly) {
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(VORBIS_REGRESSION_DIR)) {
+    SCOPED_TRACE(entry.path().string());
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    decode(bytes);
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
