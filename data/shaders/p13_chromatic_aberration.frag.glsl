@@ -3,7 +3,8 @@
 // like the wavelengths of a dispersing lens, each tinted by where its
 // wavelength falls on three smooth spectral bands (red, green, blue), so
 // edges break into a continuous rainbow fringe rather than three offset
-// copies. Short wavelengths are displaced most.
+// copies. Samples move towards the centre, the long (red) wavelengths most,
+// so a bright object gets a red rim on its side away from the centre.
 
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
