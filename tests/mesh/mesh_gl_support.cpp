@@ -1,0 +1,130 @@
+// GL helpers of the mesh tests.
+#include "tests/mesh/mesh_gl_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "mesh/node_buffers.h"
+
+namespace {
+
+std::string readText(const std::string& name) {
+  std::ifstream in(std::string(MESH_SHADER_DIR) + "/" + name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+GLuint compileStage(GLenum type, const char* file) {
+  const std::string source = readText(file);
+  EXPECT_FALSE(source.empty()) << "cannot read " << file;
+  GLuint shader = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    ADD_FAILURE() << file << " does not compile:\n" << log;
+  }
+  return shader;
+}
+
+}  // namespace
+
+GLuint meshProgram() {
+  static GLuint program = 0;
+  if (program) return program;
+  GLuint p = glCreateProgram();
+  glAttachShader(p, compileStage(GL_VERTEX_SHADER, "p24_mesh.vert.glsl"));
+  glAttachShader(p, compileStage(GL_GEOMETRY_SHADER, "p24_mesh.geom.glsl"));
+  glAttachShader(p, compileStage(GL_FRAGMENT_SHADER, "p24_mesh.frag.glsl"));
+  glLinkProgram(p);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    ADD_FAILURE() << "program 24 does not link:\n" << log;
+    return 0;
+  }
+  program = p;
+  return program;
+}
+
+void GBuffer::begin() {
+  target.bindForDrawing();
+  const float zero[4] = {0, 0, 0, 0};
+  for (int i = 0; i < 4; ++i) glClearBufferfv(GL_COLOR, i, zero);
+  const float far = 1.0f;
+  glClearBufferfv(GL_DEPTH, 0, &far);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+}
+
+void GBuffer::end() {
+  glDisable(GL_DEPTH_TEST);
+  target.unbindAndRestore();
+  for (int i = 0; i < 4; ++i) {
+    pixels[i].assign(static_cast<size_t>(kSize) * kSize * 4, 0.0f);
+    glBindTexture(GL_TEXTURE_2D, target.colourTexture(i));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, pixels[i].data());
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+GBufferTexel GBuffer::at(int x, int y) {
+  GBufferTexel texel;
+  for (int i = 0; i < 4; ++i) {
+    for (int c = 0; c < 4; ++c) texel.out[i][c] = pixels[i][(static_cast<size_t>(y) * kSize + x) * 4 + c];
+  }
+  return texel;
+}
+
+GLuint makeImageArray(const std::vector<std::array<float, 4>>& layerColours) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA32F, 4, 4, static_cast<GLsizei>(layerColours.size()), 0, GL_RGBA,
+               GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  for (size_t layer = 0; layer < layerColours.size(); ++layer) {
+    setLayerColour(texture, static_cast<int>(layer), layerColours[layer]);
+  }
+  return texture;
+}
+
+void setLayerColour(GLuint texture, int layer, std::array<float, 4> colour) {
+  std::vector<float> texels;
+  for (int i = 0; i < 16; ++i) texels.insert(texels.end(), colour.begin(), colour.end());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+  glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, 4, 4, 1, GL_RGBA, GL_FLOAT, texels.data());
+}
+
+void buildNode(MeshNode& node, const VertexList& v) {
+  for (const Vec3& p : v.positions) node.positions.push(p);
+  for (const Vec3& n : v.normals) node.normals.push(n);
+  for (const Vec2& t : v.texCoords) node.texCoords.push(t);
+  for (const IVec4& j : v.jointIndices) node.jointIndices.push(j);
+  for (const Vec4& w : v.jointWeights) node.jointWeights.push(w);
+  for (int32_t i : v.indices) node.indices.push(i);
+  createNodeBuffers(node);
+}
+
+VertexList square(float cx, float cy, float z, float size) {
+  const float h = size / 2;
+  VertexList v;
+  v.positions = {{cx - h, cy - h, z}, {cx + h, cy - h, z}, {cx + h, cy + h, z}, {cx - h, cy + h, z}};
+  v.normals.assign(4, Vec3{0, 0, 1});
+  v.texCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  v.indices = {0, 1, 2, 0, 2, 3};
+  return v;
+}
