@@ -10,6 +10,8 @@ in vec2 clipPosition;
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
+// Samplers and images take locations from 1003 up, clear of the locations
+// the passes set (a linker-chosen location could be 0, the time).
 layout(location = 1003, binding = 0) uniform sampler2D lensBlurredFrame;  // post graph node 7
 layout(location = 1004, binding = 1) uniform sampler2D blurPyramid;       // post graph node 8, mipmapped
 layout(location = 1005, binding = 31) uniform sampler2D previousState;    // state written by the previous render

@@ -10,6 +10,8 @@ in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
 // The node receives the depth-of-field result on units 0 and 1; unit 1 is read.
+// Samplers and images take locations from 1003 up, clear of the locations
+// the passes set (a linker-chosen location could be 0, the time).
 layout(location = 1003, binding = 0) uniform sampler2D unusedCopy;
 layout(location = 1004, binding = 1) uniform sampler2D frame;
 

@@ -11,6 +11,8 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
+// Samplers and images take locations from 1003 up, clear of the locations
+// the passes set (a linker-chosen location could be 0, the time).
 layout(location = 1003, binding = 0) uniform sampler2D streaks;       // post graph node 10
 layout(location = 1004, binding = 1) uniform sampler2D mainColour;    // node 7, after the lens blur
 layout(location = 1005, binding = 2) uniform sampler2D glowState;     // node 9, the adapted glow

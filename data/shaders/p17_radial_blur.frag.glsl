@@ -8,6 +8,8 @@
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
 
+// Samplers and images take locations from 1003 up, clear of the locations
+// the passes set (a linker-chosen location could be 0, the time).
 layout(location = 1003, binding = 0) uniform sampler2D frame;  // mipmapped
 
 layout(location = 3) uniform float strength = 0.0;

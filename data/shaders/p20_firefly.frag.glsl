@@ -9,6 +9,8 @@
 
 layout(location = 0) out vec4 fragColour;
 
+// Samplers and images take locations from 1003 up, clear of the locations
+// the passes set (a linker-chosen location could be 0, the time).
 layout(location = 1003, binding = 0) uniform sampler2D reflection;  // rgb, hit distance in alpha
 layout(location = 1004, binding = 1) uniform sampler2D unusedInput;
 

@@ -12,6 +12,8 @@ in vec2 texCoord;
 layout(location = 0) out vec4 result;
 layout(location = 1) out vec4 newHistory;
 
+// Samplers and images take locations from 1003 up, clear of the locations
+// the passes set (a linker-chosen location could be 0, the time).
 layout(location = 1003, binding = 0) uniform sampler2D frame;    // colour, view distance in alpha
 layout(location = 1004, binding = 1) uniform sampler2D history;  // colour, motion measure in alpha
 
