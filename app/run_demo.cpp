@@ -9,6 +9,7 @@
 #include "app/main_loop.h"
 #include "audio/music_player.h"
 #include "platform/window.h"
+#include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
 
 void openShowDisplay() {
@@ -23,7 +24,7 @@ void loadShow() {
   musicPlayer.load("music.ogg");
   createOutlineFonts();
   advanceLoading();  // the black second, then the first progress frame
-  // The 28 shader programs, one loading step each.
+  shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
   // The timeline: scene kinds, project data, each scene's precalculation.
   // The load-time sequence: environment maps, image textures, warm-up.
 }
