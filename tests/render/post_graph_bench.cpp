@@ -107,8 +107,34 @@ void fillSceneFrame(const RenderTarget& target) {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
+// What the geometry scene sets on the post graph every frame between its
+// scene passes and the post graph's render: the layer overlay's image array
+// on unit 31, the composite's time and flare arrays, the motion blur's
+// previous camera and the aberration's time.
+void setSceneUniforms(float time) {
+  EngineContext& context = EngineContext::instance();
+  ParamTable& params = context.params;
+  if (params.value(63) > 0.5f && context.imageArrayCount() > 0) {
+    int32_t n = static_cast<int32_t>(std::nearbyint(params.value(53)));
+    glActiveTexture(GL_TEXTURE31);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, context.imageArrayTexture(n % context.imageArrayCount()));
+    glActiveTexture(GL_TEXTURE0);
+  }
+  graph->setNodeUniform1f(11, 0, time);
+  if (params.values.count > 384) {
+    graph->setNodeUniform2fv(11, 900, 8, &params.value(337));
+    graph->setNodeUniform2fv(11, 910, 8, &params.value(353));
+    graph->setNodeUniform2fv(11, 920, 8, &params.value(369));
+  }
+  graph->setNodeUniform3fv(3, 11, 1, &params.previous(20));
+  graph->setNodeUniform3fv(3, 12, 1, &params.previous(23));
+  graph->setNodeUniform3fv(3, 13, 1, &params.previous(26));
+  graph->setNodeUniform1f(6, 0, time);
+}
+
 void renderFrame(float time) {
   graph->beginFrame();
+  setSceneUniforms(time);
   graph->render(time, 1, ALL_NODES);
   glFinish();
   profiler->collect();
