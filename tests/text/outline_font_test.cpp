@@ -3,9 +3,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
+#include "app/loading_screen.h"
 #include "tests/support/gl_fixture.h"
 #include "text/outline_font.h"
 
@@ -162,4 +165,26 @@ TEST_F(OutlineFontTest, EmptyAndNullStringsDrawNothing) {
     glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 1);
   }
+}
+
+TEST_F(GlTest, WithoutAnyFontTheLoadingScreenStillRuns) {
+  // A fresh process with a fontconfig that knows no font directory: every
+  // list stays empty, the advances are 0 and the loading frames still draw.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        char path[512];
+        std::snprintf(path, sizeof path, "%s/empty-fonts.conf", std::getenv("PWD") ? std::getenv("PWD") : "/tmp");
+        FILE* config = std::fopen(path, "w");
+        std::fputs("<?xml version=\"1.0\"?><fontconfig></fontconfig>\n", config);
+        std::fclose(config);
+        setenv("FONTCONFIG_FILE", path, 1);
+        createOutlineFonts();
+        bool empty = arialSolid.advance('A') == 0.0f && corbelOutline.advance('O') == 0.0f;
+        loadingScreen.swap = [] {};
+        loadingScreen.sleep = [](uint32_t) {};
+        for (int i = 0; i < 46; ++i) advanceLoading();
+        std::exit(!empty ? 2 : loadingScreen.loadingStep != 46 ? 3 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
