@@ -1,7 +1,8 @@
 // The one translation unit that compiles stb_vorbis (our fixed copy of
 // Debian's header, see stb_vorbis_patch.cmake). The decoder is given the
-// engine's own runtime: heap blocks, byte routines and scalar math. Only the
-// memory and pull APIs are compiled; the decoder never touches files.
+// engine's own runtime: heap blocks, byte routines and, where exactness
+// allows, scalar math. Only the memory and pull APIs are compiled; the
+// decoder never touches files.
 #include "audio/vorbis_decoder.h"
 
 // The C headers the decoder includes come first, so the macros below rename
@@ -21,11 +22,6 @@
 #include "core/scalar_math.h"
 
 namespace {
-// power() is defined for x > 0 only; the decoder also asks for 0^y.
-float vorbisPower(float x, float y) {
-  if (x > 0.0f) return power(x, y);
-  return y == 0.0f ? 1.0f : 0.0f;
-}
 // A zero mantissa stays zero whatever the exponent (x * 2^n would give
 // 0 * inf for the largest exponents of a header float).
 float vorbisScale(float x, int n) { return x == 0.0f ? 0.0f : scaleByPowerOfTwo(x, n); }
@@ -37,12 +33,13 @@ float vorbisScale(float x, int n) { return x == 0.0f ? 0.0f : scaleByPowerOfTwo(
 #define memcpy copyBytes
 #define memset fillBytes
 #define memcmp compareBytes
+// The transform and window tables and the header floats use the engine's
+// math. exp, log, floor and pow stay the C library's: they serve only the
+// codebook test "is r the integer dim-th root of entries", which needs exact
+// integer powers that single-precision exp2/log2 do not give (5^1 comes out
+// as 4.9999995, and books of a million entries fail).
 #define sin(x) sine(static_cast<float>(x))
 #define cos(x) cosine(static_cast<float>(x))
-#define exp(x) exponential(static_cast<float>(x))
-#define log(x) logarithm(static_cast<float>(x))
-#define floor(x) floorOf(static_cast<float>(x))
-#define pow(x, y) vorbisPower(static_cast<float>(x), static_cast<float>(y))
 #define ldexp(x, n) vorbisScale(static_cast<float>(x), n)
 
 #define STB_VORBIS_NO_STDIO

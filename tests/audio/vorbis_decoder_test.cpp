@@ -47,12 +47,20 @@ uint32_t readLe32(const std::vector<uint8_t>& bytes, size_t at) {
   return v;
 }
 
+// Across libvorbis's quality range: the higher qualities use codebooks whose
+// setup needs exact integer powers (a decoder with approximate pow rejects
+// them).
 TEST(VorbisDecoder, DecodesWhatLibvorbisEncoded) {
-  for (int32_t channels : {1, 2}) {
-    SCOPED_TRACE(channels);
+  struct Case {
+    int32_t channels;
+    float quality;
+  } cases[] = {{1, -0.1f}, {1, 0.4f}, {1, 1.0f}, {2, -0.1f}, {2, 0.4f}, {2, 0.6f}, {2, 1.0f}};
+  for (const Case& c : cases) {
+    const int32_t channels = c.channels;
+    SCOPED_TRACE(testing::Message() << channels << " channels, quality " << c.quality);
     const int32_t frames = 30000;
     const std::vector<int16_t> tone = makeTestTone(channels, frames);
-    Decoded d = decode(encodeOggVorbis(channels, tone));
+    Decoded d = decode(encodeOggVorbis(channels, tone, c.quality));
     ASSERT_EQ(d.frames, frames);
     ASSERT_EQ(d.channels, channels);
     // Lossy, but the tone comes back: error energy well below the signal's.
