@@ -84,12 +84,16 @@ float crystal(vec3 p, float r, float kind) {
   return kind < 0.5 ? sdDodecahedron(p, r) : sdIcosahedron(p, r);
 }
 
+// The bowl: steps filling the corner between a ground and the wall of the
+// arena. That ground lies one step below the floor plane, so the floor
+// itself stays the framework's plane (with its own material and exact hit).
 void stairs(vec3 p) {
   float rho = length(p.xz);
   float height = frameLayout.w;
-  float ground = p.y - floorHeight;
+  float stepSize = height / 6.0;
+  float ground = p.y - floorHeight + stepSize;
   float wall = max(STAIRS_RADIUS - rho, p.y - floorHeight - height);
-  float d = unionStairs(ground, wall, height, 6.0);
+  float d = unionStairs(ground, wall, height + stepSize, 7.0);
   addShape(d, 1, vec3(0.035), p, 1.0, vec4(0.0));
 }
 

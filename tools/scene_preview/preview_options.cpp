@@ -25,6 +25,7 @@ const char* const usage =
     "  --env dark|black|grey  stand-in environment map\n"
     "  --dump-source PATH     write the composed fragment text\n"
     "  --shader-dir DIR       read the GLSL files from DIR\n"
+    "  --probe X,Y            print the pass outputs at a pixel (repeatable)\n"
     "  --out PATH             PNG to write\n";
 
 std::vector<float> parseFloats(const char* text) {
@@ -101,6 +102,11 @@ bool parsePreviewOptions(int argc, char** argv, PreviewOptions& options) {
       options.environment = value;
     } else if (arg == "--dump-source") {
       options.dumpSource = value;
+    } else if (arg == "--probe") {
+      int x = 0, y = 0;
+      if (std::sscanf(value, "%d,%d", &x, &y) != 2) return false;
+      options.probes.push_back(x);
+      options.probes.push_back(y);
     } else if (arg == "--shader-dir") {
       options.shaderDir = value;
     } else if (arg == "--out") {

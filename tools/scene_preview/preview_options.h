@@ -24,6 +24,7 @@ struct PreviewOptions {
   std::string dumpSource;            // write the composed fragment text here
   std::string shaderDir;             // where the GLSL files are, if not the tree's
   std::vector<UniformOverride> overrides;
+  std::vector<int> probes;           // pixel x, y pairs whose pass outputs are printed
 };
 
 // Parses argv; on a bad argument prints usage to stderr and returns false.

@@ -292,6 +292,34 @@ void writePicture(const PreviewOptions& options, const std::vector<float>& hdr, 
   }
 }
 
+// Prints what each pass wrote at the probed pixels (y counted from the top).
+void printProbes(const PreviewOptions& options, const Target& coarse, const Target& gbuffer,
+                 const Target& reflection, const std::vector<float>& shaded) {
+  if (options.probes.empty()) return;
+  std::vector<float> coarseTexels = readColour(coarse, 0);
+  std::vector<std::vector<float>> g;
+  for (int i = 0; i < 4; ++i) g.push_back(readColour(gbuffer, i));
+  std::vector<float> depth(size_t(gbuffer.width) * gbuffer.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, gbuffer.framebuffer);
+  glReadPixels(0, 0, gbuffer.width, gbuffer.height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+  std::vector<float> refl = readColour(reflection, 0);
+  auto show = [](const char* what, const float* v) {
+    std::printf("    %-11s %12.6g %12.6g %12.6g %12.6g\n", what, v[0], v[1], v[2], v[3]);
+  };
+  for (size_t i = 0; i + 1 < options.probes.size(); i += 2) {
+    int x = options.probes[i], y = options.height - 1 - options.probes[i + 1];
+    if (x < 0 || y < 0 || x >= options.width || y >= options.height) continue;
+    size_t p = size_t(y) * options.width + x;
+    std::printf("  probe (%d, %d):\n", x, options.probes[i + 1]);
+    show("coarse", &coarseTexels[(size_t(y / 8) * coarse.width + x / 8) * 4]);
+    const char* names[4] = {"colour,dist", "normal,metal", "emit,rough", "geo,coat"};
+    for (int k = 0; k < 4; ++k) show(names[k], &g[k][p * 4]);
+    std::printf("    %-11s %12.9f\n", "depth", depth[p]);
+    show("reflection", &refl[(size_t(y / 2) * reflection.width + x / 2) * 4]);
+    show("final", &shaded[p * 4]);
+  }
+}
+
 // Heat map of the per-tile iteration maxima the G-buffer pass records in
 // view 9, scaled by the iteration budget.
 void writeTileCounters(const PreviewOptions& options, GLuint counters) {
@@ -415,6 +443,7 @@ int main(int argc, char** argv) {
                                        gbuffer.colours[3], reflectionInput,    white, white};
     runScenePass(program, options, 8, shaded, finalInputs, frame, "final");
     std::vector<float> pixels = readColour(shaded, 0);
+    if (frame == options.firstFrame) printProbes(options, coarse, gbuffer, reflection, pixels);
     for (size_t i = 0; i < sum.size(); ++i) sum[i] += pixels[i] / float(options.frames);
   }
   size_t flagged = 0;
