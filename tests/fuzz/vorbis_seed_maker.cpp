@@ -1,6 +1,6 @@
 // Writes the seed corpus of the vorbis_load fuzz target into the folder
-// given: short real streams (mono, stereo, a few frames, no frames) encoded
-// with libvorbis, a stream cut inside its setup header, and the hostile
+// given: short real streams (mono, stereo, stereo at the best quality, a few
+// frames, no frames) encoded with libvorbis, a stream cut inside its setup header, and the hostile
 // comment headers of the decoder tests.
 #include <cstdio>
 #include <string>
@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
   const std::vector<uint8_t> mono = encodeOggVorbis(1, makeTestTone(1, 3000), 0.0f);
   const std::vector<uint8_t> stereo = encodeOggVorbis(2, makeTestTone(2, 2500), 0.0f);
   bool ok = writeSeed(folder, "mono", mono) && writeSeed(folder, "stereo", stereo) &&
+            writeSeed(folder, "stereo_best_quality", encodeOggVorbis(2, makeTestTone(2, 1500), 1.0f)) &&
             writeSeed(folder, "few_frames", encodeOggVorbis(2, makeTestTone(2, 40), 0.0f)) &&
             writeSeed(folder, "no_frames", encodeOggVorbis(1, {}, 0.0f)) &&
             writeSeed(folder, "cut_setup", std::vector<uint8_t>(mono.begin(), mono.begin() + mono.size() / 3));
