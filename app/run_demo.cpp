@@ -8,6 +8,7 @@
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
+#include "core/load_sequence.h"
 #include "platform/window.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
@@ -26,7 +27,7 @@ void loadShow() {
   advanceLoading();  // the black second, then the first progress frame
   shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
   // The timeline: scene kinds, project data, each scene's precalculation.
-  // The load-time sequence: environment maps, image textures, warm-up.
+  runLoadSequence();
 }
 
 void startShowClock() {

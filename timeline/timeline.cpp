@@ -4,6 +4,7 @@
 #include "app/loading_screen.h"
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
+#include "scenes/geometry_scene.h"
 #include "timeline/camera.h"
 #include "timeline/project_reader.h"
 #include "timeline/scene.h"
@@ -15,8 +16,7 @@ float previousTime = 0.0f;
 
 void initTimeline() {
   EngineContext& context = EngineContext::instance();
-  // Kind 0, GeometryScene: registered here once scenes/ provides its factory.
-  context.sceneFactories.push(nullptr);
+  context.sceneFactories.push(createGeometryScene);
   context.sceneFactories.push(createEndScene);
   loadProject(embeddedProject());
   for (int32_t i = 0; i < context.scenes.count; ++i) {

@@ -1,0 +1,234 @@
+// Environment map precalculation: cube map allocation and clearing, the
+// six-face capture of the active scene at a temporary screen size, and the
+// roughness filtering of levels 1 to 10 with program 0.
+#include "render/environment_map.h"
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "core/engine_context.h"
+#include "render/pass_conventions.h"
+#include "shaders/shader_program_table.h"
+#include "timeline/scene.h"
+#include "timeline/timeline.h"
+#include "timeline/track_eval.h"
+
+const CubeFace CUBE_FACES[6] = {
+    {GL_TEXTURE_CUBE_MAP_POSITIVE_X, {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},
+    {GL_TEXTURE_CUBE_MAP_NEGATIVE_X, {-1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},
+    {GL_TEXTURE_CUBE_MAP_POSITIVE_Y, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
+    {GL_TEXTURE_CUBE_MAP_NEGATIVE_Y, {0.0f, -1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}},
+    {GL_TEXTURE_CUBE_MAP_POSITIVE_Z, {0.0f, 0.0f, 1.0f}, {0.0f, -1.0f, 0.0f}},
+    {GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, {0.0f, 0.0f, -1.0f}, {0.0f, -1.0f, 0.0f}},
+};
+
+namespace {
+// Uniform locations of the filter program.
+constexpr int32_t kFilterRoughness = 0;
+constexpr int32_t kFilterForward = 2;
+constexpr int32_t kFilterUp = 3;
+constexpr int32_t kFilterSampleFactor = 10;
+constexpr int32_t kFilterSeparate = 20;
+constexpr int32_t kTexelSize = 1000;
+
+constexpr int32_t kFovSlot = 29;
+constexpr int32_t kPositionSlot = 20;
+constexpr int32_t kDirectionSlot = 23;
+constexpr int32_t kUpSlot = 26;
+
+void allocateCube(uint32_t texture, int32_t size) {
+  glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+  for (const CubeFace& face : CUBE_FACES) {
+    glTexImage2D(face.target, 0, GL_RGBA32F, size, size, 0, GL_RGBA, GL_FLOAT, nullptr);
+  }
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
+uint32_t newCube(int32_t size) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  allocateCube(texture, size);
+  return texture;
+}
+
+void generateCubeMipmaps(uint32_t texture) {
+  glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+  glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void attachFace(uint32_t framebuffer, const CubeFace& face, uint32_t texture) {
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face.target, texture, 0);
+}
+
+void writeSlots(float* values, int32_t slot, const float v[3]) {
+  for (int32_t i = 0; i < 3; ++i) values[slot + i] = v[i];
+}
+}  // namespace
+
+int32_t environmentLevelSize(int32_t level) {
+  if (level == 0) return ENVIRONMENT_CAPTURE_SIZE;
+  float r = static_cast<float>(level) / 10.0f;
+  if (r < 0.125f) return 256;
+  if (r < 0.25f) return 128;
+  if (r < 0.55f) return 64;
+  return 32;
+}
+
+EnvironmentMap::EnvironmentMap()
+    : cubeTextures(), cubeSizes(), captureTime(0.0f), capturePosition{0.0f, 0.0f, 0.0f}, captureFramebuffer(0),
+      filterFramebuffer(0) {}
+
+void EnvironmentMap::setCapture(float time, const float position[3]) {
+  captureTime = time;
+  for (int32_t i = 0; i < 3; ++i) capturePosition[i] = position[i];
+}
+
+void EnvironmentMap::createTextures() {
+  if (cubeTextures.count != 0) return;
+  cubeTextures.reserve(ENVIRONMENT_LEVELS);
+  cubeSizes.reserve(ENVIRONMENT_LEVELS);
+  for (int32_t level = 0; level < ENVIRONMENT_LEVELS; ++level) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    cubeTextures.push(texture);
+    cubeSizes.push(environmentLevelSize(level));
+  }
+  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+  for (int32_t level = 0; level < ENVIRONMENT_LEVELS; ++level) {
+    allocateCube(cubeTextures.items[level], cubeSizes.items[level]);
+  }
+  GLuint framebuffers[2] = {0, 0};
+  glGenFramebuffers(2, framebuffers);
+  captureFramebuffer = framebuffers[0];
+  filterFramebuffer = framebuffers[1];
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  clearCubes(0, ENVIRONMENT_LEVELS);
+}
+
+void EnvironmentMap::clearCubes(int32_t firstLevel, int32_t endLevel) {
+  for (int32_t level = firstLevel; level < endLevel; ++level) {
+    uint32_t framebuffer = level == 0 ? captureFramebuffer : filterFramebuffer;
+    for (const CubeFace& face : CUBE_FACES) {
+      attachFace(framebuffer, face, cubeTextures.items[level]);
+      glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    generateCubeMipmaps(cubeTextures.items[level]);
+  }
+}
+
+void EnvironmentMap::capture() {
+  Scene* scene = findActiveScene(captureTime);
+  createTextures();
+  if (!scene) return;
+
+  // The faces go into a fresh texture: level 0 still names the previous
+  // capture, which the scene samples while it renders.
+  uint32_t fresh = newCube(ENVIRONMENT_CAPTURE_SIZE);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+
+  // Graphs evaluated now resize to the face; they return at the next frame.
+  const int32_t savedWidth = screenWidth;
+  const int32_t savedHeight = screenHeight;
+  screenWidth = ENVIRONMENT_CAPTURE_SIZE;
+  screenHeight = ENVIRONMENT_CAPTURE_SIZE;
+  evaluateParams(captureTime);
+
+  float* values = EngineContext::instance().params.values.items;
+  const float local = captureTime - scene->clip.start;
+  for (const CubeFace& face : CUBE_FACES) {
+    attachFace(captureFramebuffer, face, fresh);
+    glDisable(GL_DEPTH_TEST);
+    values[kFovSlot] = 90.0f;
+    writeSlots(values, kPositionSlot, capturePosition);
+    writeSlots(values, kDirectionSlot, face.forward);
+    writeSlots(values, kUpSlot, face.up);
+    glViewport(0, 0, screenWidth, screenHeight);
+    scene->renderView(local, captureTime, 1);
+  }
+
+  screenWidth = savedWidth;
+  screenHeight = savedHeight;
+  evaluateParams(captureTime);
+
+  GLuint old = cubeTextures.items[0];
+  glDeleteTextures(1, &old);
+  cubeTextures.items[0] = fresh;
+  generateCubeMipmaps(fresh);
+}
+
+void EnvironmentMap::filter(float strength, bool separate) {
+  uint32_t sources[ENVIRONMENT_LEVELS] = {};
+  for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
+    sources[level] = separate ? cubeTextures.items[level] : cubeTextures.items[0];
+  }
+  if (separate) {
+    for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
+      cubeTextures.items[level] = newCube(cubeSizes.items[level]);
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    clearCubes(1, ENVIRONMENT_LEVELS);
+  }
+
+  for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
+    const float roughness = static_cast<float>(level) / 10.0f;
+    const int32_t size = cubeSizes.items[level];
+    const float ratio = 256.0f / static_cast<float>(size);
+    for (const CubeFace& face : CUBE_FACES) {
+      // Each face on its own: a large filter must not build up one huge batch.
+      glFlush();
+      attachFace(filterFramebuffer, face, cubeTextures.items[level]);
+      glViewport(0, 0, size, size);
+      glDisable(GL_DEPTH_TEST);
+      shaderPrograms.use(ENVIRONMENT_FILTER_PROGRAM);
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_CUBE_MAP, sources[level]);
+      glUniform2f(kTexelSize, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
+      glUniform1f(kFilterRoughness, roughness);
+      glUniform3fv(kFilterForward, 1, face.forward);
+      glUniform3fv(kFilterUp, 1, face.up);
+      glUniform1f(kFilterSampleFactor, ratio * ratio * strength);
+      glUniform1f(kFilterSeparate, separate ? 1.0f : 0.0f);
+      drawFullscreenTriangle();
+      glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glUseProgram(0);
+      glActiveTexture(GL_TEXTURE0);
+    }
+    generateCubeMipmaps(cubeTextures.items[level]);
+  }
+
+  if (separate) {
+    for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
+      GLuint old = sources[level];
+      glDeleteTextures(1, &old);
+    }
+  }
+}
+
+void EnvironmentMap::captureAndFilter() {
+  createTextures();
+  clearCubes(0, ENVIRONMENT_LEVELS);
+  capture();
+  filter(0.02f, false);
+  capture();  // sees the filtered levels wherever the scene samples this map
+  filter(0.2f, false);
+  filter(0.2f, true);
+}
+
+void EnvironmentMap::bindToUnits(int32_t firstUnit) const {
+  for (int32_t level = 0; level < cubeTextures.count; ++level) {
+    glActiveTexture(GL_TEXTURE0 + firstUnit + level);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, cubeTextures.items[level]);
+  }
+  glActiveTexture(GL_TEXTURE0);
+}

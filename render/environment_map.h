@@ -1,0 +1,54 @@
+// EnvironmentMap: eleven cube maps, one per roughness level, precalculated
+// once during loading and sampled by the geometry scene's program on units
+// 10 to 20. Level 0 is a capture of the scene itself (six faces rendered
+// with a 90 degree field of view from `capturePosition` at `captureTime`);
+// levels 1 to 10 are filtered from it by program 0 for roughness 0.1 … 1.0.
+// The capture runs twice, so the second one sees the first one's filtering
+// wherever the captured scene samples this very map.
+#pragma once
+#include <cstdint>
+
+#include "core/dyn_array.h"
+
+constexpr int32_t ENVIRONMENT_LEVELS = 11;
+constexpr int32_t ENVIRONMENT_CAPTURE_SIZE = 512;
+constexpr int32_t ENVIRONMENT_FILTER_PROGRAM = 0;
+
+// Face order +X, −X, +Y, −Y, +Z, −Z: the forward and up vectors used both
+// to capture and to filter.
+struct CubeFace {
+  uint32_t target;  // GL_TEXTURE_CUBE_MAP_POSITIVE_X …
+  float forward[3];
+  float up[3];
+};
+extern const CubeFace CUBE_FACES[6];
+
+// Face size of level L: 512, 256, 128, 64, 64, 64, 32, 32, 32, 32, 32.
+int32_t environmentLevelSize(int32_t level);
+
+class EnvironmentMap {
+ public:
+  DynArray<uint32_t> cubeTextures;  // index = roughness level; empty until createTextures
+  DynArray<int32_t> cubeSizes;
+  float captureTime;  // beats
+  float capturePosition[3];
+  uint32_t captureFramebuffer;  // capturing, and clearing level 0
+  uint32_t filterFramebuffer;   // filtering, and clearing levels 1 to 10
+
+  EnvironmentMap();
+
+  void setCapture(float time, const float position[3]);
+  // The eleven cube maps and both framebuffers; nothing when they exist.
+  void createTextures();
+  // Levels first … end − 1 to (0, 0, 0, 1), mip chains regenerated.
+  void clearCubes(int32_t firstLevel, int32_t endLevel);
+  // Renders the scene active at captureTime into a fresh level 0.
+  void capture();
+  // Levels 1 to 10 from level 0 (or, separate, each from its own previous
+  // content); `strength` scales the filter's sample count.
+  void filter(float strength, bool separate);
+  // The whole precalculation, once per map during loading.
+  void captureAndFilter();
+  // Level L on unit firstUnit + L as GL_TEXTURE_CUBE_MAP; unit 0 active after.
+  void bindToUnits(int32_t firstUnit) const;
+};

@@ -1,0 +1,130 @@
+// One frame of a geometry scene: the camera shake, the scene graph around
+// the mesh pass (renderView, also used once per cube face by the
+// environment map capture) and the post graph that ends on screen.
+#include <cmath>
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "core/engine_context.h"
+#include "render/environment_map.h"
+#include "render/render_graph.h"
+#include "scenes/camera_shake.h"
+#include "scenes/geometry_scene.h"
+#include "scenes/scene_graphs.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
+
+namespace {
+constexpr int32_t kOverlaySelectorSlot = 53;
+constexpr int32_t kOverlaySwitchSlot = 63;
+// Three arrays of eight vec2 for the final composite (locations 900, 910, 920).
+const int32_t kCompositeArrays[3][2] = {{900, 337}, {910, 353}, {920, 369}};
+// The previous frame's camera for the motion blur (locations 11, 12, 13).
+const int32_t kPreviousCamera[3][2] = {{11, 20}, {12, 23}, {13, 26}};
+
+constexpr int32_t kTimeLocation = 0;
+constexpr int32_t kOffscreenLocation = 1001;
+constexpr int32_t kFrameIndexLocation = 1013;
+constexpr int32_t kCapturePositionLocation = 52;
+constexpr int32_t kEnvironmentFirstUnit = 10;
+constexpr int32_t kTextLayerUnit = 7;
+constexpr int32_t kTextLayerUnitAgain = 30;
+constexpr int32_t kOverlayUnit = 31;
+
+void bindTextLayers(int32_t unit) {
+  glActiveTexture(GL_TEXTURE0 + unit);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, EngineContext::instance().textLayerTexture);
+}
+}  // namespace
+
+int32_t overlayImageArrayIndex(float selector, int32_t count) {
+  if (count <= 0) return -1;
+  // Nearest integer, ties to even (the default rounding mode).
+  int32_t n = static_cast<int32_t>(std::nearbyint(selector));
+  int32_t index = n % count;  // takes the sign of n
+  return index < 0 ? -1 : index;
+}
+
+void bindOverlayImageArray() {
+  EngineContext& context = EngineContext::instance();
+  const float* values = context.params.values.items;
+  if (!(values[kOverlaySwitchSlot] > 0.5f)) return;
+  int32_t index = overlayImageArrayIndex(values[kOverlaySelectorSlot], context.imageArrayCount());
+  if (index < 0) return;
+  glActiveTexture(GL_TEXTURE0 + kOverlayUnit);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, context.imageArrayTexture(index));
+}
+
+void PostProcessedScene::shakeCamera() { shakeCameraSlots(EngineContext::instance().params.values.items, demoTime); }
+
+void PostProcessedScene::renderFrame(float local, float global) {
+  EngineContext& context = EngineContext::instance();
+  RenderGraph& post = *context.postGraph;
+  shakeCamera();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  post.beginFrame();
+  renderView(local, global, 0);
+  bindOverlayImageArray();
+
+  float* values = context.params.values.items;
+  float* previous = context.params.previousValues.items;
+  post.setNodeUniform1f(POST_NODE_COMPOSITE, kTimeLocation, local);
+  for (const auto& array : kCompositeArrays) {
+    post.setNodeUniform2fv(POST_NODE_COMPOSITE, array[0], 8, values + array[1]);
+  }
+  for (const auto& camera : kPreviousCamera) {
+    post.setNodeUniform3fv(POST_NODE_MOTION_BLUR, camera[0], 1, previous + camera[1]);
+  }
+  post.setNodeUniform1f(POST_NODE_CHROMATIC, kTimeLocation, local);
+  post.render(local, 1, ALL_NODES);
+}
+
+void DeferredScene::renderView(float local, float global, int32_t offscreen) {
+  RenderGraph& graph = *EngineContext::instance().sceneGraph;
+  graph.syncSize();
+  glViewport(0, 0, screenWidth, screenHeight);
+  glClearDepth(1.0);
+  if (namesNothing(sceneProgram)) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_ALWAYS);
+  beginScenePasses(local, global, offscreen);
+  graph.node(SCENE_NODE_GBUFFER)->beginPass();
+  drawGeometry(local, global, offscreen);
+  graph.node(SCENE_NODE_GBUFFER)->endPass();
+  bindOverlayImageArray();
+  graph.render(local, SCENE_NODE_OCCLUSION, ALL_NODES);
+}
+
+void DeferredScene::beginScenePasses(float local, float, int32_t offscreen) {
+  EngineContext& context = EngineContext::instance();
+  RenderGraph& graph = *context.sceneGraph;
+  const int32_t p = sceneProgram;
+  glViewport(0, 0, screenWidth, screenHeight);
+  shaderPrograms.use(p);
+  glUniform1f(kTimeLocation, local);
+  if (hasUniform(p, kFrameIndexLocation)) glUniform1i(kFrameIndexLocation, frameIndex);
+  if (hasUniform(p, kOffscreenLocation)) glUniform1f(kOffscreenLocation, offscreen != 0 ? 1.0f : 0.0f);
+  bindTextLayers(kTextLayerUnit);
+  glActiveTexture(GL_TEXTURE0);
+  applyParamBindings(p);
+
+  // A link outside the list selects the blank map; location 52 then keeps
+  // whatever it held.
+  EnvironmentMap* map = context.environmentMap(clip.linkValue(LINK_ENVIRONMENT_MAP, 0));
+  if (map) {
+    map->bindToUnits(kEnvironmentFirstUnit);
+    glUniform3fv(kCapturePositionLocation, 1, map->capturePosition);
+  } else {
+    context.blankEnvironmentMap->bindToUnits(kEnvironmentFirstUnit);
+  }
+
+  bindTextLayers(kTextLayerUnitAgain);
+  glBindImageTexture(0, context.scratchImage, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA32F);
+  glBindImageTexture(1, context.tileCounterImage, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32I);
+  for (int32_t node : SCENE_PROGRAM_NODES) graph.setNodeProgram(node, p);
+
+  glClearColor(1.0f, 1.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  graph.beginFrame();
+  graph.render(local, SCENE_NODE_COARSE, SCENE_NODE_OCCLUSION);
+}

@@ -1,0 +1,135 @@
+// Construction of the shared graphs from their node and rewiring tables.
+// Each table row adds one node in index order (the graph feeds it every
+// output of the node before); the rewiring rows then replace the automatic
+// edges where a node samples something else. The order of the connect rows
+// fixes the texture units.
+#include "scenes/scene_graphs.h"
+
+#include "app/demo_globals.h"
+#include "render/blur_pyramid_node.h"
+#include "render/feedback_node.h"
+#include "render/mip_chain_node.h"
+#include "render/particle_node.h"
+#include "render/render_graph.h"
+#include "render/temporal_node.h"
+
+namespace {
+enum NodeKind { PASS, PASS_WITHOUT_PROGRAM, PARTICLES, TEMPORAL, BLUR_PYRAMID, FEEDBACK, MIP_CHAIN };
+
+struct NodeRow {
+  NodeKind kind;
+  int32_t program;
+  float scale;
+  int32_t colourCount;
+  bool mipmaps;
+  bool hasDepth;
+};
+
+// An edge from output `output` of node `from` to node `to`; from < 0 means
+// clearInputs(to).
+struct WireRow {
+  int32_t from;
+  int32_t to;
+  int32_t output;
+};
+constexpr int32_t kClear = -1;
+
+// Nodes 1 to 11 (node 0 comes from the graph constructor: 2 colour
+// textures, mipmaps, depth).
+const NodeRow kPostNodes[] = {
+    {PARTICLES, 1, 1.0f, 2, true, false},        // 1 particles
+    {TEMPORAL, 23, 1.0f, 2, false, false},       // 2 temporal accumulation
+    {PASS, 16, 1.0f, 1, false, false},           // 3 camera motion blur
+    {PASS, 11, 1.0f, 2, false, false},           // 4 hexagonal bokeh, first pass
+    {PASS, 12, 1.0f, 1, false, false},           // 5 bokeh second pass and layer overlay
+    {PASS, 13, 1.0f, 1, true, false},            // 6 spectral chromatic aberration
+    {PASS, 17, 1.0f, 1, true, false},            // 7 radial lens blur
+    {BLUR_PYRAMID, 14, 1.0f, 1, true, false},    // 8 blur pyramid
+    {FEEDBACK, 6, 1.0f, 1, false, false},        // 9 feedback glow
+    {PASS, 22, 4.0f, 1, false, false},           // 10 streaks
+    {PASS, 15, 1.0f, 0, false, false},           // 11 final composite, onto the bound framebuffer
+};
+
+const WireRow kPostWiring[] = {
+    {kClear, 2, 0}, {0, 2, 0},                 // temporal: the shaded frame only
+    {kClear, 9, 0}, {7, 9, 0}, {8, 9, 0},      // feedback: lens output and pyramid
+    {5, 6, 0},                                 // chromatic aberration: node 5 twice
+    {1, 5, 0},                                 // overlay: the particles
+    {7, 10, 0}, {8, 10, 0},                    // streaks: + lens output and pyramid
+    {7, 11, 0}, {9, 11, 0}, {8, 11, 0}, {0, 11, 0},  // composite: + everything it grades
+};
+
+// Nodes 1 to 8 (node 0: 1 colour texture, no mipmaps, depth; never drawn).
+const NodeRow kSceneNodes[] = {
+    {PASS_WITHOUT_PROGRAM, 0, 8.0f, 1, false, false},  // 1 coarse pass
+    {PASS_WITHOUT_PROGRAM, 0, 1.0f, 4, false, true},   // 2 G-buffer pass
+    {PASS, 21, 2.0f, 1, false, false},                 // 3 ambient occlusion
+    {PASS, 10, 2.0f, 1, false, false},                 // 4 guided upsampling
+    {PASS_WITHOUT_PROGRAM, 0, 2.0f, 1, false, false},  // 5 reflection pass
+    {PASS, 20, 2.0f, 1, false, false},                 // 6 firefly suppression
+    {MIP_CHAIN, 19, 2.0f, 1, false, false},            // 7 reflection pyramid and resolve
+    {PASS_WITHOUT_PROGRAM, 0, 1.0f, 0, false, false},  // 8 final pass, onto the bound framebuffer
+};
+
+const WireRow kSceneWiring[] = {
+    {kClear, 5, 0}, {kClear, 7, 0}, {kClear, 8, 0}, {kClear, 3, 0},
+    {2, 3, 0}, {2, 3, 1},                                    // occlusion: G-buffer 0, 1
+    {2, 4, 0}, {2, 4, 1},                                    // upsampling: + G-buffer 0, 1
+    {2, 5, 0}, {2, 5, 1},                                    // reflection: G-buffer 0, 1
+    {6, 7, 0}, {2, 7, 1}, {2, 7, 0}, {2, 7, 2},              // pyramid: reflections, G-buffer 1, 0, 2
+    {2, 8, 0}, {2, 8, 1}, {2, 8, 2}, {2, 8, 3},              // final: the whole G-buffer,
+    {7, 8, 0}, {4, 8, 0}, {3, 8, 0},                         // reflections, occlusion, raw occlusion
+};
+
+int32_t addRow(RenderGraph& graph, const NodeRow& row, ParticleNode* particles) {
+  const int32_t w = screenWidth;
+  const int32_t h = screenHeight;
+  switch (row.kind) {
+    case PASS:
+      return graph.addPass(row.program, row.scale, row.colourCount, row.mipmaps, false, row.hasDepth);
+    case PASS_WITHOUT_PROGRAM:
+      return graph.addPassWithoutProgram(row.scale, row.colourCount, row.mipmaps, false, row.hasDepth);
+    case PARTICLES:
+      return graph.addNode(particles);
+    case TEMPORAL:
+      return graph.addNode(new TemporalNode(w, h));
+    case BLUR_PYRAMID:
+      return graph.addNode(new BlurPyramidNode(w, h, false));
+    case FEEDBACK:
+      return graph.addNode(new FeedbackNode(w, h, row.program, row.colourCount, row.mipmaps, false));
+    case MIP_CHAIN:
+      return graph.addNode(new MipChainNode(w, h, row.scale));
+  }
+  return -1;
+}
+
+template <int32_t N, int32_t M>
+RenderGraph* buildGraph(int32_t sceneColourCount, bool sceneMipmaps, const NodeRow (&nodes)[N],
+                        const WireRow (&wiring)[M], ParticleNode* particles) {
+  RenderGraph* graph = new RenderGraph(screenWidth, screenHeight, sceneColourCount, sceneMipmaps);
+  for (const NodeRow& row : nodes) addRow(*graph, row, particles);
+  for (const WireRow& wire : wiring) {
+    if (wire.from == kClear) {
+      graph->clearInputs(wire.to);
+    } else {
+      graph->connect(wire.from, wire.to, wire.output);
+    }
+  }
+  return graph;
+}
+}  // namespace
+
+const int32_t SCENE_PROGRAM_NODES[4] = {SCENE_NODE_COARSE, SCENE_NODE_GBUFFER, SCENE_NODE_REFLECTION,
+                                        SCENE_NODE_FINAL};
+
+RenderGraph* buildPostGraph(ParticleNode*& particles) {
+  // The particle node exists before its graph, as node 1 of the table.
+  particles = new ParticleNode(screenWidth, screenHeight, kPostNodes[0].colourCount, kPostNodes[0].mipmaps, false);
+  return buildGraph(2, true, kPostNodes, kPostWiring, particles);
+}
+
+RenderGraph* buildSceneGraph() {
+  RenderGraph* graph = buildGraph(1, false, kSceneNodes, kSceneWiring, nullptr);
+  for (int32_t index : SCENE_PROGRAM_NODES) graph->node(index)->sendsNodeIndex = true;
+  return graph;
+}
