@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
+#include "timeline/timeline.h"
 
 void openShowDisplay() {
   // Display mode, window, hidden cursor, GL context.
@@ -26,7 +27,7 @@ void loadShow() {
   createOutlineFonts();
   advanceLoading();  // the black second, then the first progress frame
   shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
-  // The timeline: scene kinds, project data, each scene's precalculation.
+  initTimeline();  // scene kinds, project data, each scene's precalculation
   runLoadSequence();
 }
 

@@ -5,6 +5,7 @@
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
 #include "scenes/geometry_scene.h"
+#include "scenes/geometry_scene.h"
 #include "timeline/camera.h"
 #include "timeline/project_reader.h"
 #include "timeline/scene.h"
