@@ -21,11 +21,11 @@
 #include "platform/window.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
+#include "scenes/scene_graphs.h"
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
-#include "tests/render/post_graph.h"
 #include "tests/render/texture_memory.h"
 #include "timeline/camera.h"
 #include "timeline/project_reader.h"
@@ -44,6 +44,13 @@ namespace {
 // A beat inside the flight through the crystal lattice, with the lens
 // effects switched on.
 constexpr float kBeat = 120.0f;
+
+constexpr int32_t POST_GRAPH_NODES = 12;
+const char* const postNodeNames[POST_GRAPH_NODES] = {
+    "scene frame",      "particles",         "temporal accumulation", "camera motion blur",
+    "bokeh first pass", "bokeh second pass", "chromatic aberration",  "radial blur",
+    "blur pyramid",     "feedback glow",     "streaks",               "final composite",
+};
 
 RenderGraph* graph = nullptr;
 PassProfiler* profiler = nullptr;
@@ -227,7 +234,7 @@ int main(int argc, char** argv) {
   makeContextImages();
 
   ParticleNode* particles = nullptr;
-  graph = buildPostGraph(&particles);
+  graph = buildPostGraph(particles);
   fillSceneFrame(*graph->node(0)->target);
   profiler = new PassProfiler(graph->nodeCount());
   graph->profiler = profiler;

@@ -1,5 +1,6 @@
-// The post graph's wiring: every node's inputs in unit order, and the shape
-// of the nodes (kinds, scales, targets).
+// The post graph as the geometry scenes build it, through this module's
+// automatic edges, clearInputs and connect: every node's inputs in unit
+// order, and the shape of the nodes (scales, targets, mipmaps).
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -9,7 +10,7 @@
 #include "render/particle_node.h"
 #include "render/render_graph.h"
 #include "render/temporal_node.h"
-#include "tests/render/post_graph.h"
+#include "scenes/scene_graphs.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -20,8 +21,8 @@ TEST_F(PostGraphTest, InputsFollowTheNodeTable) {
   screenWidth = 1280;
   screenHeight = 720;
   ParticleNode* particles = nullptr;
-  RenderGraph* graph = buildPostGraph(&particles);
-  ASSERT_EQ(graph->nodeCount(), POST_GRAPH_NODES);
+  RenderGraph* graph = buildPostGraph(particles);
+  ASSERT_EQ(graph->nodeCount(), 12);
   EXPECT_EQ(graph->node(1), particles);
 
   using Edge = std::pair<int32_t, int32_t>;  // node, output
@@ -39,8 +40,8 @@ TEST_F(PostGraphTest, InputsFollowTheNodeTable) {
       {{9, 0}, {7, 0}, {8, 0}},
       {{10, 0}, {7, 0}, {9, 0}, {8, 0}, {0, 0}},
   };
-  for (int32_t n = 0; n < POST_GRAPH_NODES; ++n) {
-    SCOPED_TRACE(postNodeNames[n]);
+  for (int32_t n = 0; n < graph->nodeCount(); ++n) {
+    SCOPED_TRACE(n);
     const DynArray<uint32_t>& inputs = graph->node(n)->inputs;
     ASSERT_EQ(inputs.count, static_cast<int32_t>(expected[n].size()));
     for (int32_t k = 0; k < inputs.count; ++k) {
