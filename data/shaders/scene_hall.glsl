@@ -29,10 +29,10 @@
 //   247 window intensity                                  2
 //   248 lamp sphere radius (0: point lights)               0
 //   249 landing pad ring colour                           (0.2, 0.6, 1)
-//   250 landing pad x, z, radius, ring intensity          (0, 0, 6, 1.5)
+//   250 landing pad x, z, radius, ring intensity          (0, 0, 5, 1.5)
 //   251 lamp housing radius and length                    (0.35, 1.1)
 //   253 spot profile: spill, core gain, core sharpness     (0.08, 1.5, 8)
-//   254 spot cone: inner and outer half angle             (14, 30)
+//   254 spot cone: inner and outer half angle             (16, 34)
 //   255 switch-on progress: lamp pairs lit, from the feet  100 (all)
 //   256 truss half width, half depth, offset behind lamps (0.3, 0.5, 0.9)
 //   500, 506, 507 aim turns about y, x and z              0, 0, 0
@@ -40,10 +40,10 @@
 //   502 arch centre                                       (0, 1, 0)
 //   503 arch radius                                       13
 //   504 arch span as a fraction of a full circle          0.5
-//   508 random aim spread around the aim point            4
+//   508 random aim spread around the aim point            6
 //   509 random seed of the spread                         1
 //   510 aim point                                         (0, 0, 0)
-//   511 weight of the aim point against the inward aim   0.8
+//   511 weight of the aim point against the inward aim   0.6
 //   512 spot colour (times 100)                           (1, 0.86, 0.7)
 //   513 spot intensity (each lamp contributes 1/100)      150
 //   514 beat pulse: brightens the accents and pad rings   0
@@ -71,10 +71,10 @@ layout(location = 246) uniform vec3 lensTint = vec3(1.0, 0.95, 0.85);
 layout(location = 247) uniform float windowIntensity = 2.0;
 layout(location = 248) uniform float lampRadius = 0.0;
 layout(location = 249) uniform vec3 padColor = vec3(0.2, 0.6, 1.0);
-layout(location = 250) uniform vec4 pad = vec4(0.0, 0.0, 6.0, 1.5);
+layout(location = 250) uniform vec4 pad = vec4(0.0, 0.0, 5.0, 1.5);
 layout(location = 251) uniform vec2 lampSize = vec2(0.35, 1.1);
 layout(location = 253) uniform vec3 spotProfile = vec3(0.08, 1.5, 8.0);
-layout(location = 254) uniform vec2 spotCone = vec2(14.0, 30.0);
+layout(location = 254) uniform vec2 spotCone = vec2(16.0, 34.0);
 layout(location = 255) uniform float switchOn = 100.0;
 layout(location = 256) uniform vec3 truss = vec3(0.3, 0.5, 0.9);
 layout(location = 500) uniform float aimYaw = 0.0;
@@ -84,10 +84,10 @@ layout(location = 503) uniform float arcRadius = 13.0;
 layout(location = 504) uniform float arcFraction = 0.5;
 layout(location = 506) uniform float aimPitch = 0.0;
 layout(location = 507) uniform float aimRoll = 0.0;
-layout(location = 508) uniform float aimSpread = 4.0;
+layout(location = 508) uniform float aimSpread = 6.0;
 layout(location = 509) uniform float aimSeed = 1.0;
 layout(location = 510) uniform vec3 aimPoint = vec3(0.0);
-layout(location = 511) uniform float aimWeight = 0.8;
+layout(location = 511) uniform float aimWeight = 0.6;
 layout(location = 512) uniform vec3 spotColor = vec3(1.0, 0.86, 0.7);
 layout(location = 513) uniform float spotIntensity = 150.0;
 layout(location = 514) uniform float pulse = 0.0;

@@ -18,7 +18,7 @@
 //   201 crystal edges: saturation, intensity, width      (0.85, 6, 0.035)
 //   202 sphere light colour when 203 is below 0.5 (x 2500)  (1, 1, 1)
 //   203 rainbow switch of the sphere lights              1
-//   204 space frame: period, beam radius, node radius, floor  (10, 0.14, 0.75, 4)
+//   204 space frame: period, beam radius, node radius, floor  (10, 0.14, 0.6, 4)
 //   209 tube light length                                24
 //   210 tube light radius                                0.25
 //   500 beat pulse: crystals swell and their edges flare  0
@@ -29,7 +29,7 @@ layout(location = 200) uniform float ringTurn = 0.0;
 layout(location = 201) uniform vec3 crystalEdges = vec3(0.85, 6.0, 0.035);
 layout(location = 202) uniform vec3 sphereLightColor = vec3(1.0, 1.0, 1.0);
 layout(location = 203) uniform float rainbowSwitch = 1.0;
-layout(location = 204) uniform vec4 frameLayout = vec4(10.0, 0.14, 0.75, 4.0);
+layout(location = 204) uniform vec4 frameLayout = vec4(10.0, 0.14, 0.6, 4.0);
 layout(location = 209) uniform float tubeLength = 24.0;
 layout(location = 210) uniform float tubeRadius = 0.25;
 layout(location = 500) uniform float pulse = 0.0;
@@ -220,7 +220,7 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m.clearcoat = 2.0;
     m.sssColor = vec3(0.2, 0.4, 1.0);
     // Only a few node crystals glow, and dimly.
-    float gain = r.i == 3 ? 1.0 : 0.3 * step(0.8, r.params.y);
+    float gain = r.i == 3 ? 1.0 : 0.25 * step(0.85, r.params.y);
     vec4 params = r.params;
     if (r.i == 4) params.y = params.y * 0.3 + atan(s.pos.z, s.pos.x) / TAU;
     m.emission = crystalEdgeGlow(MaterialRef(r.i, r.color, r.pos, r.scale, params), s, gain);

@@ -400,9 +400,9 @@ vec3 voidSky(vec3 d, bool nebula) {
   if (nebula) {
     float n = octaveNoise(d * 3.0 + vec3(0.0, 0.0, time * 0.01));
     c += skyNebulaColor * smoothstep(0.45, 0.85, n) * (0.5 + e * 0.5);
-    vec3 cell = floor(d * 180.0);
-    float star = step(1.0 - 0.02 * skyStarDensity, hash13(cell));
-    c += vec3(star) * hash13(cell + 7.0) * 2.0 * smoothstep(-0.1, 0.2, e);
+    vec3 cell = floor(d * 420.0);
+    float star = step(1.0 - 0.006 * skyStarDensity, hash13(cell));
+    c += vec3(star) * pow(hash13(cell + 7.0), 3.0) * 3.0 * smoothstep(-0.1, 0.2, e);
   }
   return c;
 }
