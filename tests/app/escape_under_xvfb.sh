@@ -12,7 +12,7 @@ trap 'kill $xvfb 2>/dev/null' EXIT
 for _ in $(seq 50); do DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 cd "$(dirname "$show")"
-DISPLAY=$display SDL_AUDIODRIVER=dummy "$show" &
+DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$show" &
 pid=$!
 window=$(DISPLAY=$display timeout 30 xdotool search --sync --onlyvisible --name "watched best in FULLQELT" | head -1)
 if [ -z "$window" ]; then echo "no window appeared"; kill $pid; exit 1; fi
