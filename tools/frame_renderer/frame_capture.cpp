@@ -1,0 +1,78 @@
+// Rendering one frame at a beat and reading back the screen picture.
+#include "tools/frame_renderer/frame_capture.h"
+
+#include <cmath>
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "audio/music_player.h"
+#include "core/engine_context.h"
+#include "platform/window.h"
+#include "timeline/timeline.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+uint32_t samplesForBeat(float beat) {
+  if (beat <= 0.0f) return 0;
+  return static_cast<uint32_t>(std::ceil(static_cast<double>(beat) * static_cast<double>(SAMPLES_PER_BEAT)));
+}
+
+void renderFrameAt(float beat) {
+  // The same steps as the show's main loop, with the swap left to the caller
+  // so that the picture can be read back first.
+  musicPlayer.setManualClockSamples(samplesForBeat(beat));
+  demoTime = beatsFromSamples(musicPlayer.position());
+  updateTimeline(demoTime);
+  ++frameIndex;
+  ParamTable& params = EngineContext::instance().params;
+  params.previousValues.assign(params.values);
+}
+
+void presentFrame() { platformSwapBuffers(); }
+
+Picture readScreen(int width, int height) {
+  Picture picture;
+  picture.width = width;
+  picture.height = height;
+  std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  picture.rgba.resize(bottomUp.size());
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* from = bottomUp.data() + static_cast<size_t>(height - 1 - y) * row;
+    std::copy(from, from + row, picture.rgba.data() + static_cast<size_t>(y) * row);
+  }
+  return picture;
+}
+
+bool writePng(const std::string& path, const Picture& picture) {
+  return stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4) != 0;
+}
+
+PictureStats measure(const Picture& picture) {
+  PictureStats s{};
+  const size_t n = static_cast<size_t>(picture.width) * picture.height;
+  double sumLuma = 0.0, sumLuma2 = 0.0;
+  size_t black = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = &picture.rgba[i * 4];
+    for (int c = 0; c < 3; ++c) s.mean[c] += p[c];
+    double luma = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
+    sumLuma += luma;
+    sumLuma2 += luma * luma;
+    if (p[0] < 3 && p[1] < 3 && p[2] < 3) ++black;
+  }
+  for (double& m : s.mean) m /= static_cast<double>(n);
+  double meanLuma = sumLuma / static_cast<double>(n);
+  s.deviation = std::sqrt(std::max(0.0, sumLuma2 / static_cast<double>(n) - meanLuma * meanLuma));
+  s.blackShare = static_cast<double>(black) / static_cast<double>(n);
+  return s;
+}

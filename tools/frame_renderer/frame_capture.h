@@ -1,0 +1,30 @@
+// One frame of the show at a chosen beat on the manual clock, and the screen
+// picture read back from the default framebuffer before the swap.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Music samples that put the clock at (or just past) `beat`.
+uint32_t samplesForBeat(float beat);
+
+// The main loop's frame at `beat`, without the swap: clock, timeline step,
+// frame counter, previous-values copy.
+void renderFrameAt(float beat);
+// Presents the frame (after any read-back).
+void presentFrame();
+
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // rows top-down
+};
+Picture readScreen(int width, int height);
+bool writePng(const std::string& path, const Picture& picture);
+
+struct PictureStats {
+  double mean[3];
+  double deviation;  // of the luminance
+  double blackShare;  // pixels with every channel below 3/255
+};
+PictureStats measure(const Picture& picture);

@@ -1,0 +1,163 @@
+// frame_renderer: the show's whole start-up headless (SDL offscreen, loading
+// screen included, the manual music clock in place of the device), then
+// PNGs of the screen picture at chosen beats or for every frame of a beat
+// range. A still is rendered after the `settle` frames that lead up to it at
+// the frame rate, so the temporal and feedback passes have settled as in
+// playback. Prints the load time split into its phases and the time per
+// rendered frame.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "app/loading_screen.h"
+#include "app/run_demo.h"
+#include "audio/music_player.h"
+#include "core/engine_context.h"
+#include "core/load_tables.h"
+#include "render/pass_profiler.h"
+#include "render/render_graph.h"
+#include "timeline/param_table.h"
+#include "tools/frame_renderer/frame_capture.h"
+#include "tools/frame_renderer/frame_options.h"
+#include "tools/frame_renderer/load_timer.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+constexpr int32_t kDiagnosticViewSlot = 107;
+constexpr float kBeatsPerSecond = 101.0f / 60.0f;
+
+struct FrameClock {
+  double totalMs = 0.0;
+  int frames = 0;
+};
+
+// The view selector is re-evaluated every frame from the parameter's initial
+// value, so that is where a chosen view has to go.
+bool setDiagnosticView(float view) {
+  ParamTable& params = EngineContext::instance().params;
+  for (int32_t i = 0; i < params.descriptors.count; ++i) {
+    ParamDescriptor& d = params.descriptor(i);
+    if (d.firstSlot <= kDiagnosticViewSlot && kDiagnosticViewSlot < d.firstSlot + d.componentCount) {
+      d.initialValues.items[kDiagnosticViewSlot - d.firstSlot] = view;
+      return true;
+    }
+  }
+  return false;
+}
+
+void timedFrame(float beat, FrameClock& clock) {
+  Clock::time_point start = Clock::now();
+  renderFrameAt(beat);
+  glFinish();
+  clock.totalMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  ++clock.frames;
+}
+
+std::string stillName(float beat) {
+  char name[64];
+  if (beat == static_cast<float>(static_cast<int>(beat))) {
+    std::snprintf(name, sizeof name, "beat_%03d.png", static_cast<int>(beat));
+  } else {
+    std::snprintf(name, sizeof name, "beat_%07.3f.png", beat);
+  }
+  return name;
+}
+
+void writeAndReport(const FrameOptions& o, const std::string& name, float beat) {
+  Picture picture = readScreen(o.width, o.height);
+  std::string path = (std::filesystem::path(o.outputDir) / name).string();
+  bool written = writePng(path, picture);
+  PictureStats s = measure(picture);
+  std::printf("%s  beat %.3f  mean rgb (%.1f, %.1f, %.1f)  luma deviation %.1f  black %.1f%%%s\n", path.c_str(), beat,
+              s.mean[0], s.mean[1], s.mean[2], s.deviation, 100.0 * s.blackShare, written ? "" : "  NOT WRITTEN");
+}
+
+void printProfile(const char* name, const PassProfiler& profiler) {
+  std::printf("%s graph, GPU ms per node over %d frames:", name, profiler.frames());
+  for (int32_t i = 1; i < profiler.nodeCount(); ++i) std::printf(" %d:%.2f", i, profiler.milliseconds(i));
+  std::printf("  total %.2f\n", profiler.totalMilliseconds());
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  FrameOptions o;
+  if (!parseFrameOptions(argc, argv, o)) return 2;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  std::error_code error;
+  std::filesystem::create_directories(o.outputDir, error);
+  o.outputDir = std::filesystem::absolute(o.outputDir).string();
+  // music.ogg and meshes.dat are read from the working directory.
+  if (chdir(o.dataDir.c_str()) != 0) {
+    std::fprintf(stderr, "frame_renderer: cannot enter %s\n", o.dataDir.c_str());
+    return 2;
+  }
+
+  screenWidth = o.width;
+  screenHeight = o.height;
+  displayHeight = o.height;
+  musicPlayer.setManualClockSamples(0);
+  startLoadTimer();
+  openShowDisplay();
+  loadShow();
+  EngineContext& context = EngineContext::instance();
+  LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
+  std::printf("load %.2f s: music and fonts %.2f, shader build %.2f, timeline %.2f, text layers %.2f, "
+              "environment maps %.2f, warm-up %.2f; %u of %u loading steps\n",
+              t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps, t.warmUp,
+              t.steps, loadingStepTotal());
+
+  if (o.view != 0.0f && !setDiagnosticView(o.view)) std::fprintf(stderr, "frame_renderer: no diagnostic view slot\n");
+  PassProfiler* sceneProfiler = nullptr;
+  PassProfiler* postProfiler = nullptr;
+  if (o.profile && context.sceneGraph && context.postGraph) {
+    sceneProfiler = new PassProfiler(context.sceneGraph->nodeCount());
+    postProfiler = new PassProfiler(context.postGraph->nodeCount());
+    context.sceneGraph->profiler = sceneProfiler;
+    context.postGraph->profiler = postProfiler;
+  }
+
+  const float beatsPerFrame = kBeatsPerSecond / o.fps;
+  FrameClock clock;
+  auto frame = [&](float beat) {
+    timedFrame(beat, clock);
+    if (sceneProfiler) {
+      sceneProfiler->collect();
+      postProfiler->collect();
+    }
+  };
+  if (o.range) {
+    int index = 0;
+    for (float beat = o.rangeStart; beat < o.rangeEnd; beat = o.rangeStart + beatsPerFrame * ++index) {
+      frame(beat);
+      char name[64];
+      std::snprintf(name, sizeof name, "frame_%05d.png", index);
+      writeAndReport(o, name, beat);
+      presentFrame();
+    }
+  }
+  for (float beat : o.beats) {
+    for (int k = o.settle; k > 0; --k) {
+      float lead = beat - beatsPerFrame * static_cast<float>(k);
+      frame(lead < 0.0f ? 0.0f : lead);
+      presentFrame();
+    }
+    frame(beat);
+    writeAndReport(o, stillName(beat), beat);
+    presentFrame();
+  }
+  if (clock.frames > 0) {
+    std::printf("%d frames at %dx%d: %.1f ms per frame\n", clock.frames, o.width, o.height,
+                clock.totalMs / clock.frames);
+  }
+  if (sceneProfiler) {
+    printProfile("scene", *sceneProfiler);
+    printProfile("post", *postProfiler);
+  }
+  stopShowClock();
+  return 0;
+}

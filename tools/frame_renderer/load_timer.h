@@ -1,0 +1,24 @@
+// Times the show's loading through the loading screen's presentation hook:
+// every loading step presents one frame, so the moments at which the step
+// counter moves split the load into its phases. Also drops the two black
+// seconds of the loading screen.
+#pragma once
+#include <cstdint>
+
+// Installs the hooks; call before loadShow().
+void startLoadTimer();
+
+struct LoadTimes {
+  double beforeFirstStep;  // music decode, fonts
+  double shaderBuild;      // the 28 programs
+  double timeline;         // project data, meshes, images, scene precalcs
+  double textLayers;
+  double environmentMaps;
+  double warmUp;
+  double total;
+  uint32_t steps;          // loading steps taken
+};
+
+// Splits the recorded step moments, knowing the scene, text item and
+// environment map counts.
+LoadTimes finishLoadTimer(int32_t scenes, int32_t textItems, int32_t environmentMaps);
