@@ -1,0 +1,41 @@
+// The parts of the craft, each built as the geometry of one node (or added
+// to a shared one): the textured hull (fuselage, nacelles, fins), the
+// canopy, the intakes, a thruster nozzle, the emissive strips and readouts,
+// and the folding arms.
+#pragma once
+#include "tools/mesh_tool/craft_sources.h"
+#include "tools/mesh_tool/part_builder.h"
+
+namespace craft {
+
+// Fuselage, both nacelles and both tail fins, mapped onto the fuselage,
+// nacelle and fin regions of the hull atlas.
+void addHull(PartBuilder& hull, CraftSources& sources);
+void addCanopy(PartBuilder& canopy);
+// The canopy's frame: two bows and the sill rails.
+void addCanopyFrame(PartBuilder& trim);
+// The dark intake lips, fan faces and spinners in front of the nacelles,
+// and the plates that close the nacelles' rear ends.
+void addIntakes(PartBuilder& intakes);
+// One nozzle in its own node space: axis along +z from the nacelle end,
+// outer radius about 1.05 to 1.3 over a length of about 3 (the ring glow of
+// material mode 3 is laid out for that size), a dark throat and spike.
+void addNozzle(PartBuilder& nozzle);
+// Light strips along both flanks (emissive layer 3, tube light band).
+void addFlankStrips(PartBuilder& strips);
+// Readout panels on the nacelles' outer sides (emissive layer 4).
+void addReadouts(PartBuilder& readouts);
+
+// One arm: four rigid blade segments hinged at joints root, root +
+// segment, root + 2 segment and root + 3 segment (palette indices
+// firstJoint .. firstJoint + 3), with hinge discs, mapped onto the wing and
+// wing_under regions; its leading-edge light strip goes to `strips`.
+struct ArmLayout {
+  V3 root;
+  V3 segment;
+  int firstJoint;
+  bool left;
+};
+void addArm(PartBuilder& arm, PartBuilder& strips, const ArmLayout& layout, CraftSources& sources);
+
+}  // namespace craft

@@ -1,0 +1,343 @@
+// craft_view: a developer tool that draws meshes.dat headless with program
+// 24 into a G-buffer and writes a PNG: the diagnostic normal view, the
+// texture coordinate view, or a simple studio light over the G-buffer (a
+// preview only; the show lights the craft with its scene programs).
+//   craft_view <meshes.dat> <params.txt> <shader dir> <image dir> <out.png>
+//              [--view normal|uv|lit] [--size WxH] [--yaw deg] [--pitch deg]
+//              [--distance d] [--target x,y,z] [--set name=v[,v,v]]...
+// Parameters keep their initial values unless --set changes them.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/gl_entry_table.h"
+#include "core/engine_context.h"
+#include "core/heap.h"
+#include "mesh/matrix.h"
+#include "mesh/mesh_processing.h"
+#include "mesh/mesh_reader.h"
+#include "mesh/node_buffers.h"
+#include "platform/files.h"
+#include "platform/window.h"
+#include "render/render_target.h"
+#include "tools/mesh_tool/craft_sources.h"
+
+namespace {
+
+struct Options {
+  std::string meshes, params, shaders, images, out;
+  std::string view = "lit";
+  int width = 960, height = 540;
+  float yaw = 35, pitch = 20, distance = 9;
+  float target[3] = {0, 0.8f, 0};
+  std::vector<std::pair<std::string, std::vector<float>>> sets;
+};
+
+std::vector<float> numbers(const std::string& text) {
+  std::vector<float> out;
+  std::stringstream in(text);
+  for (std::string item; std::getline(in, item, ',');) out.push_back(std::stof(item));
+  return out;
+}
+
+bool parse(int argc, char** argv, Options& o) {
+  if (argc < 6) return false;
+  o.meshes = argv[1];
+  o.params = argv[2];
+  o.shaders = argv[3];
+  o.images = argv[4];
+  o.out = argv[5];
+  for (int i = 6; i + 1 < argc; i += 2) {
+    const std::string flag = argv[i], value = argv[i + 1];
+    if (flag == "--view") {
+      o.view = value;
+    } else if (flag == "--size") {
+      std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height);
+    } else if (flag == "--yaw") {
+      o.yaw = std::stof(value);
+    } else if (flag == "--pitch") {
+      o.pitch = std::stof(value);
+    } else if (flag == "--distance") {
+      o.distance = std::stof(value);
+    } else if (flag == "--target") {
+      const std::vector<float> t = numbers(value);
+      for (size_t k = 0; k < 3 && k < t.size(); ++k) o.target[k] = t[k];
+    } else if (flag == "--set") {
+      const size_t eq = value.find('=');
+      if (eq == std::string::npos) return false;
+      o.sets.push_back({value.substr(0, eq), numbers(value.substr(eq + 1))});
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+GLuint compile(GLenum type, const std::string& source) {
+  GLuint shader = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "craft_view: shader does not compile:\n%s\n", log);
+    std::exit(1);
+  }
+  return shader;
+}
+
+GLuint link(const std::vector<GLuint>& shaders) {
+  GLuint program = glCreateProgram();
+  for (GLuint s : shaders) glAttachShader(program, s);
+  glLinkProgram(program);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    std::fprintf(stderr, "craft_view: program does not link:\n%s\n", log);
+    std::exit(1);
+  }
+  return program;
+}
+
+// Layers 0..4 of the image array (hull albedo, metal/roughness, normals,
+// two emissive patterns); a missing file becomes a grey layer.
+GLuint loadImages(const std::string& dir) {
+  const int w = 1280, h = 720, layers = 5;
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, texture);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, w, h, layers, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  for (int layer = 0; layer < layers; ++layer) {
+    int iw = 0, ih = 0, n = 0;
+    const std::string path = dir + "/image" + std::to_string(layer) + ".png";
+    unsigned char* pixels = stbi_load(path.c_str(), &iw, &ih, &n, 4);
+    std::vector<unsigned char> grey(static_cast<size_t>(w) * h * 4, 128);
+    if (!pixels || iw != w || ih != h) std::fprintf(stderr, "craft_view: %s missing, grey instead\n", path.c_str());
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels && iw == w && ih == h ? pixels : grey.data());
+    if (pixels) stbi_image_free(pixels);
+  }
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  return texture;
+}
+
+// The studio light of the preview: a key, a rim, a dim floor bounce, a
+// specular lobe that follows the roughness, plus the emission; tone-mapped.
+const char* const kLitVertex = R"(#version 430
+out vec2 uv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  uv = p * 0.5 + 0.5;
+  gl_Position = vec4(p, 0.0, 1.0);
+})";
+const char* const kLitFragment = R"(#version 430
+in vec2 uv;
+layout(binding = 0) uniform sampler2D albedoDistance;
+layout(binding = 1) uniform sampler2D normalMetallic;
+layout(binding = 2) uniform sampler2D emissionRoughness;
+layout(location = 0) uniform vec3 viewDirection;
+layout(location = 1) uniform float emissionGain;
+layout(location = 0) out vec4 colour;
+void main() {
+  vec4 a = texture(albedoDistance, uv), n = texture(normalMetallic, uv), e = texture(emissionRoughness, uv);
+  vec3 background = mix(vec3(0.015, 0.017, 0.022), vec3(0.06, 0.065, 0.08), uv.y);
+  if (a.w <= 0.0) { colour = vec4(pow(background, vec3(1.0 / 2.2)), 1.0); return; }
+  vec3 N = normalize(n.xyz), V = -normalize(viewDirection);
+  float metal = n.w, rough = clamp(e.w, 0.04, 1.0);
+  vec3 lights[3] = vec3[](normalize(vec3(-0.5, 0.8, -0.4)), normalize(vec3(0.7, 0.3, 0.8)), vec3(0, -1, 0));
+  vec3 tint[3] = vec3[](vec3(1.0, 0.96, 0.9) * 2.2, vec3(0.5, 0.7, 1.0) * 1.2, vec3(0.25, 0.22, 0.2));
+  vec3 f0 = mix(vec3(0.04), a.rgb, metal), diffuse = a.rgb * (1.0 - metal);
+  vec3 sum = diffuse * 0.06 + f0 * 0.05;
+  for (int i = 0; i < 3; ++i) {
+    vec3 L = lights[i], H = normalize(L + V);
+    float nl = max(dot(N, L), 0.0), nh = max(dot(N, H), 0.0);
+    float power = 2.0 / (rough * rough * rough * rough) - 2.0;
+    vec3 fresnel = f0 + (1.0 - f0) * pow(1.0 - max(dot(H, V), 0.0), 5.0);
+    sum += tint[i] * nl * (diffuse / 3.14159 + fresnel * (power + 2.0) / 8.0 * pow(nh, power) / 3.14159);
+  }
+  sum += e.rgb * emissionGain;
+  sum = sum / (1.0 + sum);
+  colour = vec4(pow(sum, vec3(1.0 / 2.2)), 1.0);
+})";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parse(argc, argv, o)) {
+    std::fprintf(stderr,
+                 "usage: craft_view <meshes.dat> <params.txt> <shader dir> <image dir> <out.png> [--view "
+                 "normal|uv|lit] [--size WxH] [--yaw d] [--pitch d] [--distance d] [--target x,y,z] "
+                 "[--set name=v,..]\n");
+    return 2;
+  }
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  platformOpenDisplay(1280, 720);
+  fetchGlEntryPoints(platformGetProcAddress);
+
+  // The parameters in index order, at their initial values.
+  CraftSources sources;
+  std::string error;
+  if (!sources.readParams(o.params, error)) {
+    std::fprintf(stderr, "craft_view: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<const ParamInfo*> byId(sources.params().size());
+  for (const auto& entry : sources.params()) byId[entry.second.id] = &entry.second;
+  ParamTable& params = EngineContext::instance().params;
+  for (const ParamInfo* p : byId) {
+    const int32_t index = params.addParam(static_cast<int32_t>(p->initial.size()));
+    for (size_t k = 0; k < p->initial.size(); ++k) {
+      params.descriptor(index).initialValues.push(p->initial[k]);
+      params.value(p->firstSlot + static_cast<int32_t>(k)) = p->initial[k];
+    }
+  }
+
+  size_t size = 0;
+  uint8_t* bytes = platformReadFile(o.meshes.c_str(), &size);
+  DynArray<Mesh*> meshes;
+  const MeshFileReport report = readMeshFile(bytes, size, params, createNodeBuffers, meshes);
+  heapFree(bytes);
+  if (meshes.count == 0) {
+    std::fprintf(stderr, "craft_view: no mesh in %s\n", o.meshes.c_str());
+    return 1;
+  }
+  if (!report.complete) std::fprintf(stderr, "craft_view: %s is incomplete or damaged\n", o.meshes.c_str());
+
+  // Poses and placements after the load: the rest pose stays that of the
+  // initial values, as in the show.
+  for (const auto& set : o.sets) {
+    const ParamInfo& p = sources.param(set.first);
+    if (p.id < 0) {
+      std::fprintf(stderr, "craft_view: no parameter %s\n", set.first.c_str());
+      return 1;
+    }
+    for (size_t k = 0; k < set.second.size() && k < p.initial.size(); ++k) {
+      params.value(p.firstSlot + static_cast<int32_t>(k)) = set.second[k];
+    }
+  }
+
+  const GLuint program = link({compile(GL_VERTEX_SHADER, readText(o.shaders + "/p24_mesh.vert.glsl")),
+                               compile(GL_GEOMETRY_SHADER, readText(o.shaders + "/p24_mesh.geom.glsl")),
+                               compile(GL_FRAGMENT_SHADER, readText(o.shaders + "/p24_mesh.frag.glsl"))});
+  const GLuint images = loadImages(o.images);
+
+  // An orbit around the target.
+  const float yaw = o.yaw * 3.14159265f / 180, pitch = o.pitch * 3.14159265f / 180;
+  const Vec3 target = vec3(o.target[0], o.target[1], o.target[2]);
+  const Vec3 eye = add(target, scale(vec3(std::sin(yaw) * std::cos(pitch), std::sin(pitch),
+                                          std::cos(yaw) * std::cos(pitch)),
+                                     o.distance));
+  const Vec3 direction = normalized(sub(target, eye));
+  const Vec3 up = normalized(cross(cross(direction, vec3(0, 1, 0)), direction));
+  const float fov = 40, aspect = static_cast<float>(o.width) / o.height, nearZ = 0.01f, farZ = 10000;
+  const float f = 1.0f / std::tan(fov * 3.14159265f / 360);
+  Mat4 projection{};
+  projection.m[0] = f / aspect;
+  projection.m[5] = f;
+  projection.m[10] = (farZ + nearZ) / (nearZ - farZ);
+  projection.m[11] = -1;
+  projection.m[14] = 2 * farZ * nearZ / (nearZ - farZ);
+
+  RenderTarget gbuffer(o.width, o.height, 4, true, true);
+  gbuffer.bindForDrawing();
+  const float zero[4] = {0, 0, 0, 0}, far = 1;
+  for (int i = 0; i < 4; ++i) glClearBufferfv(GL_COLOR, i, zero);
+  glClearBufferfv(GL_DEPTH, 0, &far);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glUseProgram(program);
+  const float origin[3] = {0, 0, 0}, texel[2] = {1.0f / o.width, 1.0f / o.height};
+  glUniform3fv(1, 1, &eye.x);
+  glUniform3fv(2, 1, &direction.x);
+  glUniform3fv(3, 1, &up.x);
+  glUniformMatrix4fv(4, 1, GL_FALSE, projection.m);
+  glUniform3fv(5, 1, origin);
+  glUniform1f(20, o.view == "normal" ? 1.0f : o.view == "uv" ? 2.0f : 0.0f);
+  glUniform1f(39, 0);
+  glUniform2fv(1000, 1, texel);
+  glUniform1f(109, params.value(sources.param("mesh.emissionScale").firstSlot));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, images);
+  Mesh& mesh = *meshes[0];
+  for (int32_t i = 0; i < mesh.nodeCount; ++i) {
+    const MeshNode& node = mesh.nodes[i];
+    if (const Skeleton* skeleton = mesh.skeletonOf(node)) {
+      DynArray<Mat4> palette = buildPosePalette(*skeleton, params.values.items);
+      glUniformMatrix4fv(530, 1, GL_FALSE, node.bindShapeMatrix.m);
+      glUniformMatrix4fv(534, palette.count, GL_FALSE, palette.items[0].m);
+    }
+    drawNodeTree(node, identityMatrix(1.0f), params.values.items);
+  }
+  glDisable(GL_DEPTH_TEST);
+  gbuffer.unbindAndRestore();
+
+  std::vector<unsigned char> rgb(static_cast<size_t>(o.width) * o.height * 3);
+  if (o.view == "lit") {
+    RenderTarget picture(o.width, o.height, 1, true, false);
+    picture.bindForDrawing();
+    const GLuint lit = link({compile(GL_VERTEX_SHADER, kLitVertex), compile(GL_FRAGMENT_SHADER, kLitFragment)});
+    glUseProgram(lit);
+    glUniform3fv(0, 1, &direction.x);
+    glUniform1f(1, 0.0015f);
+    for (int i = 0; i < 3; ++i) gbuffer.bindColourToUnit(GL_TEXTURE0 + i, i);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    std::vector<float> pixels(static_cast<size_t>(o.width) * o.height * 4);
+    glReadPixels(0, 0, o.width, o.height, GL_RGBA, GL_FLOAT, pixels.data());
+    picture.unbindAndRestore();
+    for (int y = 0; y < o.height; ++y) {
+      for (int x = 0; x < o.width; ++x) {
+        for (int c = 0; c < 3; ++c) {
+          const float v = pixels[(static_cast<size_t>(o.height - 1 - y) * o.width + x) * 4 + c];
+          rgb[(static_cast<size_t>(y) * o.width + x) * 3 + c] =
+              static_cast<unsigned char>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255));
+        }
+      }
+    }
+  } else {
+    // Output 0 holds the diagnostic colour (linear): shown with a 1 / 2.2 curve.
+    std::vector<float> pixels(static_cast<size_t>(o.width) * o.height * 4);
+    glBindTexture(GL_TEXTURE_2D, gbuffer.colourTexture(0));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, pixels.data());
+    for (int y = 0; y < o.height; ++y) {
+      for (int x = 0; x < o.width; ++x) {
+        const float* p = &pixels[(static_cast<size_t>(o.height - 1 - y) * o.width + x) * 4];
+        for (int c = 0; c < 3; ++c) {
+          const float v = p[3] > 0 ? std::pow(std::fmax(p[c], 0.0f), o.view == "normal" ? 1 / 2.2f : 1.0f) : 0.08f;
+          rgb[(static_cast<size_t>(y) * o.width + x) * 3 + c] =
+              static_cast<unsigned char>(std::lround(std::fmin(v, 1.0f) * 255));
+        }
+      }
+    }
+  }
+  if (!stbi_write_png(o.out.c_str(), o.width, o.height, 3, rgb.data(), o.width * 3)) {
+    std::fprintf(stderr, "craft_view: cannot write %s\n", o.out.c_str());
+    return 1;
+  }
+  std::printf("craft_view: %s (%s view)\n", o.out.c_str(), o.view.c_str());
+  return 0;
+}
