@@ -3,16 +3,24 @@
 // and a buffer of eight periods; and the worker thread that feeds it.
 //
 // ALSA has no "buffer done" message, so the device keeps the queue of
-// written buffers itself and reports a buffer done once the played count has
-// passed its end. The played count is the frames written minus
-// snd_pcm_delay, so it counts what has actually been heard. The PCM never
-// starts by itself (its start threshold lies beyond any buffer): the buffers
-// queued before restart() wait, and restart() starts it.
+// written buffers itself and reports a buffer done once the heard count has
+// passed its end. The heard count is the frames written minus snd_pcm_delay,
+// so it counts what has actually been played and the picture follows the
+// sound, not the buffer. The PCM never starts by itself (its start threshold
+// lies beyond any buffer): the buffers queued before restart() wait.
+//
+// Only the worker calls into ALSA for playback. The plugins are not safe to
+// share: PulseAudio's delay blocks until the server's next timing update
+// (up to 100 ms) and loses track when two threads ask at once. So the worker
+// measures the heard count every 2 ms and publishes it; position() on the
+// main thread reads the published count and never waits. restart() is the
+// one call the main thread makes into ALSA, under the same lock.
 #include <alsa/asoundlib.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "audio/music_ring.h"
@@ -24,6 +32,8 @@ constexpr snd_pcm_uframes_t PERIOD_FRAMES = MUSIC_BUFFER_FRAMES;
 constexpr snd_pcm_uframes_t PERIODS = MUSIC_BUFFER_COUNT;
 // Written buffers not yet played: the ring holds at most eight.
 constexpr int32_t MAX_QUEUED = 2 * MUSIC_BUFFER_COUNT;
+// How often the worker measures the heard count: the clock's resolution.
+constexpr uint32_t MEASURE_MS = 2;
 
 // The show has no log: ALSA's own messages (no card, no server) stay quiet.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -34,7 +44,7 @@ class AlsaMusicDevice final : public MusicDevice {
   void write(int32_t slot, const int16_t* samples, uint32_t frames) override;
   void pause() override;
   void restart() override;
-  uint32_t position() override;
+  uint32_t position() override { return static_cast<uint32_t>(heard_.load()); }
   MusicDeviceEvents wait(uint32_t milliseconds) override;
   void close() override;
 
@@ -46,18 +56,19 @@ class AlsaMusicDevice final : public MusicDevice {
   };
 
   bool configure(int32_t channels, uint32_t rate);
+  // The rest need mutex_ held.
   void pump();
-  uint64_t played();
+  void measure();
   int32_t collectDone();
 
+  std::mutex mutex_;
   snd_pcm_t* pcm_ = nullptr;
   int32_t channels_ = 0;
-  std::atomic<bool> open_{false};
-  std::atomic<bool> started_{false};  // restart() has been called
-  std::atomic<uint64_t> written_{0};  // frames handed to ALSA
-  std::atomic<uint64_t> played_{0};   // highest played count reported
+  bool started_ = false;  // restart() has been called
   bool closed_ = false;
-  // Worker-only: buffers written and not yet reported done, oldest first.
+  uint64_t written_ = 0;  // frames handed to ALSA
+  std::atomic<uint64_t> heard_{0};
+  // Buffers written and not yet reported done, oldest first.
   Queued queue_[MAX_QUEUED] = {};
   int32_t head_ = 0;
   int32_t count_ = 0;
@@ -91,9 +102,10 @@ bool AlsaMusicDevice::configure(int32_t channels, uint32_t rate) {
 }
 
 bool AlsaMusicDevice::open(int32_t channels, uint32_t rate) {
+  std::lock_guard<std::mutex> lock(mutex_);
   snd_lib_error_set_handler(quietAlsa);
   // Non-blocking: frames that do not fit wait in our queue, so the worker
-  // never blocks and always sees the stop request.
+  // never blocks on a full buffer and always sees the stop request.
   if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
     pcm_ = nullptr;
     return false;
@@ -104,12 +116,12 @@ bool AlsaMusicDevice::open(int32_t channels, uint32_t rate) {
     return false;
   }
   channels_ = channels;
-  open_.store(true);
   return true;
 }
 
 void AlsaMusicDevice::write(int32_t, const int16_t* samples, uint32_t frames) {
-  if (!open_.load() || count_ == MAX_QUEUED || frames == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pcm_ || count_ == MAX_QUEUED || frames == 0) return;
   queue_[(head_ + count_) % MAX_QUEUED] = Queued{samples, queuedEnd_, frames};
   ++count_;
   queuedEnd_ += frames;
@@ -120,12 +132,11 @@ void AlsaMusicDevice::write(int32_t, const int16_t* samples, uint32_t frames) {
 void AlsaMusicDevice::pump() {
   for (int32_t i = 0; i < count_;) {
     const Queued& q = queue_[(head_ + i) % MAX_QUEUED];
-    uint64_t written = written_.load();
-    if (written >= q.first + q.frames) {
+    if (written_ >= q.first + q.frames) {
       ++i;
       continue;
     }
-    uint64_t offset = written - q.first;
+    uint64_t offset = written_ - q.first;
     snd_pcm_sframes_t n = snd_pcm_writei(pcm_, q.samples + offset * channels_, q.frames - offset);
     if (n == -EAGAIN) break;
     if (n == -EPIPE || n == -ESTRPIPE) {
@@ -134,38 +145,34 @@ void AlsaMusicDevice::pump() {
       continue;
     }
     if (n <= 0) break;
-    written_.fetch_add(static_cast<uint64_t>(n));
+    written_ += static_cast<uint64_t>(n);
   }
   // After a starved stretch the PCM is prepared again; once playing, keep it so.
-  if (started_.load() && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
+  if (started_ && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
     snd_pcm_sframes_t delay = 0;
     if (snd_pcm_delay(pcm_, &delay) == 0 && delay > 0) snd_pcm_start(pcm_);
   }
 }
 
-uint64_t AlsaMusicDevice::played() {
-  uint64_t written = written_.load();
-  uint64_t last = played_.load();
-  if (!started_.load()) return 0;
+// Publishes the heard count: 0 before playback starts, the frames written
+// once the PCM has run dry, never less than before.
+void AlsaMusicDevice::measure() {
+  if (!started_) return;
+  uint64_t last = heard_.load();
   uint64_t now = last;
   snd_pcm_sframes_t delay = 0;
   if (snd_pcm_state(pcm_) == SND_PCM_STATE_XRUN) {
-    now = written;  // drained: everything written has been played
+    now = written_;
   } else if (snd_pcm_delay(pcm_, &delay) == 0) {
     if (delay < 0) delay = 0;
-    now = static_cast<uint64_t>(delay) < written ? written - static_cast<uint64_t>(delay) : 0;
+    now = static_cast<uint64_t>(delay) < written_ ? written_ - static_cast<uint64_t>(delay) : 0;
   }
-  if (now > written) now = written;
-  // Never backwards, whichever thread asks.
-  while (now > last && !played_.compare_exchange_weak(last, now)) {
-  }
-  return now > last ? now : last;
+  if (now > last) heard_.store(now);
 }
 
 int32_t AlsaMusicDevice::collectDone() {
-  if (count_ == 0) return 0;
-  uint64_t heard = played();
   int32_t done = 0;
+  uint64_t heard = heard_.load();
   while (count_ > 0) {
     const Queued& q = queue_[head_];
     if (q.first + q.frames > heard) break;
@@ -177,50 +184,42 @@ int32_t AlsaMusicDevice::collectDone() {
 }
 
 void AlsaMusicDevice::pause() {
+  std::lock_guard<std::mutex> lock(mutex_);
   // Before the first restart() the start threshold already holds the PCM.
-  if (open_.load() && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING) snd_pcm_pause(pcm_, 1);
+  if (pcm_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING) snd_pcm_pause(pcm_, 1);
 }
 
 void AlsaMusicDevice::restart() {
-  if (!open_.load()) return;
-  started_.store(true);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!pcm_) return;
+  started_ = true;
   snd_pcm_state_t state = snd_pcm_state(pcm_);
   if (state == SND_PCM_STATE_PAUSED) {
     snd_pcm_pause(pcm_, 0);
-  } else if (state == SND_PCM_STATE_PREPARED && written_.load() > 0) {
+  } else if (state == SND_PCM_STATE_PREPARED && written_ > 0) {
     snd_pcm_start(pcm_);
   }
 }
 
-uint32_t AlsaMusicDevice::position() {
-  if (!open_.load()) return static_cast<uint32_t>(played_.load());
-  return static_cast<uint32_t>(played());
-}
-
 MusicDeviceEvents AlsaMusicDevice::wait(uint32_t milliseconds) {
-  MusicDeviceEvents events{0, closed_};
-  if (closed_) return events;
-  pump();
-  events.buffersDone = collectDone();
-  if (events.buffersDone > 0) return events;
-  // snd_pcm_wait returns at once while a period's room is free (or the PCM
-  // is not running), so it is used only when it will really wait.
-  snd_pcm_sframes_t avail = snd_pcm_avail_update(pcm_);
-  if (snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING && avail >= 0 &&
-      static_cast<snd_pcm_uframes_t>(avail) < PERIOD_FRAMES) {
-    snd_pcm_wait(pcm_, static_cast<int>(milliseconds));
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  MusicDeviceEvents events{0, false};
+  for (uint32_t waited = 0;; waited += MEASURE_MS) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      events.closed = closed_;
+      if (closed_) return events;
+      pump();
+      measure();
+      events.buffersDone = collectDone();
+    }
+    if (events.buffersDone > 0 || waited >= milliseconds) return events;
+    std::this_thread::sleep_for(std::chrono::milliseconds(MEASURE_MS));
   }
-  pump();
-  events.buffersDone = collectDone();
-  return events;
 }
 
 void AlsaMusicDevice::close() {
-  if (open_.load()) {
-    played();  // keep the last position for readers after the close
-    open_.store(false);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (pcm_) {
     snd_pcm_drop(pcm_);
     snd_pcm_close(pcm_);
     pcm_ = nullptr;
