@@ -93,8 +93,9 @@ constexpr float kCanopyStart = 0.2f, kCanopyEnd = 0.52f;
 // sill, and the sill's height (a little below the hull's top line).
 void canopySection(float a, float& width, float& height, float& sill) {
   const float t = kCanopyStart + a * (kCanopyEnd - kCanopyStart);
-  width = 0.27f * std::pow(std::sin(kPi * a), 0.5f);
-  height = 0.27f * std::pow(std::sin(kPi * std::pow(a, 0.7f)), 0.75f);
+  // sin(pi) is a little below zero in single precision.
+  width = 0.27f * std::pow(std::max(std::sin(kPi * a), 0.0f), 0.5f);
+  height = 0.27f * std::pow(std::max(std::sin(kPi * std::pow(a, 0.7f)), 0.0f), 0.75f);
   sill = hullPoint(t, kPi).y - 0.04f;
 }
 

@@ -42,7 +42,7 @@ V3 hullPoint(float t, float theta) {
   const float x = -halfWidth(t) * signedPower(s, exponent);
   float y = belly ? -bellyDepth(t) * signedPower(c, exponent) : topHeight(t) * signedPower(-c, exponent);
   // The dorsal spine: a low ridge along the top.
-  if (!belly) y += 0.035f * std::exp(-(x * x) / (0.07f * 0.07f)) * std::sqrt(std::sin(kPi * t));
+  if (!belly) y += 0.035f * std::exp(-(x * x) / (0.07f * 0.07f)) * std::sqrt(std::max(std::sin(kPi * t), 0.0f));
   return V3{x, centreHeight(t) + y, hullZ(t)};
 }
 
