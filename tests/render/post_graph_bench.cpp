@@ -241,6 +241,10 @@ int main(int argc, char** argv) {
 
   const char* framePng = takeOption(argc, argv, "--frame-png=");
   const char* nodePngs = takeOption(argc, argv, "--node-pngs=");
+  // The driver compiles its shader variants at their first draws: keep that
+  // out of the figures.
+  for (int32_t frame = 0; frame < 3; ++frame) renderFrame(kBeat);
+
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   printReport();
