@@ -64,7 +64,12 @@ struct Arm {
     const float h = halfChord(k, x);
     const float across = (w - 0.5f) * 2;
     const float bulge = std::sqrt(std::max(1 - across * across, 0.0f));
-    const float t = thickness(std::clamp(x, start(k), end(k))) / 2 * std::sqrt(bulge);
+    // Beyond a hinge the blade thins with the half-disc, closing its rim.
+    const float hinged = x < start(k) ? startRadius(k) : x > end(k) ? endRadius(k) : 0.0f;
+    // The claw thins with its chord towards the point.
+    const float full = hinged > 0 ? hinged : chord(std::clamp(x, start(k), end(k))) / 2;
+    const float closing = std::sqrt(std::min(h / full, 1.0f));
+    const float t = thickness(std::clamp(x, start(k), end(k))) / 2 * std::sqrt(bulge) * closing;
     const V3 axis = layout.root + along * x;
     return V3{axis.x, axis.y + lift(k) + (top ? t : -0.7f * t), axis.z + across * h};
   }

@@ -154,7 +154,7 @@ void addIntakes(PartBuilder& intakes) {
     lip.position = [=](float a, float b) {
       const float phi = 2 * kPi * a;
       const float r = lipOuter + b * (lipInner - lipOuter);
-      const float z = kIntakeZ + (b < 0.5f ? -0.03f * std::sin(kPi * b) : (b - 0.5f) * 2 * (fanZ - kIntakeZ));
+      const float z = kIntakeZ + (b < 0.5f ? -0.03f * std::sin(2 * kPi * b) : (b - 0.5f) * 2 * (fanZ - kIntakeZ));
       return V3{cx + r * std::sin(phi), r * std::cos(phi), z};
     };
     lip.outward = [](float a, float b) {
