@@ -85,6 +85,7 @@ void printProfile(const char* name, const PassProfiler& profiler) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress shows while it runs
   FrameOptions o;
   if (!parseFrameOptions(argc, argv, o)) return 2;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
