@@ -54,8 +54,10 @@ void MusicPlayer::runWorker() {
     workerState_.store(Ended);
     return;
   }
-  ring_.queueInitial(device);
+  // Paused before the first buffer goes in: a wave-out device starts playing
+  // at its first write, and the show must stay silent until resume().
   device.pause();
+  ring_.queueInitial(device);
   workerState_.store(Primed);
   for (;;) {
     if (stopRequested_.load()) {

@@ -30,6 +30,7 @@ class FakeMusicDevice final : public MusicDevice {
   }
   void write(int32_t slot, const int16_t* samples, uint32_t frames) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (pauses == 0 && restarts == 0) ++writesWhilePlaying;
     writes_.push_back(RecordedWrite{slot, samples, frames});
   }
   void pause() override {
@@ -76,6 +77,7 @@ class FakeMusicDevice final : public MusicDevice {
   std::atomic<int32_t> openedChannels{0};
   std::atomic<uint32_t> openedRate{0};
   std::atomic<size_t> writesBeforePause{0};
+  std::atomic<int32_t> writesWhilePlaying{0};  // writes before the first pause or restart
 
  private:
   std::mutex mutex_;

@@ -45,7 +45,11 @@ TEST(MusicPlayer, PlaysThroughTheRingAndStops) {
   EXPECT_EQ(device.openedChannels.load(), 2);
   EXPECT_EQ(device.openedRate.load(), 44100u);
   EXPECT_EQ(device.pauses.load(), 1);
-  EXPECT_EQ(device.writesBeforePause.load(), 8u);
+  // Paused before the first buffer: a device that plays at its first write
+  // stays silent until resume.
+  EXPECT_EQ(device.writesWhilePlaying.load(), 0);
+  EXPECT_EQ(device.writesBeforePause.load(), 0u);
+  EXPECT_EQ(device.writes().size(), 8u);
   EXPECT_EQ(device.restarts.load(), 1);
 
   device.setPosition(12345);
