@@ -115,8 +115,10 @@ TEST_F(Craft, GeometryIsFiniteWoundOutwardsAndLaidUpright) {
       if (!textured) continue;
       const Vec2 ta = n->texCoords[a], tb = n->texCoords[b], tc = n->texCoords[c];
       const float uvArea = (tb.x - ta.x) * (tc.y - ta.y) - (tb.y - ta.y) * (tc.x - ta.x);
-      if (std::fabs(uvArea) < 1e-9f) continue;  // caps painted with one texel
       ++uvFaces;
+      // Constant texture coordinates would give the normal map's frame
+      // zero derivatives: a not-a-number shading normal.
+      EXPECT_GT(std::fabs(uvArea), 1e-12f) << "triangle " << t / 3;
       if (uvArea < 0) ++mirrored;
     }
     EXPECT_GT(faces, 0);

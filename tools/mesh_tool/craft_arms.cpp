@@ -97,7 +97,7 @@ void addPin(PartBuilder& arm, const Arm& g, int k, const UvRect& metal) {
     const float phi = 2 * kPi * i / 20;
     loop.push_back(centre + V3{radius * std::sin(phi), top, radius * std::cos(phi)});
   }
-  arm.addCap(loop, centre + V3{0, top + 0.008f, 0}, V3{0, 1, 0}, metal.u0, metal.v1, joint, PIN + 1);
+  arm.addCap(loop, centre + V3{0, top + 0.008f, 0}, V3{0, 1, 0}, metal, joint, PIN + 1);
 }
 
 }  // namespace

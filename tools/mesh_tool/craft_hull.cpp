@@ -31,7 +31,8 @@ void addFuselage(PartBuilder& hull, CraftSources& sources) {
     centre = centre + loop.back() * (1.0f / 56);
   }
   const AtlasRegion& r = sources.region("fuselage");
-  hull.addCap(loop, centre, V3{0, 0, 1}, r.u(0.995f), r.v(0.1f), -1, TAIL_CAP);
+  // The sooty tail end of the region, a narrow column of it.
+  hull.addCap(loop, centre, V3{0, 0, 1}, UvRect::of(r).sub(0.96f, 1.0f, 0.05f, 0.95f), -1, TAIL_CAP);
 }
 
 void addNacelles(PartBuilder& hull, CraftSources& sources) {
@@ -184,7 +185,7 @@ void addIntakes(PartBuilder& intakes) {
       const float phi = 2 * kPi * k / 40.0f, r = nacelleRadius(kNacelleEndZ);
       back.push_back(V3{cx + r * std::sin(phi), r * std::cos(phi), kNacelleEndZ});
     }
-    intakes.addCap(back, V3{cx, 0, kNacelleEndZ}, V3{0, 0, 1}, 0, 0, -1, REAR_PLATE);
+    intakes.addCap(back, V3{cx, 0, kNacelleEndZ}, V3{0, 0, 1}, UvRect{0, 1, 0, 1}, -1, REAR_PLATE);
   }
 }
 

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,14 +20,13 @@
 #include "app/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
-#include "mesh/matrix.h"
-#include "mesh/mesh_processing.h"
 #include "mesh/mesh_reader.h"
 #include "mesh/node_buffers.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "render/render_target.h"
 #include "tools/mesh_tool/craft_sources.h"
+#include "tools/mesh_tool/mesh_preview.h"
 
 namespace {
 
@@ -79,13 +77,6 @@ bool parse(int argc, char** argv, Options& o) {
     }
   }
   return true;
-}
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 GLuint compile(GLenum type, const std::string& source) {
@@ -241,60 +232,23 @@ int main(int argc, char** argv) {
     }
   }
 
-  const GLuint program = link({compile(GL_VERTEX_SHADER, readText(o.shaders + "/p24_mesh.vert.glsl")),
-                               compile(GL_GEOMETRY_SHADER, readText(o.shaders + "/p24_mesh.geom.glsl")),
-                               compile(GL_FRAGMENT_SHADER, readText(o.shaders + "/p24_mesh.frag.glsl"))});
-  const GLuint images = loadImages(o.images);
-
-  // An orbit around the target.
-  const float yaw = o.yaw * 3.14159265f / 180, pitch = o.pitch * 3.14159265f / 180;
-  const Vec3 target = vec3(o.target[0], o.target[1], o.target[2]);
-  const Vec3 eye = add(target, scale(vec3(std::sin(yaw) * std::cos(pitch), std::sin(pitch),
-                                          std::cos(yaw) * std::cos(pitch)),
-                                     o.distance));
-  const Vec3 direction = normalized(sub(target, eye));
-  const Vec3 up = normalized(cross(cross(direction, vec3(0, 1, 0)), direction));
-  const float fov = 40, aspect = static_cast<float>(o.width) / o.height, nearZ = 0.01f, farZ = 10000;
-  const float f = 1.0f / std::tan(fov * 3.14159265f / 360);
-  Mat4 projection{};
-  projection.m[0] = f / aspect;
-  projection.m[5] = f;
-  projection.m[10] = (farZ + nearZ) / (nearZ - farZ);
-  projection.m[11] = -1;
-  projection.m[14] = 2 * farZ * nearZ / (nearZ - farZ);
-
-  RenderTarget gbuffer(o.width, o.height, 4, true, true);
-  gbuffer.bindForDrawing();
-  const float zero[4] = {0, 0, 0, 0}, far = 1;
-  for (int i = 0; i < 4; ++i) glClearBufferfv(GL_COLOR, i, zero);
-  glClearBufferfv(GL_DEPTH, 0, &far);
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glUseProgram(program);
-  const float origin[3] = {0, 0, 0}, texel[2] = {1.0f / o.width, 1.0f / o.height};
-  glUniform3fv(1, 1, &eye.x);
-  glUniform3fv(2, 1, &direction.x);
-  glUniform3fv(3, 1, &up.x);
-  glUniformMatrix4fv(4, 1, GL_FALSE, projection.m);
-  glUniform3fv(5, 1, origin);
-  glUniform1f(20, o.view == "normal" ? 1.0f : o.view == "uv" ? 2.0f : 0.0f);
-  glUniform1f(39, 0);
-  glUniform2fv(1000, 1, texel);
-  glUniform1f(109, params.value(sources.param("mesh.emissionScale").firstSlot));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, images);
-  Mesh& mesh = *meshes[0];
-  for (int32_t i = 0; i < mesh.nodeCount; ++i) {
-    const MeshNode& node = mesh.nodes[i];
-    if (const Skeleton* skeleton = mesh.skeletonOf(node)) {
-      DynArray<Mat4> palette = buildPosePalette(*skeleton, params.values.items);
-      glUniformMatrix4fv(530, 1, GL_FALSE, node.bindShapeMatrix.m);
-      glUniformMatrix4fv(534, palette.count, GL_FALSE, palette.items[0].m);
-    }
-    drawNodeTree(node, identityMatrix(1.0f), params.values.items);
+  std::string programError;
+  const GLuint program = buildMeshProgram(o.shaders, programError);
+  if (!program) {
+    std::fprintf(stderr, "craft_view: %s\n", programError.c_str());
+    return 1;
   }
-  glDisable(GL_DEPTH_TEST);
-  gbuffer.unbindAndRestore();
+  const GLuint images = loadImages(o.images);
+  PreviewCamera camera;
+  camera.target = vec3(o.target[0], o.target[1], o.target[2]);
+  camera.yawDegrees = o.yaw;
+  camera.pitchDegrees = o.pitch;
+  camera.distance = o.distance;
+  const Vec3 direction = camera.direction();
+  RenderTarget gbuffer(o.width, o.height, 4, true, true);
+  drawMeshPreview(*meshes[0], params.values.items, program, images, camera, gbuffer,
+                  o.view == "normal" ? 1.0f : o.view == "uv" ? 2.0f : 0.0f,
+                  params.value(sources.param("mesh.emissionScale").firstSlot));
 
   std::vector<unsigned char> rgb(static_cast<size_t>(o.width) * o.height * 3);
   if (o.view == "lit") {

@@ -38,14 +38,28 @@ void PartBuilder::addGrid(const GridSpec& g) {
   }
 }
 
-void PartBuilder::addCap(const std::vector<V3>& loop, V3 centre, V3 outward, float u, float v, int joint, int group) {
+void PartBuilder::addCap(const std::vector<V3>& loop, V3 centre, V3 outward, const UvRect& patch, int joint,
+                         int group) {
+  // A frame in the cap's plane, right-handed with the outward normal, so
+  // that u runs to the right and v up when the cap is seen from outside.
+  const V3 n = unit3(outward);
+  const V3 helper = std::fabs(n.y) < 0.9f ? V3{0, 1, 0} : V3{1, 0, 0};
+  const V3 right = unit3(cross3(helper, n)), up = cross3(n, right);
+  float extent = 1e-6f;
+  for (const V3& p : loop) {
+    extent = std::fmax(extent, std::fmax(std::fabs(dot3(p - centre, right)), std::fabs(dot3(p - centre, up))));
+  }
+  const auto vertexAt = [&](V3 p) {
+    const float a = 0.5f + 0.5f * dot3(p - centre, right) / extent, b = 0.5f + 0.5f * dot3(p - centre, up) / extent;
+    return Vertex{p, patch.u0 + a * (patch.u1 - patch.u0), patch.v0 + b * (patch.v1 - patch.v0), joint, group};
+  };
   const int middle = vertexCount();
-  vertices_.push_back(Vertex{centre, u, v, joint, group});
+  vertices_.push_back(vertexAt(centre));
   const int first = vertexCount();
-  for (const V3& p : loop) vertices_.push_back(Vertex{p, u, v, joint, group});
-  const int n = static_cast<int>(loop.size());
-  for (int k = 0; k < n; ++k) {
-    int a = first + k, b = first + (k + 1) % n;
+  for (const V3& p : loop) vertices_.push_back(vertexAt(p));
+  const int count = static_cast<int>(loop.size());
+  for (int k = 0; k < count; ++k) {
+    int a = first + k, b = first + (k + 1) % count;
     const V3 face = cross3(vertices_[a].position - centre, vertices_[b].position - centre);
     if (dot3(face, outward) < 0) std::swap(a, b);
     indices_.insert(indices_.end(), {middle, a, b});

@@ -67,8 +67,11 @@ class PartBuilder {
   // inwards); callers that map one region across several grids use it to
   // reverse u over the whole region.
   static bool reversesA(const GridSpec& spec);
-  // A triangle fan closing a loop of points around `centre`, facing `outward`.
-  void addCap(const std::vector<V3>& loop, V3 centre, V3 outward, float u, float v, int joint, int group);
+  // A triangle fan closing a loop of points around `centre`, facing
+  // `outward`, its texture coordinates projected onto `patch` upright as
+  // seen from outside. (A textured face needs texture coordinates that
+  // vary over it: the normal map's frame is built from their derivatives.)
+  void addCap(const std::vector<V3>& loop, V3 centre, V3 outward, const UvRect& patch, int joint, int group);
   void moveAll(V3 offset);
 
   int vertexCount() const { return static_cast<int>(vertices_.size()); }

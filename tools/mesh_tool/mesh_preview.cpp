@@ -1,0 +1,123 @@
+// Headless drawing of a mesh for previews and picture tests.
+#include "tools/mesh_tool/mesh_preview.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "mesh/matrix.h"
+#include "mesh/mesh_processing.h"
+#include "mesh/node_buffers.h"
+
+namespace {
+
+constexpr float kRadians = 3.14159265f / 180;
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+GLuint compile(GLenum type, const std::string& path, std::string& error) {
+  const std::string source = readText(path);
+  if (source.empty()) {
+    error = path + ": cannot be read";
+    return 0;
+  }
+  GLuint shader = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    error = path + " does not compile:\n" + log;
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+Vec3 PreviewCamera::eye() const {
+  const float yaw = yawDegrees * kRadians, pitch = pitchDegrees * kRadians;
+  const Vec3 offset = vec3(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
+  return add(target, scale(offset, distance));
+}
+
+Vec3 PreviewCamera::direction() const { return normalized(sub(target, eye())); }
+
+Vec3 PreviewCamera::up() const {
+  const Vec3 d = direction();
+  return normalized(cross(cross(d, vec3(0, 1, 0)), d));
+}
+
+GLuint buildMeshProgram(const std::string& shaderDir, std::string& error) {
+  const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
+  const char* files[3] = {"p24_mesh.vert.glsl", "p24_mesh.geom.glsl", "p24_mesh.frag.glsl"};
+  GLuint program = glCreateProgram();
+  for (int i = 0; i < 3; ++i) {
+    const GLuint shader = compile(types[i], shaderDir + "/" + files[i], error);
+    if (!shader) return 0;
+    glAttachShader(program, shader);
+  }
+  glLinkProgram(program);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[4096] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("program 24 does not link:\n") + log;
+    return 0;
+  }
+  return program;
+}
+
+void drawMeshPreview(Mesh& mesh, const float* values, GLuint program, GLuint images, const PreviewCamera& camera,
+                     RenderTarget& gbuffer, float diagnosticView, float emissionScale) {
+  const float aspect = static_cast<float>(gbuffer.width) / static_cast<float>(gbuffer.height);
+  const float nearZ = 0.01f, farZ = 10000, f = 1.0f / std::tan(camera.fovDegrees * kRadians / 2);
+  Mat4 projection{};
+  projection.m[0] = f / aspect;
+  projection.m[5] = f;
+  projection.m[10] = (farZ + nearZ) / (nearZ - farZ);
+  projection.m[11] = -1;
+  projection.m[14] = 2 * farZ * nearZ / (nearZ - farZ);
+
+  gbuffer.bindForDrawing();
+  const float zero[4] = {0, 0, 0, 0}, far = 1;
+  for (int i = 0; i < 4; ++i) glClearBufferfv(GL_COLOR, i, zero);
+  glClearBufferfv(GL_DEPTH, 0, &far);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glUseProgram(program);
+  const Vec3 eye = camera.eye(), direction = camera.direction(), up = camera.up();
+  const float origin[3] = {0, 0, 0};
+  const float texel[2] = {1.0f / static_cast<float>(gbuffer.width), 1.0f / static_cast<float>(gbuffer.height)};
+  glUniform3fv(1, 1, &eye.x);
+  glUniform3fv(2, 1, &direction.x);
+  glUniform3fv(3, 1, &up.x);
+  glUniformMatrix4fv(4, 1, GL_FALSE, projection.m);
+  glUniform3fv(5, 1, origin);
+  glUniform1f(20, diagnosticView);
+  glUniform1f(39, 0);
+  glUniform1f(109, emissionScale);
+  glUniform2fv(1000, 1, texel);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, images);
+  for (int32_t i = 0; i < mesh.nodeCount; ++i) {
+    const MeshNode& node = *mesh.node(i);
+    if (const Skeleton* skeleton = mesh.skeletonOf(node)) {
+      DynArray<Mat4> palette = buildPosePalette(*skeleton, values);
+      glUniformMatrix4fv(530, 1, GL_FALSE, node.bindShapeMatrix.m);
+      glUniformMatrix4fv(534, palette.count, GL_FALSE, palette.items[0].m);
+    }
+    drawNodeTree(node, identityMatrix(1.0f), values);
+  }
+  glDisable(GL_DEPTH_TEST);
+  gbuffer.unbindAndRestore();
+}
