@@ -47,7 +47,10 @@
 //   512 spot colour (times 100)                           (1, 0.86, 0.7)
 //   513 spot intensity (each lamp contributes 1/100)      150
 //   514 beat pulse: brightens the accents and pad rings   0
-//   20 to 23 unused by this scene; 51 gain of the whole rig (1).
+//   20 to 23, 200 to 204, 209 and 210 are bound but have no use in this
+//   scene: 200 to 204, 209 and 210 share their parameter slots with the
+//   lattice's ring and tube lights, so giving them a meaning here would
+//   couple the two scenes. 51 gain of the whole rig (1).
 // Materials: 0 floor, 1 stone, 2 metal, 3 lamp lens, 4 accent strip,
 // 5 window glass, 6 landing pad.
 
@@ -77,6 +80,14 @@ layout(location = 253) uniform vec3 spotProfile = vec3(0.08, 1.5, 8.0);
 layout(location = 254) uniform vec2 spotCone = vec2(16.0, 34.0);
 layout(location = 255) uniform float switchOn = 100.0;
 layout(location = 256) uniform vec3 truss = vec3(0.3, 0.5, 0.9);
+// Bound, unused here (see above).
+layout(location = 200) uniform float reservedRingTurn = 0.0;
+layout(location = 201) uniform vec3 reservedCrystalEdges = vec3(0.85, 6.0, 0.035);
+layout(location = 202) uniform vec3 reservedSphereColor = vec3(1.0);
+layout(location = 203) uniform float reservedRainbow = 1.0;
+layout(location = 204) uniform vec4 reservedFrameLayout = vec4(10.0, 0.14, 0.6, 4.0);
+layout(location = 209) uniform float reservedTubeLength = 24.0;
+layout(location = 210) uniform float reservedTubeRadius = 0.25;
 layout(location = 500) uniform float aimYaw = 0.0;
 layout(location = 501) uniform float lampPairs = 12.0;
 layout(location = 502) uniform vec3 arcCentre = vec3(0.0, 1.0, 0.0);
@@ -119,17 +130,23 @@ vec3 lampAim(int i, vec3 pos) {
   return normalize(mix(inward, normalize(target - pos), aimWeight));
 }
 
-// Lamps light up in pairs, from both feet of the arch towards its apex.
+// Lamps light up in pairs, from both feet of the arch towards its apex, each
+// stuttering for a moment as it strikes, like an arc lamp.
 float lampOn(int i, int n) {
   float rank = float(n - abs(i - n));
-  return clamp((switchOn - rank) * 4.0, 0.0, 1.0);
+  float age = switchOn - rank;
+  float strobe = step(0.45, hash11(floor(time * 12.0) + float(i) * 7.13));
+  float settle = 1.0 - smoothstep(0.5, 1.0, age);
+  return clamp(age * 4.0, 0.0, 1.0) * mix(1.0, strobe, settle);
 }
+
+vec3 lampColor(int i) { return spotColor; }
 
 Light sceneLight(int i) {
   int n = lampHalfCount();
   vec3 pos = lampPosition(i, n);
   float intensity = spotIntensity * lampOn(i, n) * 0.01 * rigGain;
-  return Light(pos, lampAim(i, pos), 0.0, lampRadius, spotColor * 100.0, intensity);
+  return Light(pos, lampAim(i, pos), 0.0, lampRadius, lampColor(i) * 100.0, intensity);
 }
 
 // Spot profile: a little spill everywhere, a soft-edged cone, a hot core.
@@ -177,9 +194,9 @@ void lampArch(vec3 p) {
   int other = clamp(f > float(nearest) ? nearest + 1 : nearest - 1, 0, 2 * n);
   vec3 local;
   float d = lampHousing(p, nearest, n, local);
-  addShape(d, 3, vec3(lampOn(nearest, n)), local, 1.0, vec4(0.0));
+  addShape(d, 3, lampColor(nearest) * lampOn(nearest, n), local, 1.0, vec4(0.0));
   d = lampHousing(p, other, n, local);
-  addShape(d, 3, vec3(lampOn(other, n)), local, 1.0, vec4(0.0));
+  addShape(d, 3, lampColor(other) * lampOn(other, n), local, 1.0, vec4(0.0));
 }
 
 // ---------------------------------------------------------------------------
@@ -299,7 +316,7 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m = makeMaterial(metalColor * 0.3, 0.8, 0.4);
     float lens = smoothstep(lampSize.y * 0.5 - 0.03, lampSize.y * 0.5 - 0.01, r.pos.x) *
                  smoothstep(lampSize.x, lampSize.x * 0.8, r.pos.y);
-    m.emission = spotColor * lensTint * lens * r.color.x * 40.0 * rigGain;
+    m.emission = r.color * lensTint * lens * 40.0 * rigGain;   // colour carries the lamp's state
     m.roughness = mix(m.roughness, 0.05, lens);
   } else if (r.i == 4) {
     m = makeMaterial(vec3(0.02), 0.04, 0.3);

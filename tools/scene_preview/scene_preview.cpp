@@ -371,6 +371,15 @@ int main(int argc, char** argv) {
   glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &activeUniforms);
   std::printf("program %d: %zu characters, %d active uniforms, built in %.1f s\n", options.program,
               fragment.size(), activeUniforms, seconds() - start);
+  if (std::getenv("PREVIEW_UNIFORMS")) {
+    for (GLint i = 0; i < activeUniforms; ++i) {
+      char name[256];
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(program, GLuint(i), sizeof name, nullptr, &size, &type, name);
+      std::printf("  uniform %5d %s\n", glGetUniformLocation(program, name), name);
+    }
+  }
   GLuint resolve = linkProgram(resolveSource, "resolve");
 
   GLuint vao = 0;
