@@ -20,6 +20,9 @@ layout(location = 9) uniform float aperture = 0.0;
 layout(location = 10) uniform float focusDistance = 2.0;
 layout(location = 11) uniform float maxRadius = 1.0;     // pixels
 layout(location = 12) uniform float radiusRatio = 2.0;
+// The project binds location 13 as well; this pass does not read it. It is
+// declared so that the binding upload addresses a real uniform.
+layout(location = 13) uniform float unusedBinding13;
 layout(location = 1000) uniform vec2 texelSize;
 
 // Circle of confusion in pixels for a view distance.

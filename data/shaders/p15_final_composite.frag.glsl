@@ -57,6 +57,15 @@ layout(location = 935) uniform float curveE = 0.025;
 layout(location = 936) uniform float curveF = 0.25;
 layout(location = 937) uniform float whitePoint = 8.0;
 layout(location = 964) uniform float flareWeight = 0.0;
+// The project binds 958 to 963 (the image layer settings the scene reads
+// itself); the composite does not read them. Declared so that the binding
+// upload addresses real uniforms.
+layout(location = 958) uniform float unusedBinding958;
+layout(location = 959) uniform float unusedBinding959;
+layout(location = 960) uniform vec2 unusedBinding960;
+layout(location = 961) uniform float unusedBinding961;
+layout(location = 962) uniform float unusedBinding962;
+layout(location = 963) uniform vec3 unusedBinding963;
 layout(location = 990) uniform float counterScale = 80.0;
 layout(location = 991) uniform float diagnosticView = 0.0;
 layout(location = 992) uniform float shadowSaturation = 1.0;
