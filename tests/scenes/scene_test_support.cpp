@@ -29,15 +29,20 @@ const char* const kForeignErrors[] = {
 
 void APIENTRY onSceneDebugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
   if (type != GL_DEBUG_TYPE_ERROR) return;
-  for (const char* foreign : kForeignErrors) {
-    if (std::strstr(message, foreign)) {
-      ++foreignGlErrors;
-      return;
-    }
+  if (isForeignGlError(message)) {
+    ++foreignGlErrors;
+    return;
   }
   ADD_FAILURE() << "GL error: " << message;
 }
 }  // namespace
+
+bool isForeignGlError(const char* message) {
+  for (const char* foreign : kForeignErrors) {
+    if (std::strstr(message, foreign)) return true;
+  }
+  return false;
+}
 
 void SceneGlTest::SetUpTestSuite() {
   openHeadlessContext();

@@ -26,6 +26,8 @@ class SceneGlTest : public ::testing::Test {
   void TearDown() override;
 };
 extern int foreignGlErrors;
+// Whether a GL debug message is one of those known errors.
+bool isForeignGlError(const char* message);
 
 // Builds programs 0 to 27 except 25 and 26, 400 zero parameter slots, the
 // shared images, the blank environment map and the two graphs, then sets

@@ -1,0 +1,219 @@
+// The show end to end on the headless context: openShowDisplay and
+// loadShow exactly as the show runs them (the manual music clock stands in
+// for the device), then one beat in each of the seven geometry scenes,
+// after a few frames that lead up to it. Checks the loading step count, the
+// signal colours of the guards, black or flat pictures, that the scenes
+// differ, and that the mesh pass changes the G-buffer where the craft is.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "app/loading_screen.h"
+#include "app/run_demo.h"
+#include "audio/music_player.h"
+#include "core/engine_context.h"
+#include "render/render_graph.h"
+#include "scenes/geometry_scene.h"
+#include "timeline/timeline.h"
+#include "tests/scenes/scene_test_support.h"
+#include "tools/frame_renderer/frame_capture.h"
+
+namespace {
+
+constexpr int kWidth = 512;  // the reflection pyramid needs nine levels at half this
+constexpr int kHeight = 288;
+constexpr int kLeadFrames = 3;
+constexpr float kBeatsPerFrame = 101.0f / 60.0f / 30.0f;
+
+// One beat inside each geometry scene, away from its fades.
+const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 150.0f, 186.0f};
+
+// GL errors of this run, apart from the known ones of other modules'
+// programs (tests/scenes/scene_test_support.h).
+int glErrors = 0;
+int knownGlErrors = 0;
+void APIENTRY countErrors(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+  if (type != GL_DEBUG_TYPE_ERROR) return;
+  if (isForeignGlError(message)) {
+    ++knownGlErrors;
+    return;
+  }
+  if (++glErrors <= 10) std::fprintf(stderr, "GL error: %s\n", message);
+}
+
+std::vector<float> readColour(uint32_t texture, int* width = nullptr, int* height = nullptr) {
+  GLint w = 0, h = 0;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  std::vector<float> pixels(static_cast<size_t>(w) * h * 4);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (width) *width = w;
+  if (height) *height = h;
+  return pixels;
+}
+
+struct Guard {
+  const char* pass;
+  float r, g, b;
+};
+// Pixels with exactly a guard's signal colour in rgb.
+int countSignal(const std::vector<float>& pixels, const Guard& guard) {
+  int n = 0;
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    if (pixels[i] == guard.r && pixels[i + 1] == guard.g && pixels[i + 2] == guard.b) ++n;
+  }
+  return n;
+}
+
+struct SceneFrame {
+  float beat;
+  Scene* scene;
+  Picture screen;
+  PictureStats stats;
+  int guardPixels[4];
+  std::vector<float> gbuffer[4];  // with the mesh pass
+  int meshPixels;                 // G-buffer pixels the mesh pass changed
+  int meshPixelsWithMeshLayout;   // of those, with colour 3 alpha 0 as the mesh program writes
+};
+
+class ShowEndToEnd : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(chdir(SHOW_DATA_DIR), 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    screenWidth = kWidth;
+    screenHeight = kHeight;
+    displayHeight = kHeight;
+    musicPlayer.setManualClockSamples(0);
+    loadingScreen.sleep = [](uint32_t) {};
+    openShowDisplay();
+    glEnable(GL_DEBUG_OUTPUT);
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallbackARB(countErrors, nullptr);
+    loadShow();
+    loadErrors = glErrors;
+    for (float beat : kBeats) frames.push_back(renderScene(beat));
+  }
+
+  static void renderAt(float beat) {
+    renderFrameAt(beat);
+  }
+
+  static SceneFrame renderScene(float beat) {
+    SceneFrame f{};
+    f.beat = beat;
+    f.scene = findActiveScene(beat);
+    for (int k = kLeadFrames; k > 0; --k) {
+      renderFrameAt(beat - kBeatsPerFrame * static_cast<float>(k));
+      presentFrame();
+    }
+    EngineContext& context = EngineContext::instance();
+    RenderGraph& scene = *context.sceneGraph;
+    RenderGraph& post = *context.postGraph;
+    const int32_t index = frameIndex;
+    renderFrameAt(beat);
+    f.screen = readScreen(kWidth, kHeight);
+    f.stats = measure(f.screen);
+    const Guard guards[4] = {{"coarse", 1000, 0, 0}, {"G-buffer", 0, 1000, 0}, {"final", 1000, 1000, 1000},
+                             {"other", 0, 1000, 1000}};
+    f.guardPixels[0] = countSignal(readColour(scene.node(1)->target->colourTexture(0)), guards[0]);
+    f.guardPixels[1] = countSignal(readColour(scene.node(2)->target->colourTexture(0)), guards[1]);
+    f.guardPixels[2] = countSignal(readColour(post.node(0)->target->colourTexture(0)), guards[2]);
+    f.guardPixels[3] = 0;
+    for (int32_t n = 1; n < post.nodeCount() - 1; ++n) {
+      f.guardPixels[3] += countSignal(readColour(post.node(n)->target->colourTexture(0)), guards[3]);
+    }
+    for (int i = 0; i < 4; ++i) f.gbuffer[i] = readColour(scene.node(2)->target->colourTexture(i));
+    presentFrame();
+
+    // The same frame again without the mesh pass: what differs is the craft.
+    Clip& clip = f.scene->clip;
+    int32_t link = clip.findLink(LINK_MESH, 0);
+    if (link >= 0) {
+      const int32_t mesh = clip.links.items[link].value;
+      clip.links.items[link].value = -1;
+      frameIndex = index;
+      renderFrameAt(beat);
+      clip.links.items[link].value = mesh;
+      std::vector<float> without = readColour(scene.node(2)->target->colourTexture(0));
+      for (size_t i = 0; i < without.size(); i += 4) {
+        bool changed = false;
+        for (int c = 0; c < 4; ++c) changed = changed || without[i + c] != f.gbuffer[0][i + c];
+        if (!changed) continue;
+        ++f.meshPixels;
+        if (f.gbuffer[3][i + 3] == 0.0f) ++f.meshPixelsWithMeshLayout;
+      }
+      presentFrame();
+    }
+    return f;
+  }
+
+  static std::vector<SceneFrame> frames;
+  static int loadErrors;
+};
+std::vector<SceneFrame> ShowEndToEnd::frames;
+int ShowEndToEnd::loadErrors = 0;
+
+TEST_F(ShowEndToEnd, LoadingFillsTheBarExactlyOnce) {
+  EXPECT_EQ(loadingScreen.loadingStep, loadingStepTotal());
+  EXPECT_EQ(loadingStepTotal(), 46u);
+  EngineContext& context = EngineContext::instance();
+  EXPECT_EQ(context.scenes.count, 8);
+  EXPECT_EQ(context.environmentMapCount(), 1);
+  EXPECT_GE(context.meshes.count, 1) << "meshes.dat in " << SHOW_DATA_DIR;
+  EXPECT_EQ(loadErrors, 0) << "GL errors while loading";
+  std::printf("known GL errors of other modules: %d\n", knownGlErrors);
+}
+
+TEST_F(ShowEndToEnd, EveryGeometrySceneRendersAPicture) {
+  ASSERT_EQ(frames.size(), 7u);
+  for (const SceneFrame& f : frames) {
+    ASSERT_NE(f.scene, nullptr) << f.beat;
+    std::printf("beat %5.1f  mean (%.1f, %.1f, %.1f)  deviation %.1f  black %.1f%%  mesh pixels %d\n", f.beat,
+                f.stats.mean[0], f.stats.mean[1], f.stats.mean[2], f.stats.deviation, 100.0 * f.stats.blackShare,
+                f.meshPixels);
+    const char* passes[4] = {"coarse", "G-buffer", "final", "post"};
+    for (int g = 0; g < 4; ++g) EXPECT_EQ(f.guardPixels[g], 0) << passes[g] << " guard at beat " << f.beat;
+    const double mean = (f.stats.mean[0] + f.stats.mean[1] + f.stats.mean[2]) / 3.0;
+    EXPECT_GT(mean, 4.0) << "black frame at beat " << f.beat;
+    EXPECT_GT(f.stats.deviation, 4.0) << "flat frame at beat " << f.beat;
+    EXPECT_LT(f.stats.blackShare, 0.9) << f.beat;
+  }
+  EXPECT_EQ(glErrors, 0);
+}
+
+TEST_F(ShowEndToEnd, ScenesDiffer) {
+  for (size_t a = 0; a < frames.size(); ++a) {
+    for (size_t b = a + 1; b < frames.size(); ++b) {
+      const std::vector<uint8_t>& p = frames[a].screen.rgba;
+      const std::vector<uint8_t>& q = frames[b].screen.rgba;
+      double difference = 0.0;
+      for (size_t i = 0; i < p.size(); ++i) difference += std::abs(static_cast<int>(p[i]) - static_cast<int>(q[i]));
+      difference /= static_cast<double>(p.size());
+      EXPECT_GT(difference, 3.0) << "beats " << frames[a].beat << " and " << frames[b].beat;
+    }
+  }
+}
+
+TEST_F(ShowEndToEnd, MeshPassWritesTheCraftIntoTheGBuffer) {
+  int scenesWithCraft = 0;
+  for (const SceneFrame& f : frames) {
+    if (f.meshPixels == 0) continue;
+    ++scenesWithCraft;
+    // Where the mesh pass changed the G-buffer, it wrote its own layout.
+    EXPECT_GT(f.meshPixelsWithMeshLayout, f.meshPixels * 9 / 10) << f.beat;
+  }
+  // The craft is on screen in the scenes after the first one.
+  for (size_t i = 1; i < frames.size() - 1; ++i) EXPECT_GT(frames[i].meshPixels, 50) << frames[i].beat;
+  EXPECT_GE(scenesWithCraft, 5);
+}
+
+}  // namespace

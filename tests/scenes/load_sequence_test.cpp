@@ -1,0 +1,122 @@
+// The load-time sequence with the built-in tables and eight stand-in scenes:
+// the maps it makes, the shared images, no text layer, the capture before
+// the warm-up, six warm-up renders per scene at times (0, 0), and one
+// loading step per environment map and per scene.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "app/loading_screen.h"
+#include "core/engine_context.h"
+#include "core/load_sequence.h"
+#include "render/environment_map.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
+#include "tests/render/test_programs.h"
+#include "tests/scenes/scene_test_support.h"
+#include "timeline/scene.h"
+
+namespace {
+
+std::vector<std::string> events;
+int swaps = 0;
+
+// Scene i plays from beat 10 i to 10 (i + 1) and logs what is asked of it.
+class LoggingScene : public Scene {
+ public:
+  explicit LoggingScene(int index) : index(index) {
+    clip.start = 10.0f * static_cast<float>(index);
+    clip.end = clip.start + 10.0f;
+  }
+  void renderFrame(float local, float global) override {
+    events.push_back("frame " + std::to_string(index) + " " + std::to_string(local) + " " + std::to_string(global));
+  }
+  void renderView(float, float, int32_t offscreen) override {
+    events.push_back("view " + std::to_string(index) + " " + std::to_string(offscreen));
+  }
+  int index;
+};
+
+class LoadSequenceTest : public SceneGlTest {
+ protected:
+  static void SetUpTestSuite() {
+    SceneGlTest::SetUpTestSuite();
+    int32_t cursor = 0;
+    shaderPrograms.build(ENVIRONMENT_FILTER_PROGRAM, cursor);
+    recordUniforms(ENVIRONMENT_FILTER_PROGRAM);
+    ensureParamSlots();
+    EngineContext& context = EngineContext::instance();
+    for (int i = 0; i < 8; ++i) context.scenes.push(new LoggingScene(i));
+    loadingScreen.swap = [] { ++swaps; };
+    loadingScreen.sleep = [](uint32_t) {};
+    loadingScreen.firstLoadingFrame = false;
+    stepsBefore = loadingScreen.loadingStep;
+    runLoadSequence();
+  }
+  static uint32_t stepsBefore;
+};
+uint32_t LoadSequenceTest::stepsBefore = 0;
+
+TEST_F(LoadSequenceTest, MapsFromTheBuiltInTable) {
+  EngineContext& context = EngineContext::instance();
+  ASSERT_EQ(context.environmentMapCount(), 1);
+  EnvironmentMap& map = *context.environmentMap(0);
+  EXPECT_FLOAT_EQ(map.captureTime, 50.0f);
+  EXPECT_FLOAT_EQ(map.capturePosition[0], -1.03904f);
+  EXPECT_FLOAT_EQ(map.capturePosition[1], 1.76084f);
+  EXPECT_FLOAT_EQ(map.capturePosition[2], -2.58073f);
+  EXPECT_EQ(map.cubeTextures.count, ENVIRONMENT_LEVELS);
+  ASSERT_NE(context.blankEnvironmentMap, nullptr);
+  EXPECT_EQ(context.blankEnvironmentMap->cubeTextures.count, ENVIRONMENT_LEVELS);
+  EXPECT_EQ(context.textItemCount(), 0);
+  EXPECT_EQ(context.textLayerTexture, 0u);
+}
+
+TEST_F(LoadSequenceTest, SharedImagesOnceWithTheirFormats) {
+  EngineContext& context = EngineContext::instance();
+  const struct {
+    uint32_t texture;
+    GLint width, height, format;
+  } images[] = {{context.scratchImage, 128, 128, GL_RGBA32F}, {context.tileCounterImage, 512, 256, GL_R32I}};
+  for (const auto& image : images) {
+    ASSERT_NE(image.texture, 0u);
+    glBindTexture(GL_TEXTURE_2D, image.texture);
+    GLint w = 0, h = 0, format = 0, filter = 0, wrap = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_R, &wrap);
+    EXPECT_EQ(w, image.width);
+    EXPECT_EQ(h, image.height);
+    EXPECT_EQ(format, image.format);
+    EXPECT_EQ(filter, GL_NEAREST);
+    EXPECT_EQ(wrap, GL_MIRRORED_REPEAT);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  const uint32_t scratch = context.scratchImage, counter = context.tileCounterImage;
+  createSharedImages();
+  EXPECT_EQ(context.scratchImage, scratch);
+  EXPECT_EQ(context.tileCounterImage, counter);
+}
+
+TEST_F(LoadSequenceTest, CaptureThenSixWarmUpRendersPerScene) {
+  // The map at beat 50 captures scene 5, twice six faces, offscreen.
+  std::vector<std::string> expected(12, "view 5 1");
+  for (int i = 0; i < 8; ++i) {
+    for (int r = 0; r < WARM_UP_RENDERS; ++r) {
+      expected.push_back("frame " + std::to_string(i) + " " + std::to_string(0.0f) + " " + std::to_string(0.0f));
+    }
+  }
+  EXPECT_EQ(events, expected);
+}
+
+TEST_F(LoadSequenceTest, OneLoadingStepPerMapAndPerScene) {
+  EXPECT_EQ(loadingScreen.loadingStep - stepsBefore, 1u + 8u);
+  EXPECT_EQ(swaps, 9);
+}
+
+}  // namespace
