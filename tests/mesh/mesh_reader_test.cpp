@@ -327,6 +327,7 @@ TEST(MeshReader, DamagedFilesLoadSafely) {
   };
   const Case cases[] = {
       {"empty file", [] { return std::vector<uint8_t>(); }, 0, 0, 0},
+      {"a mesh with no nodes and no skeletons (sound)", [] { return fileOf({MeshRecord{}}); }, 1, 0, 0},
       {"shorter than its header", [&] { return std::vector<uint8_t>(triangleFile.begin(), triangleFile.begin() + 5); },
        0, 0, 0},
       {"header only", [&] { return std::vector<uint8_t>(8, 0); }, 0, 0, 0},
@@ -349,7 +350,7 @@ TEST(MeshReader, DamagedFilesLoadSafely) {
       {"huge child count", [&] { return poke(20, huge); }, 1, 1, 0},
       {"negative child count", [&] { return poke(20, minusOne); }, 1, 0, 0},
       {"huge skeleton count", [&] { return poke(21, huge); }, 1, 1, 0},
-      {"sound skinned file", [&] { return skinnedFile(SIZE_MAX, 0, 1); }, 1, 1, 1},
+      {"a skinned triangle (sound)", [&] { return skinnedFile(SIZE_MAX, 0, 1); }, 1, 1, 1},
       {"palette larger than the palette uniform", [&] { return skinnedFile(0, 65, 1); }, 1, 1, 0},
       {"negative palette size", [&] { return skinnedFile(0, minusOne, 1); }, 1, 1, 0},
       {"huge root count", [&] { return skinnedFile(1, huge, 1); }, 1, 1, 1},
@@ -358,7 +359,7 @@ TEST(MeshReader, DamagedFilesLoadSafely) {
       {"joint parameter of one component", [&] { return skinnedFile(4, 4, 1); }, 1, 1, 1},
       {"huge joint child count", [&] { return skinnedFile(6, huge, 1); }, 1, 1, 1},
       {"joint influence past the palette uniform", [&] { return skinnedFile(SIZE_MAX, 0, 64); }, 1, 0, 0},
-      {"joint influence list ended by 65536", [&] { return skinnedFile(SIZE_MAX, 0, 65536); }, 1, 1, 1},
+      {"joint influence list ended by 65536 (sound)", [&] { return skinnedFile(SIZE_MAX, 0, 65536); }, 1, 1, 1},
       {"nodes nested deeper than the bound", [&] { return nested(MAX_TREE_DEPTH + 8, false); }, 1, 1, 0},
       {"joints nested deeper than the bound", [&] { return nested(MAX_TREE_DEPTH + 8, true); }, 1, 1, 1},
   };
@@ -367,13 +368,13 @@ TEST(MeshReader, DamagedFilesLoadSafely) {
     Loaded loaded(c.bytes());
     expectSound(loaded);
     ASSERT_EQ(loaded.meshes.count, c.meshes);
-    if (c.meshes == 0) continue;
+    if (c.meshes == 0) {
+      EXPECT_FALSE(loaded.report.complete);
+      continue;
+    }
     EXPECT_EQ(loaded.mesh(0).nodeCount, c.nodes);
     EXPECT_EQ(loaded.mesh(0).skeletonCount, static_cast<uint32_t>(c.skeletons));
-    if (c.skeletons > 0 && std::string(c.what) != "sound skinned file" &&
-        std::string(c.what) != "joint influence list ended by 65536") {
-      EXPECT_FALSE(loaded.report.complete);
-    }
+    EXPECT_EQ(loaded.report.complete, std::string(c.what).find("(sound)") != std::string::npos);
   }
 }
 
