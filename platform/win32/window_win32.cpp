@@ -4,6 +4,7 @@
 // wglCreateContext context, and the message loop's window procedure.
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
 
 #include "platform/gl.h"
@@ -32,6 +33,16 @@ const PIXELFORMATDESCRIPTOR kPixelFormat = {
     0, 0, 0,
 };
 
+// The records handed to Windows have fixed sizes; a header or packing change
+// in the cross compiler shows here rather than as a refused call at run time.
+static_assert(sizeof(WNDCLASSEXA) == 48, "window class record");
+static_assert(sizeof(PIXELFORMATDESCRIPTOR) == 40, "pixel format record");
+static_assert(offsetof(DEVMODEA, dmDisplayFrequency) + sizeof(DWORD) == 124,
+              "the 124-byte display mode request ends with the frequency");
+static_assert((WS_POPUP | WS_VISIBLE | WS_MAXIMIZE) == 0x91000000u, "window style");
+static_assert((DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY) == 0x5C0000, "mode fields");
+static_assert((PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER) == 0x25, "pixel format flags");
+
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_DESTROY:
@@ -50,6 +61,34 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 [[noreturn]] void fail(const char* what) {
   platformShowError(what);
   platformExit(1);
+}
+
+// "major.minor" at the start of a GL_VERSION string; 0.0 when unreadable.
+void parseGlVersion(const char* text, int& major, int& minor) {
+  major = minor = 0;
+  if (!text) return;
+  while (*text >= '0' && *text <= '9') major = major * 10 + (*text++ - '0');
+  if (*text++ != '.') return;
+  while (*text >= '0' && *text <= '9') minor = minor * 10 + (*text++ - '0');
+}
+
+// The version comes from the GL_VERSION string rather than GL_MAJOR_VERSION,
+// which a 1.1 context (the GDI fallback of a machine without a GL driver)
+// does not know. A core-only driver reports the core profile bit and cannot
+// run the show's fixed-function and display-list drawing.
+void checkContextVersion() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  parseGlVersion(version, major, minor);
+  GLint profile = 0;
+  if (major * 10 + minor >= 32) glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  if (major * 10 + minor < 43 || (profile & GL_CONTEXT_CORE_PROFILE_BIT)) {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    char line[256];
+    std::snprintf(line, sizeof line, "needs an OpenGL 4.3 compatibility context, got %d.%d (%s, %s)", major, minor,
+                  version ? version : "no version", renderer ? renderer : "no renderer");
+    fail(line);
+  }
 }
 }  // namespace
 
@@ -84,17 +123,7 @@ void platformOpenDisplay(int32_t width, int32_t height) {
   HGLRC context = wglCreateContext(deviceContext);
   if (!context || !wglMakeCurrent(deviceContext, context)) fail("cannot create an OpenGL context");
 
-  GLint major = 0, minor = 0, profile = 0;
-  glGetIntegerv(GL_MAJOR_VERSION, &major);
-  glGetIntegerv(GL_MINOR_VERSION, &minor);
-  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-  // wglCreateContext gives the driver's compatibility context; a core-only
-  // driver reports a core profile bit and cannot run the show.
-  if (major * 10 + minor < 43 || (profile & GL_CONTEXT_CORE_PROFILE_BIT)) {
-    char line[160];
-    std::snprintf(line, sizeof line, "needs an OpenGL 4.3 compatibility context, got %d.%d", major, minor);
-    fail(line);
-  }
+  checkContextVersion();
 }
 
 void platformShowWindow() {
