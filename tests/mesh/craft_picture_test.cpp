@@ -132,7 +132,7 @@ TEST_F(CraftPicture, NormalViewShowsTheWholeCraft) {
 
 TEST_F(CraftPicture, BothArmsAndTheirFold) {
   // Seen from straight above, nose down the picture, the craft is mirror
-  // symmetric; folding the arms back halves the wingspan.
+  // symmetric; folding the arms down halves the wingspan.
   PreviewCamera above;
   above.yawDegrees = 180;
   above.pitchDegrees = 89.9f;
@@ -151,12 +151,14 @@ TEST_F(CraftPicture, BothArmsAndTheirFold) {
     }
     return last - first;
   };
-  set("arm.leftRootAngles", {0, 70, 0});
-  set("arm.leftFoldAngles", {0, -150, 0});
-  set("arm.leftTipAngles", {0, 150, 0});
-  set("arm.rightRootAngles", {0, -70, 0});
-  set("arm.rightFoldAngles", {0, 150, 0});
-  set("arm.rightTipAngles", {0, -150, 0});
+  // The hinges run along the chord: turning the joints about z curls the
+  // arms down under the craft.
+  set("arm.leftRootAngles", {0, 0, 80});
+  set("arm.leftFoldAngles", {0, 0, 25});
+  set("arm.leftTipAngles", {0, 0, 20});
+  set("arm.rightRootAngles", {0, 0, -80});
+  set("arm.rightFoldAngles", {0, 0, -25});
+  set("arm.rightTipAngles", {0, 0, -20});
   const Picture folded = draw(above);
   writePng(folded, PICTURE_DIR "/craft_folded_normals.png");
   EXPECT_LT(span(folded), span(open) / 2);

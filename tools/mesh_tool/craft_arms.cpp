@@ -1,8 +1,8 @@
-// The folding arms: four rigid links per side, like the links of a chain.
-// Each link's planform ends in half-discs centred on its hinges, so a link
-// that turns about its vertical hinge axis keeps the outline it shares with
-// its neighbour; each link sits a little higher than the one before it,
-// so links folded back over each other stack instead of cutting through.
+// The folding arms: four rigid links per side, like the blades of a folding
+// rule. The hinges run along the chord (z) through the joints, so a joint
+// that turns about z bends the arm down or up; a hinge barrel on that axis,
+// thicker than the links, holds both cut ends, which turn about its axis
+// and so never leave it.
 #include <algorithm>
 
 #include "tools/mesh_tool/craft_parts.h"
@@ -11,7 +11,7 @@
 namespace craft {
 namespace {
 
-enum Group { LINK_TOP = 40, LINK_BOTTOM, PIN, ARM_STRIP };
+enum Group { LINK_TOP = 40, LINK_BOTTOM, LINK_END, BARREL, BARREL_END, ARM_STRIP };
 
 constexpr int kLinks = 4;
 constexpr float kRootInset = 0.25f;  // the first link starts inside the nacelle
@@ -24,80 +24,73 @@ struct Arm {
 
   float hinge(int k) const { return k * linkLength; }
   float tip() const { return (kLinks - 1) * linkLength + kClawLength; }
+  float start(int k) const { return k == 0 ? -kRootInset : hinge(k); }
+  float end(int k) const { return k == kLinks - 1 ? tip() : hinge(k + 1); }
   // Span fraction of s over the whole arm, for the texture.
   float fraction(float s) const { return (s + kRootInset) / (tip() + kRootInset); }
 
-  // Chord of the blade at span s: tapering out to the tip.
-  float chord(float s) const { return 0.62f - 0.12f * std::max(s, 0.0f); }
-  float thickness(float s) const { return 0.085f - 0.017f * std::max(s, 0.0f); }
-  float lift(int k) const { return 0.045f * k; }
-
-  // Link k spans from its first hinge (or the root inset) to its second
-  // hinge (or the tip), plus the half-disc beyond each hinge.
-  float start(int k) const { return k == 0 ? -kRootInset : hinge(k); }
-  float end(int k) const { return k == kLinks - 1 ? tip() : hinge(k + 1); }
-  float startRadius(int k) const { return k == 0 ? 0.0f : chord(start(k)) / 2; }
-  float endRadius(int k) const { return k == kLinks - 1 ? 0.0f : chord(end(k)) / 2; }
-
-  // Half the chord of link k at span x: the straight taper between its
-  // hinges, the circles around them beyond; the claw closes to a point.
-  float halfChord(int k, float x) const {
-    const float s0 = start(k), s1 = end(k);
-    if (x < s0) {
-      const float r = startRadius(k), d = s0 - x;
-      return std::sqrt(std::max(r * r - d * d, 0.0f));
-    }
-    if (x > s1) {
-      const float r = endRadius(k), d = x - s1;
-      return std::sqrt(std::max(r * r - d * d, 0.0f));
-    }
-    float h = chord(x) / 2;
-    if (k == kLinks - 1) h *= std::sqrt(std::max((s1 - x) / kClawLength, 0.0f)) * 0.85f + 0.15f * (s1 - x) / kClawLength;
-    return h;
+  float chord(float s) const {
+    float c = 0.62f - 0.12f * std::max(s, 0.0f);
+    const float closing = (tip() - s) / kClawLength;  // the claw closes to a point
+    if (closing < 1) c *= 0.15f + 0.85f * std::sqrt(std::max(closing, 0.0f));
+    return c;
   }
+  float thickness(float s) const { return 0.085f - 0.017f * std::max(s, 0.0f); }
+  float barrelRadius(int k) const { return thickness(hinge(k)) / 2 + 0.014f; }
 
-  // A point of link k's skin: a in 0..1 along the link's whole planform,
-  // w in 0..1 across the chord from the leading edge; top or bottom.
-  V3 point(int k, float a, float w, bool top) const {
-    const float x0 = start(k) - startRadius(k), x1 = end(k) + endRadius(k);
-    const float x = x0 + a * (x1 - x0);
-    const float h = halfChord(k, x);
+  // A point of the skin at span s and chord fraction w (0 leading edge, 1
+  // trailing edge), on the top or bottom: a lens-shaped section, flatter
+  // below, that thins with the chord near the claw's point.
+  V3 point(float s, float w, bool top) const {
+    const float c = chord(s);
     const float across = (w - 0.5f) * 2;
     const float bulge = std::sqrt(std::max(1 - across * across, 0.0f));
-    // Beyond a hinge the blade thins with the half-disc, closing its rim.
-    const float hinged = x < start(k) ? startRadius(k) : x > end(k) ? endRadius(k) : 0.0f;
-    // The claw thins with its chord towards the point.
-    const float full = hinged > 0 ? hinged : chord(std::clamp(x, start(k), end(k))) / 2;
-    const float closing = std::sqrt(std::min(h / full, 1.0f));
-    const float t = thickness(std::clamp(x, start(k), end(k))) / 2 * std::sqrt(bulge) * closing;
-    const V3 axis = layout.root + along * x;
-    return V3{axis.x, axis.y + lift(k) + (top ? t : -0.7f * t), axis.z + across * h};
+    const float full = chord(std::min(s, tip() - kClawLength));
+    const float t = thickness(s) / 2 * std::sqrt(bulge) * std::sqrt(std::min(c / full, 1.0f));
+    const V3 axis = layout.root + along * s;
+    return V3{axis.x, axis.y + (top ? t : -0.7f * t), axis.z + across * c / 2};
   }
 };
 
-// A pin through a hinge: a short gunmetal cylinder standing on the upper link.
-void addPin(PartBuilder& arm, const Arm& g, int k, const UvRect& metal) {
+// The cut end of a link at span s, closed with a fan.
+void addLinkEnd(PartBuilder& arm, const Arm& g, int joint, float s, float outwardSign, const UvRect& metal) {
+  std::vector<V3> loop;
+  V3 centre;
+  const int n = 16;
+  for (int i = 0; i <= n; ++i) loop.push_back(g.point(s, static_cast<float>(i) / n, true));
+  for (int i = n - 1; i >= 1; --i) loop.push_back(g.point(s, static_cast<float>(i) / n, false));
+  for (const V3& p : loop) centre = centre + p * (1.0f / static_cast<float>(loop.size()));
+  // Ends that meet at a hinge face apart: one smoothing group each.
+  arm.addCap(loop, centre, g.along * outwardSign, metal, joint, LINK_END + 100 * (outwardSign > 0 ? 1 : 2));
+}
+
+// The barrel of hinge k, on the axis the joint turns about, following the
+// outer link (joint k).
+void addBarrel(PartBuilder& arm, const Arm& g, int k, const UvRect& metal) {
   const V3 centre = g.layout.root + g.along * g.hinge(k);
-  const float radius = 0.055f, bottom = g.lift(k - 1) - 0.02f, top = g.lift(k) + g.thickness(g.hinge(k)) / 2 + 0.018f;
+  const float radius = g.barrelRadius(k), half = g.chord(g.hinge(k)) / 2 + 0.025f;
   const int joint = g.layout.firstJoint + k;
   GridSpec side;
   side.columns = 20;
-  side.rows = 1;
+  side.rows = 2;
   side.position = [=](float a, float b) {
     const float phi = 2 * kPi * a;
-    return centre + V3{radius * std::sin(phi), bottom + b * (top - bottom), radius * std::cos(phi)};
+    return centre + V3{radius * std::cos(phi), radius * std::sin(phi), (b - 0.5f) * 2 * half};
   };
-  side.outward = [](float a, float) { return V3{std::sin(2 * kPi * a), 0, std::cos(2 * kPi * a)}; };
+  side.outward = [](float a, float) { return V3{std::cos(2 * kPi * a), std::sin(2 * kPi * a), 0}; };
   side.uv = metal;
   side.joint = joint;
-  side.smoothingGroup = PIN;
+  side.smoothingGroup = BARREL;
   arm.addGrid(side);
-  std::vector<V3> loop;
-  for (int i = 0; i < 20; ++i) {
-    const float phi = 2 * kPi * i / 20;
-    loop.push_back(centre + V3{radius * std::sin(phi), top, radius * std::cos(phi)});
+  for (float face : {-1.0f, 1.0f}) {
+    std::vector<V3> loop;
+    for (int i = 0; i < 20; ++i) {
+      const float phi = 2 * kPi * i / 20;
+      loop.push_back(centre + V3{radius * std::cos(phi), radius * std::sin(phi), face * half});
+    }
+    arm.addCap(loop, centre + V3{0, 0, face * half}, V3{0, 0, face}, metal, joint,
+               BARREL_END + static_cast<int>(face > 0));
   }
-  arm.addCap(loop, centre + V3{0, top + 0.008f, 0}, V3{0, 1, 0}, metal, joint, PIN + 1);
 }
 
 }  // namespace
@@ -106,44 +99,45 @@ void addArm(PartBuilder& arm, PartBuilder& strips, const ArmLayout& layout, Craf
   Arm g{layout, len3(layout.segment), unit3(layout.segment)};
   const UvRect wing = UvRect::of(sources.region("wing"));
   const UvRect under = UvRect::of(sources.region("wing_under"));
-  // The gunmetal leading edge of the wing region, for the pins.
+  // The gunmetal leading edge of the wing region, for the barrels and cut ends.
   const UvRect metal = wing.sub(0.02f, 0.3f, 0.965f, 0.99f);
   for (int k = 0; k < kLinks; ++k) {
-    const float x0 = g.start(k) - g.startRadius(k), x1 = g.end(k) + g.endRadius(k);
-    const float f0 = g.fraction(x0), f1 = g.fraction(x1);
+    const float s0 = g.start(k), s1 = g.end(k);
+    const float f0 = g.fraction(s0), f1 = g.fraction(s1);
+    const int joint = layout.firstJoint + k;
     for (bool top : {true, false}) {
       GridSpec skin;
-      skin.columns = 24;
+      skin.columns = 12;
       skin.rows = 12;
       // a along the span, b from the trailing edge to the leading edge.
-      skin.position = [=](float a, float b) { return g.point(k, a, 1 - b, top); };
+      skin.position = [=](float a, float b) { return g.point(s0 + a * (s1 - s0), 1 - b, top); };
       skin.outward = [top](float, float) { return V3{0, top ? 1.0f : -1.0f, 0}; };
-      skin.joint = layout.firstJoint + k;
-      skin.smoothingGroup = LINK_TOP + 2 * k + (top ? 0 : 1);
+      skin.joint = joint;
+      skin.smoothingGroup = top ? LINK_TOP : LINK_BOTTOM;
       const UvRect& region = top ? wing : under;
       // A mirrored face reverses u over the whole arm, not per link.
       skin.uv = region;
       skin.uv = PartBuilder::reversesA(skin) ? region.sub(1 - f1, 1 - f0, 0, 1) : region.sub(f0, f1, 0, 1);
       arm.addGrid(skin);
     }
+    addLinkEnd(arm, g, joint, s0, -1, metal);
+    if (k < kLinks - 1) addLinkEnd(arm, g, joint, s1, 1, metal);
   }
-  for (int k = 1; k < kLinks; ++k) addPin(arm, g, k, metal);
+  for (int k = 1; k < kLinks; ++k) addBarrel(arm, g, k, metal);
 
   // The leading-edge running light: red dashes on the left arm, teal dots
   // on the right one.
   const float y0 = layout.left ? 207 : 392, y1 = layout.left ? 225 : 408;
   for (int k = 0; k < kLinks; ++k) {
-    const float x0 = g.start(k) - g.startRadius(k), x1 = g.end(k) + g.endRadius(k);
-    const float a0 = (std::max(g.start(k), 0.05f) + 0.07f - x0) / (x1 - x0);
-    const float a1 = (g.end(k) - (k == kLinks - 1 ? 0.2f : 0.07f) - x0) / (x1 - x0);
+    const float s0 = std::max(g.start(k), 0.05f) + 0.06f;
+    const float s1 = g.end(k) - (k == kLinks - 1 ? 0.25f : 0.06f);
     GridSpec strip;
     strip.columns = 10;
     strip.rows = 1;
     strip.position = [=](float a, float b) {
-      return g.point(k, a0 + a * (a1 - a0), 0.1f + 0.05f * b, true) + V3{0, 0.004f, 0};
+      return g.point(s0 + a * (s1 - s0), 0.1f + 0.05f * b, true) + V3{0, 0.004f, 0};
     };
     strip.outward = [](float, float) { return V3{0, 1, 0}; };
-    const float s0 = x0 + a0 * (x1 - x0), s1 = x0 + a1 * (x1 - x0);
     strip.uv = UvRect{s0 / 0.15f * 0.05f, s1 / 0.15f * 0.05f, 1 - y1 / 720.0f, 1 - y0 / 720.0f};
     strip.joint = layout.firstJoint + k;
     strip.smoothingGroup = ARM_STRIP + k;

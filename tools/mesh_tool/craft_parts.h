@@ -26,10 +26,10 @@ void addFlankStrips(PartBuilder& strips);
 // Readout panels on the nacelles' outer sides (emissive layer 4).
 void addReadouts(PartBuilder& readouts);
 
-// One arm: four rigid blade segments hinged at joints root, root +
-// segment, root + 2 segment and root + 3 segment (palette indices
-// firstJoint .. firstJoint + 3), with hinge discs, mapped onto the wing and
-// wing_under regions; its leading-edge light strip goes to `strips`.
+// One arm: four rigid blade links hinged along the chord (z) at joints
+// root, root + segment, root + 2 segment and root + 3 segment (palette
+// indices firstJoint .. firstJoint + 3), with hinge barrels, mapped onto the
+// wing and wing_under regions; its leading-edge light strip goes to `strips`.
 struct ArmLayout {
   V3 root;
   V3 segment;
