@@ -32,7 +32,7 @@ constexpr int kLeadFrames = 3;
 constexpr float kBeatsPerFrame = 101.0f / 60.0f / 30.0f;
 
 // One beat inside each geometry scene, away from its fades.
-const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 150.0f, 186.0f};
+const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 170.0f, 190.0f};
 
 // GL errors of this run, apart from the known ones of other modules'
 // programs (tests/scenes/scene_test_support.h).
@@ -122,6 +122,10 @@ class ShowEndToEnd : public ::testing::Test {
     renderFrameAt(beat);
     f.screen = readScreen(kWidth, kHeight);
     f.stats = measure(f.screen);
+    // Kept next to the test binary, to look at when a check fails.
+    char name[64];
+    std::snprintf(name, sizeof name, "%s/e2e_beat_%03d.png", E2E_OUTPUT_DIR, static_cast<int>(beat));
+    writePng(name, f.screen);
     const Guard guards[4] = {{"coarse", 1000, 0, 0}, {"G-buffer", 0, 1000, 0}, {"final", 1000, 1000, 1000},
                              {"other", 0, 1000, 1000}};
     f.guardPixels[0] = countSignal(readColour(scene.node(1)->target->colourTexture(0)), guards[0]);
@@ -184,7 +188,7 @@ TEST_F(ShowEndToEnd, EveryGeometrySceneRendersAPicture) {
     for (int g = 0; g < 4; ++g) EXPECT_EQ(f.guardPixels[g], 0) << passes[g] << " guard at beat " << f.beat;
     const double mean = (f.stats.mean[0] + f.stats.mean[1] + f.stats.mean[2]) / 3.0;
     EXPECT_GT(mean, 4.0) << "black frame at beat " << f.beat;
-    EXPECT_GT(f.stats.deviation, 4.0) << "flat frame at beat " << f.beat;
+    EXPECT_GT(f.stats.deviation, 8.0) << "flat frame at beat " << f.beat;
     EXPECT_LT(f.stats.blackShare, 0.9) << f.beat;
   }
   EXPECT_EQ(glErrors, 0);
