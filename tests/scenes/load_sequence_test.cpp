@@ -60,7 +60,10 @@ class LoadSequenceTest : public SceneGlTest {
 };
 uint32_t LoadSequenceTest::stepsBefore = 0;
 
-TEST_F(LoadSequenceTest, MapsFromTheBuiltInTable) {
+// One test: the sequence runs once per process and takes a while (the
+// environment map filters), so every check looks at that one run.
+void checkMapsFromTheBuiltInTable() {
+  SCOPED_TRACE("maps from the built-in table");
   EngineContext& context = EngineContext::instance();
   ASSERT_EQ(context.environmentMapCount(), 1);
   EnvironmentMap& map = *context.environmentMap(0);
@@ -75,7 +78,8 @@ TEST_F(LoadSequenceTest, MapsFromTheBuiltInTable) {
   EXPECT_EQ(context.textLayerTexture, 0u);
 }
 
-TEST_F(LoadSequenceTest, SharedImagesOnceWithTheirFormats) {
+void checkSharedImagesOnceWithTheirFormats() {
+  SCOPED_TRACE("shared images");
   EngineContext& context = EngineContext::instance();
   const struct {
     uint32_t texture;
@@ -103,7 +107,8 @@ TEST_F(LoadSequenceTest, SharedImagesOnceWithTheirFormats) {
   EXPECT_EQ(context.tileCounterImage, counter);
 }
 
-TEST_F(LoadSequenceTest, CaptureThenSixWarmUpRendersPerScene) {
+void checkCaptureThenSixWarmUpRendersPerScene() {
+  SCOPED_TRACE("capture, then the warm-up");
   // The map at beat 50 captures scene 5, twice six faces, offscreen.
   std::vector<std::string> expected(12, "view 5 1");
   for (int i = 0; i < 8; ++i) {
@@ -114,7 +119,11 @@ TEST_F(LoadSequenceTest, CaptureThenSixWarmUpRendersPerScene) {
   EXPECT_EQ(events, expected);
 }
 
-TEST_F(LoadSequenceTest, OneLoadingStepPerMapAndPerScene) {
+TEST_F(LoadSequenceTest, BuiltInTablesCaptureWarmUpAndLoadingSteps) {
+  checkMapsFromTheBuiltInTable();
+  checkSharedImagesOnceWithTheirFormats();
+  checkCaptureThenSixWarmUpRendersPerScene();
+  // One loading step per environment map and per scene.
   EXPECT_EQ(loadingScreen.loadingStep - stepsBefore, 1u + 8u);
   EXPECT_EQ(swaps, 9);
 }

@@ -157,6 +157,7 @@ TEST_F(SceneFrameTest, InvalidProgramDrawsNothingButThePostGraphRuns) {
   for (int32_t program : {-1, 65535}) {
     GeometryScene* scene = makeScene({{1, 0}, {3, program}});
     RenderGraph& graph = *EngineContext::instance().sceneGraph;
+    graph.syncSize();  // at the test's size before the marker goes in
     clearTexture(graph.node(2)->target->colourTexture(0), 9.0f);
     renderInto(*scene, 1.0f, 0);
     EXPECT_FLOAT_EQ(readTexel(graph.node(2)->target->colourTexture(0), 0, 1, 1).r, 9.0f);
