@@ -58,6 +58,25 @@ bool isNan(float x) {
   return (floatBitsToUint(x) & 0x7fffffffu) > 0x7f800000u;
 }
 
+// A sample's direction: turned by theta away from d, at the azimuth whose
+// cosine and sine are cp and sp. The axis of the turn is the unit vector n0
+// perpendicular to d, turned about d by the azimuth; n0 and b = d x n0 make
+// a frame around d, so both turns come down to this one combination.
+vec3 coneDirection(vec3 d, vec3 n0, vec3 b, float cosTheta, float sinTheta, float cp, float sp) {
+  return d * cosTheta + sinTheta * (sp * n0 - cp * b);
+}
+
+// Lattice noise of the cell (k.x, k.y, floor(z)) with the cell's first two
+// coordinates folded into `base` = k.x + 57 k.y ahead of the loop.
+float latticeNoiseOf(int base, float z) {
+  return float(hashInt(base + 113 * int(floor(z)))) / 1.07374e9 - 0.5;
+}
+
+int cellBase(vec2 p) {
+  ivec2 k = ivec2(floor(p));
+  return k.x + 57 * k.y;
+}
+
 void main() {
   vec2 g = gl_FragCoord.xy;
   float size = 1.0 / texelSize.x;
@@ -67,57 +86,66 @@ void main() {
   vec3 right = cross(faceDirection, faceUp);
   vec3 d = right * f.x + faceUp * f.y - faceDirection * f.z;
 
-  // 2, 3. Roughness and the kernel's settings.
+  // 2, 3. Roughness and the kernel's settings. Selected without branches:
+  // the source level then stays a function of uniforms alone, and the
+  // driver picks its mip levels once per draw instead of per pixel.
   float rho = clamp(roughnessIn, 0.1, 0.999);
   bool wide = wideKernel > 0.5;
-  float n;
-  float maxAngle;
-  float level;
-  if (wide) {
-    n = 200.0;
-    maxAngle = max(0.05, 0.2 * rho);
-    level = 0.1;
-  } else {
-    n = 2000.0 * sampleFactor;
-    if (rho == 0.1) n *= 5.0;
-    maxAngle = PI / 2.0;
-    level = 5.0 * pow((rho - 0.1) * 0.9, 0.4);
-  }
+  float n = wide ? 200.0 : 2000.0 * sampleFactor * (rho == 0.1 ? 5.0 : 1.0);
+  float maxAngle = wide ? max(0.05, 0.2 * rho) : PI / 2.0;
+  float level = wide ? 0.1 : 5.0 * pow((rho - 0.1) * 0.9, 0.4);
   bool sqrtAngle = wide || rho > 0.4;
+  bool thetaWeight = rho <= 0.4;
 
   // 4. Runs: each keeps its own small weighted sum.
   float runs = wide ? 1.0 : floor(sqrt(n));
+  float azimuthStep = 2.0 * PI / n;
+  int angleBase = cellBase(g * 1000.0);
   vec3 total = vec3(0.0);
-  for (float b = 0.0; b < runs; b += 1.0) {
+  if (!wide) {
+    // 5. The glossy kernel's reference vector is (0, 1, 0) for every
+    // sample, so the frame around d is the same for the whole pixel.
+    vec3 n0 = normalize(cross(vec3(0.0, 1.0, 0.0), d));
+    vec3 b = cross(d, n0);
+    float a2 = rho * rho;
+    for (float r = 0.0; r < runs; r += 1.0) {
+      vec3 sum = vec3(0.0);
+      float weightSum = 0.0;
+      float end = (r + 1.0) * n / runs;
+      for (float i = r * n / runs; i < end; i += 1.0) {
+        float u = fract(50.0 * (0.5 + latticeNoiseOf(angleBase, i)));
+        float theta = (sqrtAngle ? sqrt(u) : u) * maxAngle;
+        float phi = i * azimuthStep;
+        float c = cos(theta);
+        vec3 direction = coneDirection(d, n0, b, c, sin(theta), cos(phi), sin(phi));
+        float lobe = c * c * (a2 - 1.0) + 1.0;
+        float weight = c * a2 / (lobe * lobe);
+        if (thetaWeight) weight *= theta;
+        sum += weight * textureLod(source, direction, level).rgb;
+        weightSum += weight;
+      }
+      total += sum / weightSum;
+    }
+  } else {
+    // The wide kernel draws a reference vector per sample.
+    int baseA = cellBase(g * 1050.0), baseB = cellBase(g * 1060.0), baseC = cellBase(g * 700.0);
     vec3 sum = vec3(0.0);
     float weightSum = 0.0;
-    float end = (b + 1.0) * n / runs;
-    for (float i = b * n / runs; i < end; i += 1.0) {
-      // 5. One sample of the cone.
-      float u = fract(50.0 * (0.5 + latticeNoise(vec3(g * 1000.0, i))));
-      float theta = (sqrtAngle ? sqrt(u) : u) * maxAngle;
-      float phi = i * 2.0 * PI / n;
-      vec3 reference = vec3(0.0, 1.0, 0.0);
-      if (wide) {
-        reference = normalize(vec3(latticeNoise(vec3(g * 1050.0, i)), latticeNoise(vec3(g * 1060.0, 234.0 * i)),
-                                   latticeNoise(vec3(g * 700.0, 43.0 * i))));
-      }
-      vec3 axis = rotateAbout(normalize(cross(reference, d)), d, phi);
-      vec3 direction = rotateAbout(d, axis, theta);
-      float weight;
-      if (wide) {
-        weight = exp(-2.5 * u * u);
-      } else {
-        float c = cos(theta);
-        weight = c * glossyLobe(c, rho);
-        if (rho <= 0.4) weight *= theta;
-      }
+    for (float i = 0.0; i < n; i += 1.0) {
+      float u = fract(50.0 * (0.5 + latticeNoiseOf(angleBase, i)));
+      float theta = sqrt(u) * maxAngle;
+      float phi = i * azimuthStep;
+      vec3 reference = normalize(vec3(latticeNoiseOf(baseA, i), latticeNoiseOf(baseB, 234.0 * i),
+                                      latticeNoiseOf(baseC, 43.0 * i)));
+      vec3 n0 = normalize(cross(reference, d));
+      vec3 b = cross(d, n0);
+      vec3 direction = coneDirection(d, n0, b, cos(theta), sin(theta), cos(phi), sin(phi));
       vec3 colour = textureLod(source, direction, level).rgb;
-      if (wide) weight *= luminanceWeight(colour);
+      float weight = exp(-2.5 * u * u) * luminanceWeight(colour);
       sum += weight * colour;
       weightSum += weight;
     }
-    total += sum / weightSum;
+    total = sum / weightSum;
   }
 
   // 6. The plain mean of the run means; not a number gives black.

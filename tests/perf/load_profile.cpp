@@ -1,0 +1,424 @@
+// load_profile: where the show's loading time and frame time go on this
+// driver. Runs the start-up headless like the show (programs, timeline, text
+// layers), then the environment map precalculation step by step with the
+// wall-clock time of each capture and filter (after glFinish) and the GPU
+// time of every scene graph pass during the captures, then the warm-up
+// renders of every scene, then optionally timed frames at chosen beats with
+// the per-pass GPU time of both graphs. With --levels it also times program 0
+// alone per level and filter kind; with --shader-dir it rebuilds programs 0,
+// 25 and 26 from the GLSL files of a folder first, so a changed text can be
+// measured without rebuilding the show.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/demo_globals.h"
+#include "app/gl_entry_table.h"
+#include "app/loading_screen.h"
+#include "app/run_demo.h"
+#include "core/engine_context.h"
+#include "core/load_sequence.h"
+#include "core/load_tables.h"
+#include "platform/window.h"
+#include "render/environment_map.h"
+#include "render/pass_conventions.h"
+#include "render/pass_profiler.h"
+#include "render/render_graph.h"
+#include "shaders/shader_program_table.h"
+#include "shaders/shader_texts.h"
+#include "shaders/uniform_bindings.h"
+#include "text/outline_font.h"
+#include "text/text_layers.h"
+#include "timeline/scene.h"
+#include "timeline/timeline.h"
+#include "tools/frame_renderer/frame_capture.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+const char* const kSceneNodeNames[9] = {"", "coarse", "gbuffer", "occlusion", "upsample",
+                                        "reflect", "firefly", "pyramid", "final"};
+
+struct Options {
+  int width = 320;
+  int height = 180;
+  std::string shaderDir;
+  std::vector<float> beats;
+  int frames = 3;
+  bool levels = false;
+  bool warmUp = true;
+  bool maps = true;
+  bool filterBench = false;
+  std::string dumpPath;
+  std::string outputDir;
+};
+
+// CPU seconds of every thread of the process: llvmpipe's rasterizer threads
+// are ours, so this counts the driver's work however busy the machine is.
+double processCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double lastCpuSeconds = 0.0;  // CPU seconds of the last timed() call
+
+// Wall-clock seconds of `work` including the GPU work it queued; its CPU
+// seconds go to lastCpuSeconds.
+template <typename Work>
+double timed(Work work) {
+  glFinish();
+  Clock::time_point start = Clock::now();
+  const double cpuStart = processCpuSeconds();
+  work();
+  glFinish();
+  lastCpuSeconds = processCpuSeconds() - cpuStart;
+  return secondsSince(start);
+}
+
+void noSwap() {}
+void noSleep(uint32_t) {}
+
+bool readText(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  text = s.str();
+  return true;
+}
+
+// Program `program` rebuilt from fragment text parts of `dir`.
+bool rebuildProgram(int32_t program, const char* vertex, const std::string& dir, const std::vector<std::string>& parts) {
+  std::string fragment;
+  for (const std::string& part : parts) {
+    std::string text;
+    if (!readText(dir + "/" + part, text)) {
+      std::fprintf(stderr, "load_profile: cannot read %s/%s\n", dir.c_str(), part.c_str());
+      return false;
+    }
+    fragment += text + "\n";
+  }
+  GLuint name = glCreateProgram();
+  const char* sources[2] = {vertex, fragment.c_str()};
+  const GLenum types[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
+  for (int s = 0; s < 2; ++s) {
+    GLuint shader = glCreateShader(types[s]);
+    glShaderSource(shader, 1, &sources[s], nullptr);
+    glCompileShader(shader);
+    GLint compiled = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (!compiled) {
+      char log[4096] = {};
+      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+      std::fprintf(stderr, "load_profile: program %d does not compile:\n%s\n", program, log);
+      return false;
+    }
+    glAttachShader(name, shader);
+  }
+  glLinkProgram(name);
+  GLint linked = 0;
+  glGetProgramiv(name, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    std::fprintf(stderr, "load_profile: program %d does not link\n", program);
+    return false;
+  }
+  shaderPrograms.programNames[program] = name;
+  recordUniforms(program);
+  return true;
+}
+
+bool rebuildFromDir(const std::string& dir) {
+  return rebuildProgram(0, shaderFullscreenA, dir, {"p00_environment_filter.frag.glsl"}) &&
+         rebuildProgram(25, shaderFullscreenB, dir, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}) &&
+         rebuildProgram(26, shaderFullscreenB, dir,
+                        {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"});
+}
+
+void printNodes(const char* what, const PassProfiler& profiler, bool sceneNames) {
+  std::printf("  %s, GPU ms per frame over %d:", what, profiler.frames());
+  for (int32_t i = 1; i < profiler.nodeCount(); ++i) {
+    if (sceneNames && i < 9) {
+      std::printf(" %s %.1f", kSceneNodeNames[i], profiler.milliseconds(i));
+    } else {
+      std::printf(" %d:%.1f", i, profiler.milliseconds(i));
+    }
+  }
+  std::printf("  total %.1f\n", profiler.totalMilliseconds());
+}
+
+// One face of every level drawn with program 0 as `filter` would, into a
+// scratch cube of the level's size, timed with a GPU query; six times that
+// is the level's share of one filter call.
+void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, const std::vector<int32_t>& levels,
+                      FILE* dump) {
+  std::printf("  filter(%.2f, %s) per level, GPU ms for 6 faces:", strength, separate ? "separate" : "from 0");
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  double total = 0.0, totalCpu = 0.0;
+  for (int32_t level : levels) {
+    const int32_t size = map.cubeSizes.items[level];
+    GLuint scratch = 0;
+    glGenTextures(1, &scratch);
+    glBindTexture(GL_TEXTURE_2D, scratch);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size, size, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch, 0);
+    glViewport(0, 0, size, size);
+    glDisable(GL_DEPTH_TEST);
+    shaderPrograms.use(ENVIRONMENT_FILTER_PROGRAM);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, separate ? map.cubeTextures.items[level] : map.cubeTextures.items[0]);
+    const float ratio = 256.0f / static_cast<float>(size);
+    glUniform2f(1000, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
+    glUniform1f(0, static_cast<float>(level) / 10.0f);
+    glUniform3fv(2, 1, CUBE_FACES[5].forward);
+    glUniform3fv(3, 1, CUBE_FACES[5].up);
+    glUniform1f(10, ratio * ratio * strength);
+    glUniform1f(20, separate ? 1.0f : 0.0f);
+    glFinish();
+    const double cpuStart = processCpuSeconds();
+    glBeginQuery(GL_TIME_ELAPSED, query);
+    drawFullscreenTriangle();
+    glEndQuery(GL_TIME_ELAPSED);
+    GLuint64 ns = 0;
+    glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
+    const double cpuMs = 6000.0 * (processCpuSeconds() - cpuStart);
+    const double ms = 6.0 * static_cast<double>(ns) * 1e-6;
+    total += ms;
+    totalCpu += cpuMs;
+    std::printf(" L%d %.0f (cpu %.0f)", level, ms, cpuMs);
+    if (dump) {
+      std::vector<float> pixels(static_cast<size_t>(size) * size * 4);
+      glReadPixels(0, 0, size, size, GL_RGBA, GL_FLOAT, pixels.data());
+      std::fwrite(pixels.data(), sizeof(float), pixels.size(), dump);
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glUseProgram(0);
+    glDeleteTextures(1, &scratch);
+  }
+  std::printf("  total %.0f (cpu %.0f)\n", total, totalCpu);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteQueries(1, &query);
+}
+
+const std::vector<int32_t> kAllLevels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+// One capture for a real source, then program 0 alone at a few levels of
+// each filter kind; the results go to `dumpPath` when given, so two texts
+// can be compared value by value.
+void benchFilter(const Options& o) {
+  EnvironmentMap& map = *EngineContext::instance().environmentMap(0);
+  map.clearCubes(0, ENVIRONMENT_LEVELS);
+  map.capture();
+  map.filter(0.02f, false);  // levels with content for the wide kernel
+  FILE* dump = o.dumpPath.empty() ? nullptr : std::fopen(o.dumpPath.c_str(), "wb");
+  const std::vector<int32_t> levels = {1, 2, 3, 10};
+  timeFilterLevels(map, 0.02f, false, levels, dump);
+  timeFilterLevels(map, 0.2f, false, levels, dump);
+  timeFilterLevels(map, 0.2f, true, levels, dump);
+  if (dump) std::fclose(dump);
+}
+
+void profileMaps(const Options& o) {
+  EngineContext& context = EngineContext::instance();
+  PassProfiler sceneProfiler(context.sceneGraph->nodeCount());
+  for (int32_t i = 0; i < context.environmentMapCount(); ++i) {
+    EnvironmentMap& map = *context.environmentMap(i);
+    double cpu[6] = {};
+    double prepare = timed([&] {
+      map.createTextures();
+      map.clearCubes(0, ENVIRONMENT_LEVELS);
+    });
+    cpu[0] = lastCpuSeconds;
+    context.sceneGraph->profiler = &sceneProfiler;
+    double capture1 = timed([&] { map.capture(); });
+    cpu[1] = lastCpuSeconds;
+    sceneProfiler.collect();
+    context.sceneGraph->profiler = nullptr;
+    double filter1 = timed([&] { map.filter(0.02f, false); });
+    cpu[2] = lastCpuSeconds;
+    double capture2 = timed([&] { map.capture(); });
+    cpu[3] = lastCpuSeconds;
+    double filter2 = timed([&] { map.filter(0.2f, false); });
+    cpu[4] = lastCpuSeconds;
+    if (o.levels) timeFilterLevels(map, 0.2f, true, kAllLevels, nullptr);  // reads the levels filter3 will read
+    double filter3 = timed([&] { map.filter(0.2f, true); });
+    cpu[5] = lastCpuSeconds;
+    std::printf("environment map %d: %.2f s = prepare %.2f, capture %.2f, filter(0.02) %.2f, capture %.2f, "
+                "filter(0.2) %.2f, filter(0.2, separate) %.2f\n",
+                i, prepare + capture1 + filter1 + capture2 + filter2 + filter3, prepare, capture1, filter1, capture2,
+                filter2, filter3);
+    std::printf("  cpu s: %.2f = %.2f, %.2f, %.2f, %.2f, %.2f, %.2f\n", cpu[0] + cpu[1] + cpu[2] + cpu[3] + cpu[4] + cpu[5],
+                cpu[0], cpu[1], cpu[2], cpu[3], cpu[4], cpu[5]);
+    printNodes("first capture (6 faces as one frame)", sceneProfiler, true);
+    if (o.levels) {
+      timeFilterLevels(map, 0.02f, false, kAllLevels, nullptr);
+      timeFilterLevels(map, 0.2f, false, kAllLevels, nullptr);
+    }
+  }
+}
+
+void profileWarmUp() {
+  EngineContext& context = EngineContext::instance();
+  PassProfiler sceneProfiler(context.sceneGraph->nodeCount());
+  PassProfiler postProfiler(context.postGraph->nodeCount());
+  context.sceneGraph->profiler = &sceneProfiler;
+  context.postGraph->profiler = &postProfiler;
+  double total = 0.0, totalCpu = 0.0;
+  std::printf("warm-up, s per scene:");
+  for (int32_t i = 0; i < context.scenes.count; ++i) {
+    Scene* scene = context.scenes.items[i];
+    double s = timed([&] {
+      for (int32_t r = 0; r < WARM_UP_RENDERS; ++r) {
+        scene->renderFrame(0.0f, 0.0f);
+        sceneProfiler.collect();
+        postProfiler.collect();
+      }
+    });
+    total += s;
+    totalCpu += lastCpuSeconds;
+    std::printf(" %.2f", s);
+  }
+  std::printf("  total %.2f (cpu %.2f)\n", total, totalCpu);
+  printNodes("scene graph", sceneProfiler, true);
+  printNodes("post graph", postProfiler, false);
+  context.sceneGraph->profiler = nullptr;
+  context.postGraph->profiler = nullptr;
+}
+
+void profileBeats(const Options& o) {
+  EngineContext& context = EngineContext::instance();
+  for (float beat : o.beats) {
+    PassProfiler sceneProfiler(context.sceneGraph->nodeCount());
+    PassProfiler postProfiler(context.postGraph->nodeCount());
+    for (int k = 0; k < 2; ++k) renderFrameAt(beat);  // first use of this scene's variants
+    glFinish();
+    context.sceneGraph->profiler = &sceneProfiler;
+    context.postGraph->profiler = &postProfiler;
+    double s = timed([&] {
+      for (int k = 0; k < o.frames; ++k) {
+        renderFrameAt(beat);
+        sceneProfiler.collect();
+        postProfiler.collect();
+      }
+    });
+    context.sceneGraph->profiler = nullptr;
+    context.postGraph->profiler = nullptr;
+    std::printf("beat %.1f at %dx%d: %.1f ms per frame (cpu %.1f)\n", beat, o.width, o.height, 1000.0 * s / o.frames,
+                1000.0 * lastCpuSeconds / o.frames);
+    if (!o.outputDir.empty()) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/beat_%06.2f.png", beat);
+      writePng(o.outputDir + name, readScreen(o.width, o.height));
+    }
+    printNodes("scene graph", sceneProfiler, true);
+    printNodes("post graph", postProfiler, false);
+  }
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (a == "--levels") {
+      o.levels = true;
+    } else if (a == "--no-warm-up") {
+      o.warmUp = false;
+    } else if (a == "--filter-bench") {
+      o.filterBench = true;
+    } else if (v && a == "--out") {
+      o.outputDir = v;
+      ++i;
+    } else if (v && a == "--dump") {
+      o.dumpPath = v;
+      ++i;
+    } else if (a == "--no-maps") {
+      o.maps = false;
+    } else if (v && a == "--size" && std::sscanf(v, "%dx%d", &o.width, &o.height) == 2) {
+      ++i;
+    } else if (v && a == "--shader-dir") {
+      o.shaderDir = v;
+      ++i;
+    } else if (v && a == "--frames") {
+      o.frames = std::atoi(v);
+      ++i;
+    } else if (v && a == "--beats") {
+      std::stringstream list(v);
+      std::string item;
+      while (std::getline(list, item, ',')) o.beats.push_back(std::strtof(item.c_str(), nullptr));
+      ++i;
+    } else {
+      std::fprintf(stderr,
+                   "usage: load_profile [--size WxH] [--shader-dir DIR] [--levels] [--no-maps] [--no-warm-up]\n"
+                   "                    [--beats B1,B2,...] [--frames N] [--out DIR]\n"
+                   "                    [--filter-bench [--dump PATH]]\n");
+      return false;
+    }
+  }
+  return o.width > 0 && o.height > 0 && o.frames > 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  Options o;
+  if (!parseOptions(argc, argv, o)) return 2;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (chdir(SHOW_DATA_DIR) != 0) {
+    std::fprintf(stderr, "load_profile: cannot enter %s\n", SHOW_DATA_DIR);
+    return 2;
+  }
+  screenWidth = o.width;
+  screenHeight = o.height;
+  displayHeight = o.height;
+  loadingScreen.swap = noSwap;
+  loadingScreen.sleep = noSleep;
+  openShowDisplay();
+  createOutlineFonts();
+
+  Clock::time_point start = Clock::now();
+  shaderPrograms.buildAll();
+  std::printf("shader build %.2f s\n", secondsSince(start));
+  if (!o.shaderDir.empty()) {
+    start = Clock::now();
+    if (!rebuildFromDir(o.shaderDir)) return 1;
+    std::printf("programs 0, 25, 26 rebuilt from %s in %.2f s\n", o.shaderDir.c_str(), secondsSince(start));
+  }
+  initTimeline();
+
+  // The load sequence's own set-up, then its two long steps one by one.
+  EngineContext& context = EngineContext::instance();
+  context.blankEnvironmentMap = new EnvironmentMap();
+  context.blankEnvironmentMap->createTextures();
+  for (int32_t i = 0; i < environmentMapTableCount; ++i) {
+    EnvironmentMap* map = new EnvironmentMap();
+    context.addEnvironmentMap(map);
+    map->setCapture(environmentMapTable[i].captureTime, environmentMapTable[i].capturePosition);
+  }
+  createSharedImages();
+  for (int32_t i = 0; i < textItemTableCount; ++i) context.addTextItem(const_cast<TextItem*>(&textItemTable[i]));
+  buildTextLayers();
+  for (int32_t i = 0; i < context.environmentMapCount(); ++i) context.environmentMap(i)->createTextures();
+
+  if (o.filterBench) {
+    benchFilter(o);
+    return 0;
+  }
+  if (o.maps) profileMaps(o);
+  if (o.warmUp) profileWarmUp();
+  profileBeats(o);
+  return 0;
+}
