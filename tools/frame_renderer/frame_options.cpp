@@ -17,7 +17,8 @@ void usage() {
                "  --out DIR          output folder (default .)\n"
                "  --view V           diagnostic view selector (default 0, the picture)\n"
                "  --data DIR         folder with music.ogg and meshes.dat (default the build's bin)\n"
-               "  --profile          print the GPU time of every graph node\n");
+               "  --profile          print the GPU time of every graph node\n"
+               "  --loading-step N   also write the loading screen's frame of step N (1-based)\n");
 }
 
 bool parseFloat(const char* text, float& out) {
@@ -74,6 +75,9 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
       o.outputDir = v;
     } else if (std::strcmp(a, "--view") == 0) {
       ok = parseFloat(v, o.view);
+    } else if (std::strcmp(a, "--loading-step") == 0) {
+      o.loadingStep = std::atoi(v);
+      ok = o.loadingStep > 0;
     } else if (std::strcmp(a, "--data") == 0) {
       o.dataDir = v;
     } else {

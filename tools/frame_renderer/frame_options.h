@@ -18,6 +18,7 @@ struct FrameOptions {
   float view = 0.0f;  // diagnostic view selector (parameter slot 107); 0 the picture
   std::string dataDir;
   bool profile = false;  // GPU time per node of both graphs
+  int loadingStep = 0;   // write the loading screen's frame of this step (1-based)
 };
 
 // Parses argv; prints usage to stderr and returns false on a bad argument.

@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   screenHeight = o.height;
   displayHeight = o.height;
   musicPlayer.setManualClockSamples(0);
-  startLoadTimer();
+  const std::string loadingPath = (std::filesystem::path(o.outputDir) / "loading.png").string();
+  startLoadTimer(static_cast<uint32_t>(o.loadingStep), loadingPath.c_str(), o.width, o.height);
   openShowDisplay();
   loadShow();
   EngineContext& context = EngineContext::instance();

@@ -6,17 +6,25 @@
 
 #include "app/loading_screen.h"
 #include "platform/window.h"
+#include "tools/frame_renderer/frame_capture.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 Clock::time_point started;
 std::vector<double> stepMoments;  // seconds since start at which step k (1-based) was presented
+uint32_t wantedStep = 0;
+std::string wantedPath;
+int screenW = 0, screenH = 0;
 
 double secondsSinceStart() { return std::chrono::duration<double>(Clock::now() - started).count(); }
 
 void timedSwap() {
   // The black frames after the last step present again with the same count.
+  bool newStep = stepMoments.size() < loadingScreen.loadingStep;
   while (stepMoments.size() < loadingScreen.loadingStep) stepMoments.push_back(secondsSinceStart());
+  if (newStep && wantedStep != 0 && loadingScreen.loadingStep == wantedStep) {
+    writePng(wantedPath, readScreen(screenW, screenH));
+  }
   platformSwapBuffers();
 }
 
@@ -29,7 +37,11 @@ double moment(size_t step) {
 }
 }  // namespace
 
-void startLoadTimer() {
+void startLoadTimer(uint32_t pictureStep, const char* picturePath, int width, int height) {
+  wantedStep = pictureStep;
+  wantedPath = picturePath ? picturePath : "";
+  screenW = width;
+  screenH = height;
   started = Clock::now();
   loadingScreen.swap = timedSwap;
   loadingScreen.sleep = noSleep;

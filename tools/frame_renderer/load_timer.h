@@ -4,9 +4,12 @@
 // seconds of the loading screen.
 #pragma once
 #include <cstdint>
+#include <string>
 
-// Installs the hooks; call before loadShow().
-void startLoadTimer();
+// Installs the hooks; call before loadShow(). When `pictureStep` is above
+// 0, the loading frame of that step is written to `picturePath` (the screen
+// is width x height).
+void startLoadTimer(uint32_t pictureStep = 0, const char* picturePath = nullptr, int width = 0, int height = 0);
 
 struct LoadTimes {
   double beforeFirstStep;  // music decode, fonts
