@@ -21,7 +21,6 @@
 #include "render/render_graph.h"
 #include "scenes/geometry_scene.h"
 #include "timeline/timeline.h"
-#include "tests/scenes/scene_test_support.h"
 #include "tools/frame_renderer/frame_capture.h"
 
 namespace {
@@ -34,16 +33,10 @@ constexpr float kBeatsPerFrame = 101.0f / 60.0f / 30.0f;
 // One beat inside each geometry scene, away from its fades.
 const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 170.0f, 190.0f};
 
-// GL errors of this run, apart from the known ones of other modules'
-// programs (tests/scenes/scene_test_support.h).
+// GL errors of this run; the first few are printed.
 int glErrors = 0;
-int knownGlErrors = 0;
 void APIENTRY countErrors(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
   if (type != GL_DEBUG_TYPE_ERROR) return;
-  if (isForeignGlError(message)) {
-    ++knownGlErrors;
-    return;
-  }
   if (++glErrors <= 10) std::fprintf(stderr, "GL error: %s\n", message);
 }
 
@@ -174,7 +167,6 @@ TEST_F(ShowEndToEnd, LoadingFillsTheBarExactlyOnce) {
   EXPECT_EQ(context.environmentMapCount(), 1);
   EXPECT_GE(context.meshes.count, 1) << "meshes.dat in " << SHOW_DATA_DIR;
   EXPECT_EQ(loadErrors, 0) << "GL errors while loading";
-  std::printf("known GL errors of other modules: %d\n", knownGlErrors);
 }
 
 TEST_F(ShowEndToEnd, EveryGeometrySceneRendersAPicture) {

@@ -17,6 +17,7 @@
 #include "shaders/uniform_bindings.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
+#include "tests/support/gl_fixture.h"
 #include "timeline/scene.h"
 
 namespace {
@@ -95,10 +96,10 @@ void setInitialValue(int32_t slot, float value) {
   initial.items[0] = value;
 }
 
-class EnvironmentMapTest : public SceneGlTest {
+class EnvironmentMapTest : public GlTest {
  protected:
   static void SetUpTestSuite() {
-    SceneGlTest::SetUpTestSuite();
+    GlTest::SetUpTestSuite();
     int32_t cursor = 0;
     shaderPrograms.build(ENVIRONMENT_FILTER_PROGRAM, cursor);
     recordUniforms(ENVIRONMENT_FILTER_PROGRAM);
@@ -106,7 +107,7 @@ class EnvironmentMapTest : public SceneGlTest {
   }
 
   void SetUp() override {
-    SceneGlTest::SetUp();
+    GlTest::SetUp();
     screenWidth = 320;
     screenHeight = 180;
     EngineContext& context = EngineContext::instance();
@@ -127,7 +128,7 @@ class EnvironmentMapTest : public SceneGlTest {
   void TearDown() override {
     screenWidth = 1280;
     screenHeight = 720;
-    SceneGlTest::TearDown();
+    GlTest::TearDown();
   }
 
   RecordingScene* scene = nullptr;

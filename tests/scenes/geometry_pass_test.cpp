@@ -20,6 +20,7 @@
 #include "shaders/shader_program_table.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
+#include "tests/support/gl_fixture.h"
 
 namespace {
 
@@ -92,10 +93,10 @@ int32_t addMesh(std::vector<MeshNode> nodes) {
   return EngineContext::instance().meshes.count - 1;
 }
 
-class GeometryPassTest : public SceneGlTest {
+class GeometryPassTest : public GlTest {
  protected:
   static void SetUpTestSuite() {
-    SceneGlTest::SetUpTestSuite();
+    GlTest::SetUpTestSuite();
     setUpSceneWorld(kW, kH);
     installFullscreenProgram(25, kProbeScene);
     installProgram(24, kProbeMeshVertex, kProbeMeshFragment);
@@ -112,7 +113,7 @@ class GeometryPassTest : public SceneGlTest {
   }
 
   void SetUp() override {
-    SceneGlTest::SetUp();
+    GlTest::SetUp();
     screenWidth = kW;
     screenHeight = kH;
     demoTime = 30.0f;

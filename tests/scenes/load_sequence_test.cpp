@@ -17,6 +17,7 @@
 #include "shaders/uniform_bindings.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
+#include "tests/support/gl_fixture.h"
 #include "timeline/scene.h"
 
 namespace {
@@ -40,10 +41,10 @@ class LoggingScene : public Scene {
   int index;
 };
 
-class LoadSequenceTest : public SceneGlTest {
+class LoadSequenceTest : public GlTest {
  protected:
   static void SetUpTestSuite() {
-    SceneGlTest::SetUpTestSuite();
+    GlTest::SetUpTestSuite();
     int32_t cursor = 0;
     shaderPrograms.build(ENVIRONMENT_FILTER_PROGRAM, cursor);
     recordUniforms(ENVIRONMENT_FILTER_PROGRAM);

@@ -50,10 +50,10 @@ void main() {
 }
 )";
 
-class SceneFrameTest : public SceneGlTest {
+class SceneFrameTest : public GlTest {
  protected:
   static void SetUpTestSuite() {
-    SceneGlTest::SetUpTestSuite();
+    GlTest::SetUpTestSuite();
     setUpSceneWorld(64, 36);
     installFullscreenProgram(kProbeProgram, kProbeScene);
     // One captured-looking map: every level a grey of its own.
@@ -66,7 +66,7 @@ class SceneFrameTest : public SceneGlTest {
   }
 
   void SetUp() override {
-    SceneGlTest::SetUp();
+    GlTest::SetUp();
     screenWidth = 64;
     screenHeight = 36;
     frameIndex = 7;
@@ -75,7 +75,7 @@ class SceneFrameTest : public SceneGlTest {
 
   void TearDown() override {
     frameIndex = 0;
-    SceneGlTest::TearDown();
+    GlTest::TearDown();
   }
 
   // renderView into a target of its own, as the post graph's node 0 is.
@@ -168,7 +168,7 @@ TEST_F(SceneFrameTest, InvalidProgramDrawsNothingButThePostGraphRuns) {
     glClearColor(0.25f, 0.5f, 0.75f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     scene->renderFrame(1.0f, 11.0f);
-    std::vector<uint8_t> screen = GlTest::readPixelsRgba8(0, 0, 64, 36);
+    std::vector<uint8_t> screen = readPixelsRgba8(0, 0, 64, 36);
     EXPECT_TRUE(screen[0] != 64 || screen[1] != 128 || screen[2] != 191) << program;
   }
 }

@@ -24,6 +24,7 @@
 #include "shaders/uniform_bindings.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
+#include "tests/support/gl_fixture.h"
 
 namespace {
 
@@ -83,10 +84,10 @@ float windowDepth(float z) {
   return 0.5f * (z * (kFar + kNear) / (kFar - kNear) - 2.0f * kFar * kNear / (kFar - kNear)) / z + 0.5f;
 }
 
-class SceneProgramTest : public SceneGlTest {
+class SceneProgramTest : public GlTest {
  protected:
   static void SetUpTestSuite() {
-    SceneGlTest::SetUpTestSuite();
+    GlTest::SetUpTestSuite();
     setUpSceneWorld(kW, kH);
     installComposedProgram();
     map = new EnvironmentMap();
@@ -95,7 +96,7 @@ class SceneProgramTest : public SceneGlTest {
   }
 
   void SetUp() override {
-    SceneGlTest::SetUp();
+    GlTest::SetUp();
     screenWidth = kW;
     screenHeight = kH;
     frameIndex = 0;

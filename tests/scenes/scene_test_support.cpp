@@ -1,7 +1,6 @@
 // Set-up and helpers of the scene tests.
 #include "tests/scenes/scene_test_support.h"
 
-#include <cstring>
 
 #include "app/demo_globals.h"
 #include "app/gl_entry_table.h"
@@ -14,47 +13,6 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "tests/render/test_programs.h"
-#include "tests/support/gl_fixture.h"
-
-int foreignGlErrors = 0;
-
-namespace {
-// Errors of programs this module does not own, seen on every frame of the
-// show (the show never queries GL errors): program 11 is bound location 13
-// and program 15 locations 958 to 963, which their texts do not declare.
-const char* const kForeignErrors[] = {
-    "glUniform(location=13)",  "glUniform(location=958)", "glUniform(location=959)", "glUniform(location=960)",
-    "glUniform(location=961)", "glUniform(location=962)", "glUniform(location=963)",
-};
-
-void APIENTRY onSceneDebugMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
-  if (type != GL_DEBUG_TYPE_ERROR) return;
-  if (isForeignGlError(message)) {
-    ++foreignGlErrors;
-    return;
-  }
-  ADD_FAILURE() << "GL error: " << message;
-}
-}  // namespace
-
-bool isForeignGlError(const char* message) {
-  for (const char* foreign : kForeignErrors) {
-    if (std::strstr(message, foreign)) return true;
-  }
-  return false;
-}
-
-void SceneGlTest::SetUpTestSuite() {
-  openHeadlessContext();
-  glDebugMessageCallbackARB(onSceneDebugMessage, nullptr);
-}
-
-void SceneGlTest::SetUp() {
-  openHeadlessContext();
-  glDebugMessageCallbackARB(onSceneDebugMessage, nullptr);
-}
-
-void SceneGlTest::TearDown() { glFinish(); }
 
 void setUpSceneWorld(int32_t width, int32_t height) {
   screenWidth = 512;

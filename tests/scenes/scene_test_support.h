@@ -2,8 +2,6 @@
 // headless context (the scene programs left to the test), the parameter
 // slots, the context's images and blank map, and small GL helpers.
 #pragma once
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -12,22 +10,6 @@ class EnvironmentMap;
 class GeometryScene;
 class RenderTarget;
 struct ImageArray;
-
-// GlTest with one difference: GL errors that other modules' programs are
-// known to raise on every frame (a binding at a location the program does
-// not declare) are counted in foreignGlErrors instead of failing the test.
-// Every other GL error still fails it.
-class SceneGlTest : public ::testing::Test {
- public:
-  static void SetUpTestSuite();
-
- protected:
-  void SetUp() override;
-  void TearDown() override;
-};
-extern int foreignGlErrors;
-// Whether a GL debug message is one of those known errors.
-bool isForeignGlError(const char* message);
 
 // Builds programs 0 to 27 except 25 and 26, 400 zero parameter slots, the
 // shared images, the blank environment map and the two graphs, then sets
