@@ -8,13 +8,17 @@
 #include "core/engine_context.h"
 #include "timeline/timeline.h"
 
-void renderShowFrame() {
+void stepShowFrame() {
   uint32_t position = musicPlayer.position();
   demoTime = beatsFromSamples(position);
   updateTimeline(demoTime);
   ++frameIndex;
   ParamTable& params = EngineContext::instance().params;
   params.previousValues.assign(params.values);
+}
+
+void renderShowFrame() {
+  stepShowFrame();
   platformSwapBuffers();
 }
 

@@ -9,8 +9,10 @@ struct MainLoopHooks {
   void (*renderFrame)();
 };
 
-// Renders one frame of the show: clock, timeline step, frame counter, the
-// previous-values copy and the buffer swap.
+// One frame of the show without presenting it: clock, timeline step, frame
+// counter and the previous-values copy. Tools read the picture back here.
+void stepShowFrame();
+// stepShowFrame, then the buffer swap.
 void renderShowFrame();
 
 // Runs until the quit request is taken.

@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "app/demo_globals.h"
+#include "app/main_loop.h"
 #include "app/gl_entry_table.h"
 #include "audio/music_player.h"
-#include "core/engine_context.h"
 #include "platform/window.h"
-#include "timeline/timeline.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -23,14 +22,10 @@ uint32_t samplesForBeat(float beat) {
 }
 
 void renderFrameAt(float beat) {
-  // The same steps as the show's main loop, with the swap left to the caller
-  // so that the picture can be read back first.
+  // The show's own frame step; the swap is left to the caller so that the
+  // picture can be read back first.
   musicPlayer.setManualClockSamples(samplesForBeat(beat));
-  demoTime = beatsFromSamples(musicPlayer.position());
-  updateTimeline(demoTime);
-  ++frameIndex;
-  ParamTable& params = EngineContext::instance().params;
-  params.previousValues.assign(params.values);
+  stepShowFrame();
 }
 
 void presentFrame() { platformSwapBuffers(); }
