@@ -417,11 +417,21 @@ vec3 environmentLevel(int level, vec3 d) {
 }
 
 // The filtered environment at a roughness: the two levels around it, mixed.
+// A loop up to the upper level rather than a switch: this driver runs every
+// branch of a switch for every pixel, but leaves a loop as soon as all its
+// pixels are done, and the loop counter indexes the array uniformly. Levels
+// 9 and 10 are the last pair.
 vec3 environment(vec3 d, float roughness) {
   float level = clamp(roughness, 0.02, 1.0) * (environmentLevelCount - 1.0);
-  int below = int(floor(level));
-  if (below >= 9) return mix(environmentLevel(9, d), environmentLevel(10, d), clamp(level - 9.0, 0.0, 1.0));
-  return mix(environmentLevel(below, d), environmentLevel(below + 1, d), fract(level));
+  int below = clamp(int(floor(level)), 0, 9);
+  float t = clamp(level - float(below), 0.0, 1.0);
+  vec3 sum = vec3(0.0);
+  for (int k = 0; k <= below + 1; ++k) {
+    vec3 c = textureLod(environmentLevels[k], d, 0.0).rgb;
+    if (k == below) sum += c * (1.0 - t);
+    if (k > below) sum += c * t;
+  }
+  return sum;
 }
 
 vec3 sunDirection() {
@@ -509,15 +519,24 @@ vec3 evaluateLight(Light light, vec3 pos, vec3 n, vec3 v, float roughness, float
   return (diffuse + specular * specularColor * normalisation) * light.intensity * falloff * cosTerm * light.color / PI;
 }
 
-vec3 rigLighting(vec3 pos, vec3 n, vec3 v, float roughness, float f0, vec3 diffuseColor, vec3 specularColor) {
+// The rig's lights on the shading normal n and, when coatWeight is above 0,
+// once more on the geometric normal g as a clearcoat (no diffuse colour,
+// roughness 0.08, reflectance coatF0), blended over them by coatWeight. One
+// loop for both, so every light is placed and shaped once per pixel.
+vec3 rigLighting(vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0, vec3 diffuseColor,
+                 vec3 specularColor, float coatWeight, float coatF0, vec3 coatSpecular) {
   vec3 sum = vec3(0.0);
+  vec3 coat = vec3(0.0);
   int count = sceneLightCount();
   for (int i = 0; i < count; ++i) {
     Light light = sceneLight(i);
     light.intensity *= sceneLightShape(i, light, pos);
-    if (light.intensity > 0.0) sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor);
+    if (light.intensity > 0.0) {
+      sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor);
+      if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular);
+    }
   }
-  return sum;
+  return coatWeight > 0.0 ? mix(sum, coat, coatWeight) : sum;
 }
 
 // ---------------------------------------------------------------------------
@@ -584,11 +603,9 @@ vec3 shadeSurface(vec3 pos, vec3 n, vec3 g, vec3 v, Material mat, vec4 reflectio
   }
   vec3 ibl = imageBasedLighting(n, g, v, roughness, f0, specularColor, diffuseColor * a,
                                 o * o * (1.0 - w), clearcoat, coatF0);
-  vec3 lights = rigLighting(pos, n, v, roughness, f0, diffuseColor, specularColor * o * (1.0 - w));
-  if (clearcoat > 0.0) {
-    vec3 coat = rigLighting(pos, g, v, 0.08, coatF0, vec3(0.0), vec3(o * (1.0 - w)));
-    lights = mix(lights, coat, clearcoat * schlick(coatF0, 1.0, nv));
-  }
+  float coatWeight = clearcoat > 0.0 ? clearcoat * schlick(coatF0, 1.0, nv) : 0.0;
+  vec3 lights = rigLighting(pos, n, g, v, roughness, f0, diffuseColor, specularColor * o * (1.0 - w), coatWeight,
+                            coatF0, vec3(o * (1.0 - w)));
   vec3 traced = specularColor * reflection.rgb * schlick(f0, clamp(50.0 * f0, 0.0, 1.0), nv) * w * o * o;
   return ibl + lights + traced + mat.emission;
 }
@@ -596,8 +613,9 @@ vec3 shadeSurface(vec3 pos, vec3 n, vec3 g, vec3 v, Material mat, vec4 reflectio
 // ---------------------------------------------------------------------------
 // 10. Passes.
 
-void coarsePass() {
-  vec2 q = pixelCoordinate();
+// Coarse pass (node 1): the conservative start distance of the cone through
+// the coarse texel whose centre ray is (eye, rd) at the unjittered q.
+float coarseStart(vec2 q, vec3 eye, vec3 rd) {
   float t = 1.0 / passSize().y;
   vec2 u1 = q.x < q.y ? q + t * vec2(1.0, -1.0) : q + t * vec2(-1.0, 1.0);
   vec2 u2 = -q.x < q.y ? q + t * vec2(-1.0, -1.0) : q + t * vec2(1.0, 1.0);
@@ -606,11 +624,7 @@ void coarsePass() {
   vec3 cornerRay = normalize(vec3(corner, focalDepth()));
   vec3 c = cross(centreRay, cornerRay);
   float s2 = dot(c, c);
-  vec3 origin, direction;
-  cameraRay(q, origin, direction);
-  float d = coneMarch(origin, direction, s2 / (1.0 - s2));
-  output0 = vec4(0.0, 0.0, 0.0, d);
-  if (!isFinite(output0) || d < 0.0) output0 = vec4(1000.0, 0.0, 0.0, 0.0);
+  return coneMarch(eye, rd, s2 / (1.0 - s2));
 }
 
 // Everything a pass needs to know about the surface its ray found.
@@ -650,66 +664,6 @@ float windowDepth(vec3 pos) {
   float z = dot(pos - cameraPosition, cameraDirection);
   float n = DEPTH_NEAR, f = DEPTH_FAR;
   return 0.5 * (z * (f + n) / (f - n) - 2.0 * f * n / (f - n)) / z + 0.5;
-}
-
-void gbufferPass() {
-  vec3 origin, rd;
-  cameraRay(pixelCoordinate() + jitterOffset(false), origin, rd);
-  float rho = pixelCone();
-  ivec2 coarseTexel = min(ivec2(gl_FragCoord.xy) / 8, textureSize(passInput0, 0) - 1);
-  float s0 = texelFetch(passInput0, coarseTexel, 0).a;
-  int budget = int(marchBudget);
-  Hit hit = traceRay(origin, rd, s0, budget, rho, true, 0.0);
-  Surface s = surfaceAt(hit, rd, rho, true);
-  if (debugView == 9.0) {
-    int iterations = int(hit.march.relativeIterations * float(budget) + 0.5);
-    imageAtomicMax(tileCounterImage, ivec2(gl_FragCoord.xy) / ivec2(4, 8), iterations);
-  }
-  if (!hit.hit) {
-    output0 = vec4(0.0, 0.0, 0.0, farDistance);
-    gl_FragDepth = 1.0;
-    return;
-  }
-  output0 = vec4(s.mat.color, hit.dist);
-  output1 = vec4(s.shadingNormal, s.mat.metallic);
-  output2 = vec4(s.mat.emission, s.mat.roughness);
-  output3 = vec4(hit.normal, s.mat.clearcoat);
-  gl_FragDepth = windowDepth(hit.pos);
-  bool broken = !isFinite(output0) || !isFinite(output1) || !isFinite(output2) || !isFinite(output3) ||
-                vmin(output0.rgb) < 0.0 || output0.a < 0.0 || vmin(output2.rgb) < 0.0 || output2.a < 0.0;
-  if (broken) output0 = vec4(0.0, 1000.0, 0.0, isFinite(hit.dist) && hit.dist >= 0.0 ? hit.dist : 0.0);
-}
-
-void reflectionPass() {
-  if (reflectionWeight == 0.0) {
-    output0 = vec4(0.0);
-    return;
-  }
-  ivec2 full = ivec2(gl_FragCoord.xy) * 2;
-  float g = texelFetch(passInput0, full, 0).a;
-  vec3 n = texelFetch(passInput1, full, 0).xyz;
-  vec3 eye, rd;
-  cameraRay(pixelCoordinate() + jitterOffset(true), eye, rd);
-  float rho = pixelCone();
-  vec3 direction = reflect(rd, n);
-  vec3 origin = eye + rd * g + (direction * 10.0 + 2.0 * n) * 0.1 * rho * g;
-  int budget = int(0.7 * float(int(marchBudget)));
-  rho *= 1.0 + 400.0 * max(length(dFdx(direction)), length(dFdy(direction)));
-  bool surfaceBehind = g <= 0.999 * farDistance;
-  Hit hit = traceRay(origin, direction, startDistance, surfaceBehind ? budget : 0, rho, false, g);
-  hit.hit = hit.hit && surfaceBehind;
-  Surface s = surfaceAt(hit, direction, rho, false);
-  if (!surfaceBehind) {
-    output0 = vec4(0.0);
-    return;
-  }
-  if (!hit.hit) {
-    output0 = vec4(0.0, 0.0, 0.0, farDistance);
-    return;
-  }
-  vec3 c = shadeSurface(hit.pos, s.shadingNormal, hit.normal, -direction, s.mat, vec4(0.0), true, false, 1.0);
-  output0 = vec4(c, hit.dist);
-  if (!isFinite(output0) || vmin(output0) < 0.0) output0 = vec4(0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -775,39 +729,13 @@ vec3 overlayPanel(vec3 picture, vec2 px) {
 }
 
 // ---------------------------------------------------------------------------
-// 12. Final pass and entry point.
-
-void finalPass() {
-  ivec2 px = ivec2(gl_FragCoord.xy);
-  vec2 uv = gl_FragCoord.xy * texelSize;
-  vec4 g0 = texelFetch(passInput0, px, 0);
-  vec4 g1 = texelFetch(passInput1, px, 0);
-  vec4 g2 = texelFetch(passInput2, px, 0);
-  vec4 g3 = texelFetch(passInput3, px, 0);
-  vec4 reflection = texture(reflectionInput, uv);
-  vec3 origin, rd;
-  cameraRay(pixelCoordinate() + jitterOffset(false), origin, rd);
-  float dist = g0.a;
-  vec3 picture = debugView != 0.0 ? diagnosticView(debugView, px, g0, g1, g2, g3, reflection, uv) : vec3(-1.0);
-  if (picture.r < 0.0) {
-    if (dist < 0.999 * farDistance) {
-      Material mat = Material(g0.rgb, g1.a, g2.a, g2.rgb, g3.a, vec3(0.0), 0.0);
-      bool useOcclusion = offscreen == 0.0;
-      float occlusion = useOcclusion ? texture(occlusionInput, uv).r : 1.0;
-      picture = shadeSurface(origin + rd * dist, g1.xyz, g3.xyz, -rd, mat, reflection, false, useOcclusion, occlusion);
-    } else {
-      picture = proceduralSky > 0.0 ? sceneSky(rd) : environment(rd, missRoughness) * missTint;
-    }
-    float weight = exp(-dist * pow(0.3, fogExponent));
-    vec3 fog = proceduralSky > 0.5 ? sceneSky(rd) : fogColor;
-    picture = mix(fog, picture, weight);
-    picture = sceneVolumetric(origin, rd, dist, picture);
-    if (overlaySwitch > 0.5) picture = overlayPanel(picture, gl_FragCoord.xy);
-  }
-  output0 = vec4(picture, dist);
-  output1 = vec4(g2.rgb, 1.0);
-  if (!isFinite(output0) || vmin(output0) < 0.0) output0 = vec4(1000.0, 1000.0, 1000.0, isFinite(dist) ? max(dist, 0.0) : 0.0);
-}
+// 12. Entry point.
+//
+// This driver runs both sides of every branch for every pixel and every loop
+// at least once, whatever the condition, so a pass pays for the code of all
+// four. The passes therefore share one ray set-up, one trace, one surface
+// step and one shading step, with their inputs selected by the pass, rather
+// than each carrying copies that every other pass would also execute.
 
 void main() {
   output0 = vec4(0.0);
@@ -816,8 +744,111 @@ void main() {
   output3 = vec4(0.0);
   gl_FragDepth = gl_FragCoord.z;
   int pass = int(nodeIndex);
-  if (pass == PASS_COARSE) coarsePass();
-  else if (pass == PASS_GBUFFER) gbufferPass();
-  else if (pass == PASS_REFLECTION) reflectionPass();
-  else if (pass == PASS_FINAL) finalPass();
+  bool coarse = pass == PASS_COARSE;
+  bool gbuffer = pass == PASS_GBUFFER;
+  bool reflection = pass == PASS_REFLECTION;
+  bool shading = pass == PASS_FINAL;
+
+  ivec2 px = ivec2(gl_FragCoord.xy);
+  vec2 uv = gl_FragCoord.xy * texelSize;
+  vec2 q = pixelCoordinate();
+  vec3 eye, rd;
+  cameraRay(q + (coarse ? vec2(0.0) : jitterOffset(reflection)), eye, rd);
+  float rho = pixelCone();
+
+  // Inputs: the coarse distance at px / 8 for the G-buffer pass, the
+  // G-buffer at 2 px for the half-resolution reflection pass, at px for the
+  // final pass.
+  ivec2 source = gbuffer ? min(px / 8, textureSize(passInput0, 0) - 1) : (reflection ? px * 2 : px);
+  vec4 g0 = texelFetch(passInput0, source, 0);
+  vec4 g1 = texelFetch(passInput1, source, 0);
+  vec4 g2 = texelFetch(passInput2, source, 0);
+  vec4 g3 = texelFetch(passInput3, source, 0);
+
+  // The traced ray: the camera ray from the coarse distance (G-buffer pass)
+  // or the mirror ray off the G-buffer's surface (reflection pass), its cone
+  // widened where the mirror direction changes fast across the screen.
+  float g = g0.a;
+  vec3 mirrored = reflect(rd, g1.xyz);
+  float widened = rho * (1.0 + 400.0 * max(length(dFdx(mirrored)), length(dFdy(mirrored))));
+  bool surfaceBehind = g <= 0.999 * farDistance;
+  bool reflecting = reflection && surfaceBehind && reflectionWeight != 0.0;
+  vec3 origin = reflection ? eye + rd * g + (mirrored * 10.0 + 2.0 * g1.xyz) * 0.1 * rho * g : eye;
+  vec3 direction = reflection ? mirrored : rd;
+  float traceRho = reflection ? widened : rho;
+  int budget = gbuffer ? int(marchBudget) : (reflecting ? int(0.7 * float(int(marchBudget))) : 0);
+  // The branches below cost their straight-line code in every pass; they
+  // are there for the loops inside, which end at once where masked off.
+  Hit hit;
+  Surface s;
+  if (gbuffer || reflection) {
+    hit = traceRay(origin, direction, gbuffer ? g : startDistance, budget, traceRho, gbuffer, g);
+    if (reflection) hit.hit = hit.hit && surfaceBehind;
+    s = surfaceAt(hit, direction, traceRho, gbuffer);
+  }
+
+  // Shading: the traced hit (reflection pass) or the G-buffer's surface at
+  // the pixel (final pass).
+  float dist = g0.a;
+  bool useOcclusion = !reflection && offscreen == 0.0;
+  float occlusion = useOcclusion ? texture(occlusionInput, uv).r : 1.0;
+  vec4 reflectionSample = texture(reflectionInput, uv);
+  Material stored = Material(g0.rgb, g1.a, g2.a, g2.rgb, g3.a, vec3(0.0), 0.0);
+  vec3 shaded = vec3(0.0);
+  if (reflection || shading)
+    shaded = shadeSurface(reflection ? hit.pos : eye + rd * dist, reflection ? s.shadingNormal : g1.xyz,
+                           reflection ? hit.normal : g3.xyz, reflection ? -direction : -rd,
+                           reflection ? s.mat : stored, reflection ? vec4(0.0) : reflectionSample, reflection,
+                           useOcclusion, occlusion);
+
+  if (coarse) {
+    float d = coarseStart(q, eye, rd);
+    output0 = vec4(0.0, 0.0, 0.0, d);
+    if (!isFinite(output0) || d < 0.0) output0 = vec4(1000.0, 0.0, 0.0, 0.0);
+  } else if (gbuffer) {
+    if (debugView == 9.0) {
+      int iterations = int(hit.march.relativeIterations * float(budget) + 0.5);
+      imageAtomicMax(tileCounterImage, ivec2(gl_FragCoord.xy) / ivec2(4, 8), iterations);
+    }
+    if (!hit.hit) {
+      output0 = vec4(0.0, 0.0, 0.0, farDistance);
+      gl_FragDepth = 1.0;
+    } else {
+      output0 = vec4(s.mat.color, hit.dist);
+      output1 = vec4(s.shadingNormal, s.mat.metallic);
+      output2 = vec4(s.mat.emission, s.mat.roughness);
+      output3 = vec4(hit.normal, s.mat.clearcoat);
+      gl_FragDepth = windowDepth(hit.pos);
+      bool broken = !isFinite(output0) || !isFinite(output1) || !isFinite(output2) || !isFinite(output3) ||
+                    vmin(output0.rgb) < 0.0 || output0.a < 0.0 || vmin(output2.rgb) < 0.0 || output2.a < 0.0;
+      if (broken) output0 = vec4(0.0, 1000.0, 0.0, isFinite(hit.dist) && hit.dist >= 0.0 ? hit.dist : 0.0);
+    }
+  } else if (reflection) {
+    if (!reflecting) {
+      output0 = vec4(0.0);
+    } else if (!hit.hit) {
+      output0 = vec4(0.0, 0.0, 0.0, farDistance);
+    } else {
+      output0 = vec4(shaded, hit.dist);
+      if (!isFinite(output0) || vmin(output0) < 0.0) output0 = vec4(0.0);
+    }
+  } else if (shading) {
+    vec3 picture = debugView != 0.0 ? diagnosticView(debugView, px, g0, g1, g2, g3, reflectionSample, uv) : vec3(-1.0);
+    if (picture.r < 0.0) {
+      if (dist < 0.999 * farDistance) {
+        picture = shaded;
+      } else {
+        picture = proceduralSky > 0.0 ? sceneSky(rd) : environment(rd, missRoughness) * missTint;
+      }
+      float weight = exp(-dist * pow(0.3, fogExponent));
+      vec3 fog = proceduralSky > 0.5 ? sceneSky(rd) : fogColor;
+      picture = mix(fog, picture, weight);
+      picture = sceneVolumetric(eye, rd, dist, picture);
+      if (overlaySwitch > 0.5) picture = overlayPanel(picture, gl_FragCoord.xy);
+    }
+    output0 = vec4(picture, dist);
+    output1 = vec4(g2.rgb, 1.0);
+    if (!isFinite(output0) || vmin(output0) < 0.0)
+      output0 = vec4(1000.0, 1000.0, 1000.0, isFinite(dist) ? max(dist, 0.0) : 0.0);
+  }
 }

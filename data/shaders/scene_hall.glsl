@@ -187,6 +187,12 @@ void lampArch(vec3 p) {
   vec3 leg = vec3(abs(c.x) - abs(foot.x), p.y - (floorHeight + arcCentre.y + foot.y) * 0.5, c.z);
   float legs = sdBox(leg, vec3(truss.x * 1.4, max((arcCentre.y + foot.y - floorHeight) * 0.5, 0.0), truss.y * 1.4));
   addShape(min(ring, legs), 2, metalColor, p, 1.0, vec4(0.0));
+  // Every lamp housing lies within `reach` of its lamp, and every lamp on the
+  // circle of the arch: where that bound cannot beat the nearest shape so
+  // far, the housings (their aim is the costly part) cannot either.
+  float reach = max(lampSize.y * 0.5 + lampSize.x, truss.z + 0.07);
+  float lampBound = length(vec2(length(c.xy) - arcRadius, c.z)) - reach;
+  if (lampBound >= nearestDistance) return;
   // The two lamps nearest to p.
   float phi = atan(c.x, c.y);
   float f = n > 0 ? (phi / (arcFraction * TAU) + 0.5) * float(2 * n) : 0.0;

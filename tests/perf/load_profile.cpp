@@ -8,6 +8,7 @@
 // alone per level and filter kind; with --shader-dir it rebuilds programs 0,
 // 25 and 26 from the GLSL files of a folder first, so a changed text can be
 // measured without rebuilding the show.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -299,33 +300,62 @@ void profileWarmUp() {
   context.postGraph->profiler = nullptr;
 }
 
+// The fastest of the frames per node: on a shared machine the mean drifts
+// with the load of others, the minimum much less.
+struct FastestNodes {
+  std::vector<double> ms;
+  void add(const PassProfiler& frame) {
+    ms.resize(static_cast<size_t>(frame.nodeCount()), 1e30);
+    for (int32_t i = 0; i < frame.nodeCount(); ++i) ms[i] = std::min(ms[i], frame.milliseconds(i));
+  }
+  void print(const char* what, bool sceneNames) const {
+    double total = 0.0;
+    std::printf("  %s, fastest GPU ms:", what);
+    for (size_t i = 1; i < ms.size(); ++i) {
+      total += ms[i];
+      if (sceneNames && i < 9) {
+        std::printf(" %s %.1f", kSceneNodeNames[i], ms[i]);
+      } else {
+        std::printf(" %zu:%.1f", i, ms[i]);
+      }
+    }
+    std::printf("  total %.1f\n", total);
+  }
+};
+
 void profileBeats(const Options& o) {
   EngineContext& context = EngineContext::instance();
   for (float beat : o.beats) {
     PassProfiler sceneProfiler(context.sceneGraph->nodeCount());
     PassProfiler postProfiler(context.postGraph->nodeCount());
+    FastestNodes sceneFastest, postFastest;
+    double fastestCpu = 1e30, cpuSum = 0.0, wallSum = 0.0;
     for (int k = 0; k < 2; ++k) renderFrameAt(beat);  // first use of this scene's variants
     glFinish();
     context.sceneGraph->profiler = &sceneProfiler;
     context.postGraph->profiler = &postProfiler;
-    double s = timed([&] {
-      for (int k = 0; k < o.frames; ++k) {
-        renderFrameAt(beat);
-        sceneProfiler.collect();
-        postProfiler.collect();
-      }
-    });
+    for (int k = 0; k < o.frames; ++k) {
+      wallSum += timed([&] { renderFrameAt(beat); });
+      cpuSum += lastCpuSeconds;
+      fastestCpu = std::min(fastestCpu, lastCpuSeconds);
+      sceneProfiler.reset();
+      postProfiler.reset();
+      sceneProfiler.collect();
+      postProfiler.collect();
+      sceneFastest.add(sceneProfiler);
+      postFastest.add(postProfiler);
+    }
     context.sceneGraph->profiler = nullptr;
     context.postGraph->profiler = nullptr;
-    std::printf("beat %.1f at %dx%d: %.1f ms per frame (cpu %.1f)\n", beat, o.width, o.height, 1000.0 * s / o.frames,
-                1000.0 * lastCpuSeconds / o.frames);
+    std::printf("beat %.1f at %dx%d: %.1f ms per frame (cpu %.1f, fastest cpu %.1f)\n", beat, o.width, o.height,
+                1000.0 * wallSum / o.frames, 1000.0 * cpuSum / o.frames, 1000.0 * fastestCpu);
     if (!o.outputDir.empty()) {
       char name[64];
       std::snprintf(name, sizeof name, "/beat_%06.2f.png", beat);
       writePng(o.outputDir + name, readScreen(o.width, o.height));
     }
-    printNodes("scene graph", sceneProfiler, true);
-    printNodes("post graph", postProfiler, false);
+    sceneFastest.print("scene graph", true);
+    postFastest.print("post graph", false);
   }
 }
 
