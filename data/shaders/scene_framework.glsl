@@ -187,21 +187,28 @@ float floorHit(vec3 origin, vec3 direction) {
 // that must overlap along it, gives a start distance that no ray of the
 // texel's full-resolution pixels can overshoot.
 
-float coneMarch(vec3 origin, vec3 direction, float m) {
+// The start sample is the loop's first iteration, so a pass that does not
+// march (budget -1) pays for one distance query, not two.
+float coneMarch(vec3 origin, vec3 direction, float m, int budget) {
   float k = 1.0 / (m + 1.0);
   float u = 0.001;
-  float r = sceneDistance(origin + direction * u);
-  float marchSign = r < 0.0 ? -1.0 : 1.0;
-  r *= marchSign;
-  float a = u * m * k;
-  float b = u * a - r * r * k;
-  float gap = sqrt(max(a * a - b, 0.0)) - a;
-  int budget = int(coarseBudget);
-  for (int i = 0; i < budget; ++i) {
-    float next = u + r;
-    float nextR = max(marchSign * sceneDistance(origin + direction * next), 0.0);
-    a = next * m * k;
-    b = next * a - nextR * nextR * k;
+  float r = 0.0;
+  float marchSign = 1.0;
+  float gap = 0.0;
+  for (int i = -1; i < budget; ++i) {
+    float next = i < 0 ? u : u + r;
+    float value = sceneDistance(origin + direction * next);
+    if (i < 0) {
+      marchSign = value < 0.0 ? -1.0 : 1.0;
+      r = value * marchSign;
+      float a = u * m * k;
+      float b = u * a - r * r * k;
+      gap = sqrt(max(a * a - b, 0.0)) - a;
+      continue;
+    }
+    float nextR = max(marchSign * value, 0.0);
+    float a = next * m * k;
+    float b = next * a - nextR * nextR * k;
     float disc = a * a - b;
     if (disc <= 0.0) break;
     float root = sqrt(disc);
@@ -615,7 +622,7 @@ vec3 shadeSurface(vec3 pos, vec3 n, vec3 g, vec3 v, Material mat, vec4 reflectio
 
 // Coarse pass (node 1): the conservative start distance of the cone through
 // the coarse texel whose centre ray is (eye, rd) at the unjittered q.
-float coarseStart(vec2 q, vec3 eye, vec3 rd) {
+float coarseStart(vec2 q, vec3 eye, vec3 rd, int budget) {
   float t = 1.0 / passSize().y;
   vec2 u1 = q.x < q.y ? q + t * vec2(1.0, -1.0) : q + t * vec2(-1.0, 1.0);
   vec2 u2 = -q.x < q.y ? q + t * vec2(-1.0, -1.0) : q + t * vec2(1.0, 1.0);
@@ -624,7 +631,7 @@ float coarseStart(vec2 q, vec3 eye, vec3 rd) {
   vec3 cornerRay = normalize(vec3(corner, focalDepth()));
   vec3 c = cross(centreRay, cornerRay);
   float s2 = dot(c, c);
-  return coneMarch(eye, rd, s2 / (1.0 - s2));
+  return coneMarch(eye, rd, s2 / (1.0 - s2), budget);
 }
 
 // Everything a pass needs to know about the surface its ray found.
@@ -802,7 +809,7 @@ void main() {
                            useOcclusion, occlusion);
 
   if (coarse) {
-    float d = coarseStart(q, eye, rd);
+    float d = coarseStart(q, eye, rd, int(coarseBudget));
     output0 = vec4(0.0, 0.0, 0.0, d);
     if (!isFinite(output0) || d < 0.0) output0 = vec4(1000.0, 0.0, 0.0, 0.0);
   } else if (gbuffer) {
