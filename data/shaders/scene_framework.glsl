@@ -119,7 +119,12 @@ bool isFinite(float x) { return !isnan(x) && !isinf(x); }
 bool isFinite(vec3 v) { return isFinite(v.x) && isFinite(v.y) && isFinite(v.z); }
 bool isFinite(vec4 v) { return isFinite(v.xyz) && isFinite(v.w); }
 
-float schlick(float f0, float f90, float x) { return f0 + (f90 - f0) * pow(1.0 - x, 5.0); }
+// The fifth power by multiplication: pow() costs an exp2 and a log2 here.
+float schlick(float f0, float f90, float x) {
+  float m = 1.0 - x;
+  float m2 = m * m;
+  return f0 + (f90 - f0) * (m2 * m2 * m);
+}
 
 // ---------------------------------------------------------------------------
 // 2. Camera rays.

@@ -20,6 +20,13 @@
 #include <unistd.h>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include "app/demo_globals.h"
 #include "app/gl_entry_table.h"
 #include "app/loading_screen.h"
@@ -334,6 +341,9 @@ void profileBeats(const Options& o) {
     glFinish();
     context.sceneGraph->profiler = &sceneProfiler;
     context.postGraph->profiler = &postProfiler;
+    // Under callgrind --instr-atstart=no only these frames are counted: an
+    // instruction count that the load of other processes does not change.
+    CALLGRIND_START_INSTRUMENTATION;
     for (int k = 0; k < o.frames; ++k) {
       wallSum += timed([&] { renderFrameAt(beat); });
       cpuSum += lastCpuSeconds;
@@ -345,6 +355,7 @@ void profileBeats(const Options& o) {
       sceneFastest.add(sceneProfiler);
       postFastest.add(postProfiler);
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     context.sceneGraph->profiler = nullptr;
     context.postGraph->profiler = nullptr;
     std::printf("beat %.1f at %dx%d: %.1f ms per frame (cpu %.1f, fastest cpu %.1f)\n", beat, o.width, o.height,
