@@ -5,6 +5,7 @@
 //   Material sceneMaterial(MaterialRef r, SurfaceInfo s)   materials 0 to 9
 //   int sceneLightCount(); Light sceneLight(int i)         the light rig
 //   float sceneLightShape(int i, Light l, vec3 pos)        per-point light factor
+//   void scenePrepare()                           once per pixel, before anything else
 //   vec3 sceneSky(vec3 direction)                 the procedural sky
 //   float sceneAnalytic(vec3 ro, vec3 rd, out vec3 n)      one exact object or NO_HIT
 //   vec3 sceneVolumetric(vec3 ro, vec3 rd, float dist, vec3 c)
@@ -755,6 +756,7 @@ void main() {
   output2 = vec4(0.0);
   output3 = vec4(0.0);
   gl_FragDepth = gl_FragCoord.z;
+  scenePrepare();
   int pass = int(nodeIndex);
   bool coarse = pass == PASS_COARSE;
   bool gbuffer = pass == PASS_GBUFFER;

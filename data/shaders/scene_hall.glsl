@@ -119,15 +119,31 @@ vec3 lampPosition(int i, int n) {
   return arcCentre + arcRadius * vec3(sin(phi), cos(phi), 0.0);
 }
 
+vec2 aimPitchTurn, aimRollTurn, aimYawTurn;  // (cos, sin)
+float spotInner, spotOuter;                  // cosines of the cone angles
+
+void turn(inout vec2 p, vec2 cs) { p = cs.x * p + cs.y * vec2(-p.y, p.x); }
+
 vec3 lampAim(int i, vec3 pos) {
   vec3 inward = normalize(arcCentre - pos);
-  rotate(inward.yz, radians(aimPitch));
-  rotate(inward.xy, radians(aimRoll));
-  rotate(inward.zx, radians(aimYaw));
+  turn(inward.yz, aimPitchTurn);
+  turn(inward.xy, aimRollTurn);
+  turn(inward.zx, aimYawTurn);
   float s = float(i) * 3.0 + aimSeed * 17.0;
   vec3 spread = vec3(hash11(s), hash11(s + 1.0), hash11(s + 2.0)) * 2.0 - 1.0;
   vec3 target = aimPoint + aimSpread * spread * vec3(1.0, 0.2, 1.0);
   return normalize(mix(inward, normalize(target - pos), aimWeight));
+}
+
+// Once per pixel, before any shape or light: the aim turns and the spot
+// cone, which no lamp and no pixel changes. (This driver hoists nothing out
+// of the distance queries, which ask for two lamps' aims every time.)
+void scenePrepare() {
+  aimPitchTurn = vec2(cos(radians(aimPitch)), sin(radians(aimPitch)));
+  aimRollTurn = vec2(cos(radians(aimRoll)), sin(radians(aimRoll)));
+  aimYawTurn = vec2(cos(radians(aimYaw)), sin(radians(aimYaw)));
+  spotInner = cos(radians(spotCone.x));
+  spotOuter = cos(radians(spotCone.y));
 }
 
 // Lamps light up in pairs, from both feet of the arch towards its apex, each
@@ -144,16 +160,16 @@ vec3 lampColor(int i) { return spotColor; }
 
 Light sceneLight(int i) {
   int n = lampHalfCount();
-  vec3 pos = lampPosition(i, n);
   float intensity = spotIntensity * lampOn(i, n) * 0.01 * rigGain;
+  vec3 pos = lampPosition(i, n);
   return Light(pos, lampAim(i, pos), 0.0, lampRadius, lampColor(i) * 100.0, intensity);
 }
 
 // Spot profile: a little spill everywhere, a soft-edged cone, a hot core.
 float sceneLightShape(int i, Light light, vec3 pos) {
   float c = dot(normalize(pos - light.pos), light.axis);
-  float inner = cos(radians(spotCone.x));
-  float cone = smoothstep(cos(radians(spotCone.y)), inner, c);
+  float inner = spotInner;
+  float cone = smoothstep(spotOuter, inner, c);
   float core = spotProfile.y * exp(-spotProfile.z * (1.0 - c) / max(1.0 - inner, 1e-4));
   return spotProfile.x + cone * cone * (1.0 + core);
 }

@@ -67,6 +67,8 @@ Light sceneLight(int i) {
 
 float sceneLightShape(int i, Light light, vec3 pos) { return 1.0; }
 
+void scenePrepare() {}
+
 // ---------------------------------------------------------------------------
 // Shapes.
 
