@@ -122,8 +122,6 @@ vec3 lampPosition(int i, int n) {
 vec2 aimPitchTurn, aimRollTurn, aimYawTurn;  // (cos, sin)
 float spotInner, spotOuter;                  // cosines of the cone angles
 
-void turn(inout vec2 p, vec2 cs) { p = cs.x * p + cs.y * vec2(-p.y, p.x); }
-
 vec3 lampAim(int i, vec3 pos) {
   vec3 inward = normalize(arcCentre - pos);
   turn(inward.yz, aimPitchTurn);

@@ -67,7 +67,14 @@ Light sceneLight(int i) {
 
 float sceneLightShape(int i, Light light, vec3 pos) { return 1.0; }
 
-void scenePrepare() {}
+// Once per pixel, before any shape or light: the turns of the space frame
+// and of the light ring, which no pixel changes.
+vec2 frameTurn, ringShapeTurn;  // (cos, sin)
+
+void scenePrepare() {
+  frameTurn = vec2(cos(shapeParamB), sin(shapeParamB));
+  ringShapeTurn = vec2(cos(-ringTurn * TAU), sin(-ringTurn * TAU));
+}
 
 // ---------------------------------------------------------------------------
 // Shapes.
@@ -108,7 +115,7 @@ void spaceFrame(vec3 p) {
   float period = frameLayout.x;
   float radius = frameLayout.y;
   vec3 q = p;
-  rotate(q.xz, shapeParamB);
+  turn(q.xz, frameTurn);
   q.y -= shapeParamA;
   // Beams: each one lives in a cell shifted half a period along its axis,
   // so a cell holds exactly one beam from node to node and can drop it.
@@ -152,13 +159,13 @@ void floatingCrystals(vec3 p) {
   float r = 1.7 * (1.0 + 0.08 * pulse);
   vec3 local = crystalFrame(q - centre, sector);
   float d = crystal(local, r, kind);
-  float angle = atan(p.z, p.x) / TAU;
-  addShape(d, 3, vec3(1.0), local / r, r, vec4(kind, angle, 0.0, 0.0));
+  // The angle around the well (the edge hue) is the material's to take.
+  addShape(d, 3, vec3(1.0), local / r, r, vec4(kind, 0.0, 0.0, 0.0));
 }
 
 void lightRing(vec3 p) {
   vec3 q = p - vec3(0.0, RING_HEIGHT, 0.0);
-  rotate(q.xz, -ringTurn * TAU);
+  turn(q.xz, ringShapeTurn);
   float halo = length(vec2(length(q.xz) - RING_RADIUS, q.y)) - 0.05;
   addShape(halo, 7, vec3(0.3), q, 1.0, vec4(0.0));
   vec3 s = q;
@@ -224,7 +231,8 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     // Only a few node crystals glow, and dimly.
     float gain = r.i == 3 ? 1.0 : 0.25 * step(0.85, r.params.y);
     vec4 params = r.params;
-    if (r.i == 4) params.y = params.y * 0.3 + atan(s.pos.z, s.pos.x) / TAU;
+    float around = atan(s.pos.z, s.pos.x) / TAU;
+    params.y = r.i == 3 ? around : params.y * 0.3 + around;
     m.emission = crystalEdgeGlow(MaterialRef(r.i, r.color, r.pos, r.scale, params), s, gain);
   } else if (r.i == 5) {
     // Sphere light: a white-hot centre fading to its colour at the rim.

@@ -236,6 +236,10 @@ void rotate(inout vec2 p, float a) {
   p = cos(a) * p + sin(a) * vec2(-p.y, p.x);
 }
 
+// The same turn with its cosine and sine given, for angles that a scene
+// prepares once per pixel.
+void turn(inout vec2 p, vec2 cs) { p = cs.x * p + cs.y * vec2(-p.y, p.x); }
+
 // Rotation by exactly 45 degrees.
 void rotate45(inout vec2 p) {
   p = (p + vec2(p.y, -p.x)) * 0.70710678;
