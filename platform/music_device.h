@@ -12,8 +12,9 @@ struct MusicDeviceEvents {
   bool closed;          // the device has closed (after close())
 };
 
-// Calls come from the worker thread, except restart() and position(), which
-// the main thread makes once the worker has opened and primed the device.
+// Calls come from the worker thread, except pause(), restart() and
+// position(), which the main thread makes once the worker has opened and
+// primed the device.
 class MusicDevice {
  public:
   virtual ~MusicDevice() = default;
@@ -29,8 +30,13 @@ class MusicDevice {
   // Starts (or continues) playback of the queued buffers.
   virtual void restart() = 0;
   // Frames played so far: 0 until playback starts, never decreasing while
-  // the device is open, and the total written once everything has played.
+  // the device is open (until a flush), and the total written once
+  // everything has played.
   virtual uint32_t position() = 0;
+  // Drops every queued buffer unplayed (none of them is reported done) and
+  // restarts the played count at 0; the device stays paused or playing as it
+  // was, and the next write() starts again at slot 0.
+  virtual void flush() = 0;
   // Waits at most `milliseconds` for a buffer to finish or the device to
   // close, and reports what happened.
   virtual MusicDeviceEvents wait(uint32_t milliseconds) = 0;

@@ -46,6 +46,7 @@ class AlsaMusicDevice final : public MusicDevice {
   void restart() override;
   uint32_t position() override { return static_cast<uint32_t>(heard_.load()); }
   MusicDeviceEvents wait(uint32_t milliseconds) override;
+  void flush() override;
   void close() override;
 
  private:
@@ -65,6 +66,7 @@ class AlsaMusicDevice final : public MusicDevice {
   snd_pcm_t* pcm_ = nullptr;
   int32_t channels_ = 0;
   bool started_ = false;  // restart() has been called
+  bool paused_ = false;   // pause() since the last restart()
   bool closed_ = false;
   uint64_t written_ = 0;  // frames handed to ALSA
   std::atomic<uint64_t> heard_{0};
@@ -148,7 +150,7 @@ void AlsaMusicDevice::pump() {
     written_ += static_cast<uint64_t>(n);
   }
   // After a starved stretch the PCM is prepared again; once playing, keep it so.
-  if (started_ && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
+  if (started_ && !paused_ && snd_pcm_state(pcm_) == SND_PCM_STATE_PREPARED) {
     snd_pcm_sframes_t delay = 0;
     if (snd_pcm_delay(pcm_, &delay) == 0 && delay > 0) snd_pcm_start(pcm_);
   }
@@ -186,6 +188,7 @@ int32_t AlsaMusicDevice::collectDone() {
 void AlsaMusicDevice::pause() {
   std::lock_guard<std::mutex> lock(mutex_);
   // Before the first restart() the start threshold already holds the PCM.
+  paused_ = true;
   if (pcm_ && snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING) snd_pcm_pause(pcm_, 1);
 }
 
@@ -193,6 +196,7 @@ void AlsaMusicDevice::restart() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!pcm_) return;
   started_ = true;
+  paused_ = false;
   snd_pcm_state_t state = snd_pcm_state(pcm_);
   if (state == SND_PCM_STATE_PAUSED) {
     snd_pcm_pause(pcm_, 0);
@@ -215,6 +219,19 @@ MusicDeviceEvents AlsaMusicDevice::wait(uint32_t milliseconds) {
     if (events.buffersDone > 0 || waited >= milliseconds) return events;
     std::this_thread::sleep_for(std::chrono::milliseconds(MEASURE_MS));
   }
+}
+
+void AlsaMusicDevice::flush() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (pcm_) {
+    snd_pcm_drop(pcm_);
+    snd_pcm_prepare(pcm_);
+  }
+  head_ = 0;
+  count_ = 0;
+  queuedEnd_ = 0;
+  written_ = 0;
+  heard_.store(0);
 }
 
 void AlsaMusicDevice::close() {

@@ -46,10 +46,27 @@ class WaveOutMusicDevice final : public MusicDevice {
     // The header is still prepared from its last use; preparing again is harmless.
     waveOutPrepareHeader(device_, &header, sizeof(WAVEHDR));
     waveOutWrite(device_, &header, sizeof(WAVEHDR));
+    ++outstanding_;
   }
 
-  void pause() override { waveOutPause(device_); }
-  void restart() override { waveOutRestart(device_); }
+  void pause() override {
+    paused_ = true;
+    waveOutPause(device_);
+  }
+  void restart() override {
+    paused_ = false;
+    waveOutRestart(device_);
+  }
+
+  void flush() override {
+    // The reset returns every queued buffer and sets the position to 0;
+    // their done messages arrive later and are not reported. A reset device
+    // plays what is written next unless it is paused again.
+    waveOutReset(device_);
+    swallowDone_ += outstanding_;
+    outstanding_ = 0;
+    if (paused_) waveOutPause(device_);
+  }
 
   uint32_t position() override {
     // Without a device the call fails and the zeroed record reads 0.
@@ -73,7 +90,12 @@ class WaveOutMusicDevice final : public MusicDevice {
           closed_ = true;
           break;
         case MM_WOM_DONE:
-          ++events.buffersDone;
+          if (swallowDone_ > 0) {
+            --swallowDone_;
+          } else {
+            ++events.buffersDone;
+            --outstanding_;
+          }
           break;
         default:
           TranslateMessage(&message);
@@ -96,6 +118,9 @@ class WaveOutMusicDevice final : public MusicDevice {
   WAVEFORMATEX format_ = {};
   WAVEHDR headers_[MUSIC_BUFFER_COUNT] = {};
   bool closed_ = false;
+  bool paused_ = false;
+  int32_t outstanding_ = 0;  // written, not yet reported done
+  int32_t swallowDone_ = 0;  // done messages of flushed buffers still to come
 };
 
 struct ThreadStart {

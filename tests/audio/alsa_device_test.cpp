@@ -105,6 +105,27 @@ TEST_F(AlsaDevice, PlayerPlaysTheDecodedMusicAndTheClockStopsAtTheEnd) {
   EXPECT_TRUE(std::equal(heard.begin(), heard.end(), player.samples()));
 }
 
+TEST_F(AlsaDevice, SeekWhilePausedPlaysFromTheTargetOnly) {
+  useFileOutput();
+  const std::vector<uint8_t> ogg = encodeOggVorbis(2, makeTestTone(2, 30000));
+  MusicPlayer player;
+  ASSERT_TRUE(player.loadFromMemory(ogg.data(), ogg.size()));
+  player.seek(12000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(player.position(), 12000u) << "still paused after the seek";
+  player.resume();
+  for (auto until = Clock::now() + std::chrono::seconds(5); player.position() < 30000 && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(player.position(), 30000u);
+  EXPECT_TRUE(player.stop());
+  // The file plugin records what was handed to ALSA, dropped or not: the
+  // eight primed buffers, then the music from the target to its end.
+  const std::vector<int16_t> heard = played();
+  ASSERT_EQ(heard.size(), size_t{16384 + 18000} * 2);
+  EXPECT_TRUE(std::equal(heard.begin() + 16384 * 2, heard.end(), player.samples() + 12000 * 2));
+}
+
 TEST_F(AlsaDevice, NoDeviceMeansSilenceAtBeatZero) {
   useConfig("{ type hw card 99 }");
   MusicDevice* device = platformCreateMusicDevice();

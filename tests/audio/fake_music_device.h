@@ -1,5 +1,6 @@
 // A music device for tests: it records what the ring writes, plays nothing,
-// and reports buffers done only when the test says so. Thread-safe, since
+// and reports buffers done only when the test says so. A flush forgets the
+// recorded writes and the position, as a device forgets its queue. Thread-safe, since
 // the player's worker drives it while the test thread inspects it.
 #pragma once
 #include <atomic>
@@ -54,6 +55,13 @@ class FakeMusicDevice final : public MusicDevice {
     ++waits;
     return events;
   }
+  void flush() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++flushes;
+    position_ = 0;
+    pendingDone_ = 0;
+    writes_.clear();
+  }
   void close() override {
     std::lock_guard<std::mutex> lock(mutex_);
     ++closes;
@@ -73,7 +81,7 @@ class FakeMusicDevice final : public MusicDevice {
     std::lock_guard<std::mutex> lock(mutex_);
     return writes_;
   }
-  std::atomic<int32_t> opens{0}, pauses{0}, restarts{0}, closes{0}, waits{0};
+  std::atomic<int32_t> opens{0}, pauses{0}, restarts{0}, closes{0}, waits{0}, flushes{0};
   std::atomic<int32_t> openedChannels{0};
   std::atomic<uint32_t> openedRate{0};
   std::atomic<size_t> writesBeforePause{0};
