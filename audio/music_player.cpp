@@ -127,7 +127,11 @@ uint32_t MusicPlayer::position() {
   uint32_t handled = seeksHandled_.load();
   if (seeksRequested_.load() != handled) return seekTarget_.load();
   if (workerState_.load() != Primed) return deviceBase_.load();
-  uint32_t played = deviceBase_.load() + device_->position();
+  MusicClockReport report;
+  uint64_t heard = device_->clockReport(&report)
+                       ? clock_.read(report, device_->monotonicNanoseconds(), MUSIC_SAMPLE_RATE, handled)
+                       : device_->position();
+  uint32_t played = deviceBase_.load() + static_cast<uint32_t>(heard);
   // A seek that began while the device was read: its target is the answer.
   if (seeksRequested_.load() != handled) return seekTarget_.load();
   return played;
@@ -143,3 +147,5 @@ void MusicPlayer::setManualClockSamples(uint32_t samples) {
   manualSamples_.store(samples);
   manualClock_.store(true);
 }
+
+uint32_t MusicPlayer::underruns() { return workerState_.load() == Primed ? device_->underruns() : 0; }

@@ -24,6 +24,7 @@
 #include <cstdint>
 
 #include "audio/music_ring.h"
+#include "audio/sample_clock.h"
 
 class MusicDevice;
 
@@ -51,13 +52,17 @@ class MusicPlayer {
   // Silence in place of the music from now on (the queued sound is replaced
   // too); the clock is unaffected.
   void setMuted(bool muted);
-  // Frames played (the manual clock's value when that is set).
+  // Frames heard (the manual clock's value when that is set): the device's
+  // latest measurement run on with the monotonic clock, never past what
+  // was written, never backwards (between seeks). Called from one thread.
   uint32_t position();
   // Asks the worker to close the device and waits for it at most 10 000 ms,
   // looking every 8 ms. True unless the wait timed out; true at once when
   // there is no worker.
   bool stop();
   void setManualClockSamples(uint32_t samples);
+  // Times the device ran dry while playing (0 without a device).
+  uint32_t underruns();
 
   // The decoded music (null / 0 before a successful load).
   const int16_t* samples() const { return ring_.samples; }
@@ -86,6 +91,7 @@ class MusicPlayer {
   std::atomic<uint32_t> seekTarget_{0};
   std::atomic<uint32_t> deviceBase_{0};
   std::atomic<bool> muted_{false};
+  SampleClock clock_;  // position()'s, on the main thread
 };
 
 // The show's player.

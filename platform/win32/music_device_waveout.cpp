@@ -2,7 +2,9 @@
 // mapper), 16-bit PCM at 44100 Hz, with its open, close and done messages
 // posted to the worker thread (CALLBACK_THREAD); and the worker thread.
 // The eight buffer slots are WAVEHDR records pointing into the decoded
-// samples; a finished buffer comes back as one MM_WOM_DONE message.
+// samples; a finished buffer comes back as one MM_WOM_DONE message. The
+// clock is waveOutGetPosition as it stands (no extrapolation); the worker
+// runs at the highest normal thread priority.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -131,6 +133,8 @@ struct ThreadStart {
 DWORD WINAPI musicThreadMain(LPVOID parameter) {
   ThreadStart start = *static_cast<ThreadStart*>(parameter);
   delete static_cast<ThreadStart*>(parameter);
+  // Refills must not wait behind the show's own work.
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
   start.body(start.argument);
   return 0;
 }

@@ -47,6 +47,17 @@ class FakeMusicDevice final : public MusicDevice {
     std::lock_guard<std::mutex> lock(mutex_);
     return position_;
   }
+  // Measurements only once the test has given one (setReport); the time is
+  // the test's (setNow).
+  bool clockReport(MusicClockReport* report) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *report = report_;
+    return reports_;
+  }
+  int64_t monotonicNanoseconds() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nowNs_;
+  }
   MusicDeviceEvents wait(uint32_t) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::lock_guard<std::mutex> lock(mutex_);
@@ -59,6 +70,7 @@ class FakeMusicDevice final : public MusicDevice {
     std::lock_guard<std::mutex> lock(mutex_);
     ++flushes;
     position_ = 0;
+    report_ = MusicClockReport{0, 0, nowNs_, false};
     pendingDone_ = 0;
     writes_.clear();
   }
@@ -77,6 +89,15 @@ class FakeMusicDevice final : public MusicDevice {
     std::lock_guard<std::mutex> lock(mutex_);
     position_ = frames;
   }
+  void setReport(const MusicClockReport& report) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    report_ = report;
+    reports_ = true;
+  }
+  void setNow(int64_t nanoseconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nowNs_ = nanoseconds;
+  }
   std::vector<RecordedWrite> writes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return writes_;
@@ -94,4 +115,7 @@ class FakeMusicDevice final : public MusicDevice {
   int32_t pendingDone_ = 0;
   uint32_t position_ = 0;
   bool closed_ = false;
+  bool reports_ = false;
+  MusicClockReport report_ = {0, 0, 0, false};
+  int64_t nowNs_ = 0;
 };

@@ -2,10 +2,11 @@
 // device that plays in real time: the user's ALSA device, or the PulseAudio
 // null sink that run_with_null_sink.sh starts) and reads the player's
 // position every 0.2 ms against the monotonic clock, once without and once
-// with a CPU load of two busy threads per core. Prints one table row per run.
+// with a CPU load of two busy threads per core. Prints one table row per run
+// (times in milliseconds; the columns are described in clock_stats.h).
 // Exits 1 when the clock never moved or went backwards.
 //
-//   clock_bench [--music FILE] [--seconds N] [--no-load | --load-only]
+//   clock_bench [--music FILE] [--seconds N] [--no-load | --load-only] [--trace FILE]
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -29,6 +30,7 @@ struct Options {
   double seconds = 60;
   bool withoutLoad = true;
   bool withLoad = true;
+  std::string trace;  // file for every (time, position) change of the runs
 };
 
 bool parse(int argc, char** argv, Options& o) {
@@ -43,12 +45,14 @@ bool parse(int argc, char** argv, Options& o) {
         std::fprintf(stderr, "clock_bench: --seconds wants a number from 2 to 3600\n");
         return false;
       }
+    } else if (a == "--trace" && i + 1 < argc) {
+      o.trace = argv[++i];
     } else if (a == "--no-load") {
       o.withLoad = false;
     } else if (a == "--load-only") {
       o.withoutLoad = false;
     } else {
-      std::fprintf(stderr, "usage: clock_bench [--music FILE] [--seconds N] [--no-load | --load-only]\n");
+      std::fprintf(stderr, "usage: clock_bench [--music FILE] [--seconds N] [--no-load | --load-only] [--trace FILE]\n");
       return false;
     }
   }
@@ -94,13 +98,29 @@ bool runOnce(const Options& o, bool load) {
   player.resume();
   const Clock::time_point start = Clock::now();
   for (;;) {
-    Clock::time_point now = Clock::now();
-    double t = std::chrono::duration<double>(now - start).count();
+    // A reading is timed by the monotonic clock on both sides; one that this
+    // thread lost the processor in the middle of is left out.
+    Clock::time_point before = Clock::now();
+    uint32_t position = player.position();
+    Clock::time_point after = Clock::now();
+    double t = std::chrono::duration<double>(before - start).count();
     if (t >= o.seconds) break;
-    samples.push_back(ClockSample{t, player.position()});
+    if (after - before < std::chrono::microseconds(50)) {
+      samples.push_back(ClockSample{t + std::chrono::duration<double>(after - before).count() / 2, position});
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   if (load) cpu.stop();
+  if (!o.trace.empty()) {
+    if (FILE* f = std::fopen(o.trace.c_str(), load ? "a" : "w")) {
+      for (size_t i = 0; i < samples.size(); ++i) {
+        if (i == 0 || samples[i].position != samples[i - 1].position) {
+          std::fprintf(f, "%s %.6f %u\n", load ? "load" : "idle", samples[i].seconds, samples[i].position);
+        }
+      }
+      std::fclose(f);
+    }
+  }
   ClockStats s = computeClockStats(samples, MUSIC_SAMPLE_RATE);
   std::printf("| %-9s | %6.1f | %7.1f | %5.2f / %5.2f | %5.3f / %5.3f / %5.3f | %8.1f | %4lld | %7.1f | %7.1f | %4u |\n",
               load ? "2x cores" : "none", s.firstMoveMs, s.startFreezeMs, s.updateP50Ms, s.updateP95Ms, s.jitterP50Ms,
