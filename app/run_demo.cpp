@@ -3,11 +3,14 @@
 // step, and the step total is known in advance so the bar fills exactly once.
 #include "app/run_demo.h"
 
+#include <cstdio>
+
 #include "app/demo_globals.h"
 #include "app/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
+#include "core/fatal.h"
 #include "core/load_sequence.h"
 #include "platform/window.h"
 #include "shaders/shader_program_table.h"
@@ -21,9 +24,17 @@ void openShowDisplay() {
   platformShowWindow();
 }
 
+// Music that cannot be played as it is ends the start-up before the loading
+// screen, with the file and the cause.
+void loadShowMusic(MusicPlayer& player, const char* fileName) {
+  if (player.load(fileName)) return;
+  char line[256];
+  std::snprintf(line, sizeof line, "cannot play the music %s: it %s", fileName, player.loadFailure());
+  fatalError(line);
+}
+
 void loadShow() {
-  // Without music the show runs silently and stays at beat 0.
-  musicPlayer.load("music.ogg");
+  loadShowMusic(musicPlayer, "music.ogg");
   createOutlineFonts();
   advanceLoading();  // the black second, then the first progress frame
   shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
@@ -33,6 +44,12 @@ void loadShow() {
 
 void startShowClock() {
   musicPlayer.resume();
+  // No sound device: the show plays silently on the monotonic clock.
+  if (const char* failure = musicPlayer.deviceFailure()) {
+    char line[256];
+    std::snprintf(line, sizeof line, "no sound, the show plays silently: %s", failure);
+    platformShowWarning(line);
+  }
 }
 
 void stopShowClock() {

@@ -31,6 +31,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -63,6 +64,7 @@ int64_t monotonicNow() {
 class AlsaMusicDevice final : public MusicDevice {
  public:
   bool open(int32_t channels, uint32_t rate) override;
+  const char* openError() override { return openError_; }
   void write(int32_t slot, const int16_t* samples, uint32_t frames) override;
   void pause() override;
   void restart() override;
@@ -93,6 +95,7 @@ class AlsaMusicDevice final : public MusicDevice {
   int32_t collectDone();
 
   std::mutex mutex_;
+  char openError_[160] = {};
   snd_pcm_t* pcm_ = nullptr;
   int32_t channels_ = 0;
   uint32_t rate_ = 44100;
@@ -147,11 +150,16 @@ bool AlsaMusicDevice::open(int32_t channels, uint32_t rate) {
   snd_lib_error_set_handler(quietAlsa);
   // Non-blocking: frames that do not fit wait in our queue, so the worker
   // never blocks on a full buffer and always sees the stop request.
-  if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+  int error = snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (error < 0) {
+    std::snprintf(openError_, sizeof openError_, "ALSA cannot open the sound device \"default\": %s",
+                  snd_strerror(error));
     pcm_ = nullptr;
     return false;
   }
   if (!configure(channels, rate)) {
+    std::snprintf(openError_, sizeof openError_,
+                  "ALSA's sound device \"default\" does not play 16-bit %d-channel sound at %u Hz", channels, rate);
     snd_pcm_close(pcm_);
     pcm_ = nullptr;
     return false;
