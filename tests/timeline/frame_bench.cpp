@@ -1,4 +1,5 @@
-// One frame of the timeline on the shipped project: evaluateParams plus
+// One frame of the timeline on the shipped project (the whole show frame:
+// show_frame_bench.cpp): evaluateParams plus
 // placeCamera, timed over the whole show, with the heap allocations made per
 // frame counted through a wrapper around the engine heap (the binary links
 // with --wrap for heapAlloc and heapRealloc).
