@@ -53,8 +53,11 @@ Score makeScore() {
     Score s;
     s.sections = {
         {"Ignition", 0, 21}, {"Reveal", 21, 37}, {"Lift-off", 37, 69}, {"Drop", 69, 101},
-        {"Flight", 101, 133}, {"Climax", 133, 180}, {"Afterglow", 180, 198}, {"Tail", 198, 206},
+        {"Flight", 101, 133}, {"Climax", 133, 149}, {"Breakdown", 149, 157}, {"Build", 157, 165},
+        {"Peak", 165, 180}, {"Afterglow", 180, 198}, {"Tail", 198, 206},
     };
+    s.arrivals = {21, 37, 69, 101, 133, 165, 180, 197};
+    s.showEndBeat = 198;
     s.lengthBeats = 206.05;
 
     s.chords = {

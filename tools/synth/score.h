@@ -69,7 +69,9 @@ struct Score {
     std::vector<Chord> chords;
     std::vector<ProgressionRow> progression;
     std::vector<Clip> clips;
-    double lengthBeats;  // rendered length, tail included
+    std::vector<double> arrivals;  // beats that must land louder than the second before
+    double showEndBeat = 0.0;      // where the show stops playing: quiet from here
+    double lengthBeats = 0.0;      // rendered length, tail included
 };
 
 const Score& theScore();
