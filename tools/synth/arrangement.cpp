@@ -216,9 +216,12 @@ private:
                 return true;
             }
             case Part::Lead: {
-                int n = parseNote(tok);
+                // "D5!" is an accent; unaccented notes play a little softer.
+                const bool accent = tok.size() > 1 && tok.back() == '!';
+                int n = parseNote(accent ? tok.substr(0, tok.size() - 1) : tok);
                 if (n < 0) return fail("lead note '" + tok + "'");
                 setNotes(e, {n});
+                e.velocity *= accent ? 1.0 : 0.8;
                 return true;
             }
             case Part::Pad:

@@ -39,7 +39,7 @@ struct ProgressionRow {
 //   drums: o soft, x normal, X accent
 //   bass:  r root, R accented root, o octave up, f fifth
 //   pluck: 0-9 chord tone (past the last tone wraps an octave up)
-//   lead:  note names (D5, C#5, Bb4)
+//   lead:  note names (D5, C#5, Bb4); a trailing ! accents the note
 //   pad:   c plays the chord
 // An empty pattern is one event covering the whole clip (a held chord per
 // chord change for pads and subs).
