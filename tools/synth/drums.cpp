@@ -53,9 +53,11 @@ void renderSnare(const Event& e, const SnarePatch& p, StereoBuffer& out) {
     const double len = std::max(p.noiseTau, p.toneTau) * 7.0;
     const int64_t n = static_cast<int64_t>(len * kSr);
     Noise rng(e.seed);
-    Svf hp, lp;
+    Svf hp, lp, post;
     hp.set(p.noiseHp, 0.7, kSr);
     lp.set(p.noiseLp, 0.7, kSr);
+    // After the drive too, so the saturation's overtones stay below the air band.
+    post.set(p.noiseLp * 1.2, 0.7, kSr);
     double ph1 = 0.0, ph2 = 0.0;
     const double norm = 1.0 / softClip(p.drive);
     for (int64_t i = 0; i < n; ++i) {
@@ -66,7 +68,7 @@ void renderSnare(const Event& e, const SnarePatch& p, StereoBuffer& out) {
         double tone = (std::sin(kTwoPi * ph1) + 0.5 * std::sin(kTwoPi * ph2)) * std::exp(-t / p.toneTau);
         double noise = lp.lowpass(hp.highpass(rng.next())) * std::exp(-t / p.noiseTau);
         double attack = std::min(1.0, t / 0.0008);
-        double v = softClip(p.drive * attack * (p.toneMix * tone + p.noiseMix * 2.0 * noise)) * norm;
+        double v = post.lowpass(softClip(p.drive * attack * (p.toneMix * tone + p.noiseMix * 2.0 * noise)) * norm);
         v *= e.velocity * endFade(i, n, 441);
         out.add(s0 + i, v, v);
     }

@@ -18,8 +18,8 @@ const std::vector<KickPatch>& kickPatches() {
 const std::vector<SnarePatch>& snarePatches() {
     static const std::vector<SnarePatch> t = {
         // name    toneHz toneTau toneMix noiseHp noiseLp noiseTau noiseMix drive
-        {"snare",  190.0, 0.045,  0.55,   1400.0, 9000.0, 0.150,   0.70,    1.8},
-        {"roll",   210.0, 0.030,  0.40,   1800.0, 9000.0, 0.070,   0.70,    1.4},
+        {"snare",  190.0, 0.045,  0.55,   1400.0, 7500.0, 0.150,   0.70,    1.8},
+        {"roll",   210.0, 0.030,  0.40,   1800.0, 7500.0, 0.070,   0.70,    1.4},
         {"clap",   240.0, 0.020,  0.25,   1100.0, 7000.0, 0.110,   0.85,    2.0},
     };
     return t;

@@ -153,7 +153,7 @@ Score makeScore() {
         // 53, a snare fill at 65 and a break from 67.
         {P::Impact, 37, 39, "", "impact", 0.8},
         {P::Crash, 37, 38, "", "crash", 0.8},
-        {P::Kick, 37, 67, kFourOnFloor, "punch", 0.85},
+        {P::Kick, 37, 67, kFourOnFloor, "punch", 0.8},
         {P::Hat, 37, 53, kHatsEighths, "closed", 0.7},
         {P::Hat, 53, 67, kHatsClosed, "closed", 0.8},
         {P::Hat, 53, 67, kHatsOpen, "open", 0.5},
@@ -221,9 +221,9 @@ Score makeScore() {
         {P::Lead, 133, 149, kClimaxMelody, "lead"},
         //   breakdown 149-157: pads, sub, the theme remembered.
         {P::Crash, 149, 150, "", "crash", 0.5},
-        {P::Pad, 149, 157, "", "glow", 0.8, 0.9, 0.6, 0.9},
-        {P::Sub, 149, 165, "", "low", 0.6, 0.9},
-        {P::Lead, 149, 157, kBreakdownMelody, "soft", 0.7},
+        {P::Pad, 149, 157, "", "glow", 0.6, 0.7, 0.6, 0.9},
+        {P::Sub, 149, 165, "", "low", 0.5, 0.9},
+        {P::Lead, 149, 157, kBreakdownMelody, "soft", 0.6},
         {P::Pluck, 149, 157, kLights, "glass", 0.5},
         //   build 157-165: everything grows, then a beat's gap before 165.
         {P::Pad, 157, 165, "", "warm", 0.7, 1.0, 0.6, 1.3},
