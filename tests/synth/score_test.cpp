@@ -83,6 +83,16 @@ TEST(Arrangement, HoldsExtendNotesAndTheClipEndCutsThem) {
     EXPECT_DOUBLE_EQ(ev[1].length, 0.75);  // four steps written, three fit
 }
 
+TEST(Arrangement, AccentedLeadNotesPlayLouder) {
+    auto ev = expand({{Part::Lead, 0, 1, "D5! - E5 -", "lead", 0.5, 0.5}});
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_EQ(ev[0].notes[0], 74);
+    EXPECT_EQ(ev[1].notes[0], 76);
+    EXPECT_DOUBLE_EQ(ev[0].velocity, 0.5);        // the clip's gain, in full
+    EXPECT_DOUBLE_EQ(ev[1].velocity, 0.5 * 0.8);  // unaccented
+    EXPECT_EQ(errorOf({{Part::Lead, 0, 1, "! - - -", "lead"}}), "lead note '!'");
+}
+
 TEST(Arrangement, ChordRelativeNotesFollowTheProgression) {
     // Dm (root D2 = 38, tones 50 53 57) until beat 5, then Bb (root 34).
     auto bass = expand({{Part::Bass, 4, 6, "r.o.f.R.", "round"}});

@@ -145,8 +145,12 @@ std::vector<std::string> describeFigures(const MusicFigures& f) {
     out.push_back("section     beats     LUFS  peak dBFS  corr<150  corr>150  >10k dBFS  >10k floor");
     for (const SectionFigures& s : f.sections) {
         char buf[200];
-        std::snprintf(buf, sizeof buf, "%-10s %4.0f-%-4.0f %6.1f %9.2f %9.2f %9.2f %10.1f %11.1f", s.name.c_str(), s.from,
-                      s.to, s.lufs, s.peakDb, s.corrLow, s.corrHigh, s.airDb, s.airFloorDb);
+        if (s.lufs <= -70.0)  // silent: no width to speak of
+            std::snprintf(buf, sizeof buf, "%-10s %4.0f-%-4.0f %6s %9s %9s %9s %10s %11s", s.name.c_str(), s.from, s.to,
+                          "silent", "-", "-", "-", "-", "-");
+        else
+            std::snprintf(buf, sizeof buf, "%-10s %4.0f-%-4.0f %6.1f %9.2f %9.2f %9.2f %10.1f %11.1f", s.name.c_str(),
+                          s.from, s.to, s.lufs, s.peakDb, s.corrLow, s.corrHigh, s.airDb, s.airFloorDb);
         out.push_back(buf);
     }
     out.push_back("arrival  before LUFS  after LUFS      LU");
