@@ -83,14 +83,18 @@ TEST(Arrangement, HoldsExtendNotesAndTheClipEndCutsThem) {
     EXPECT_DOUBLE_EQ(ev[1].length, 0.75);  // four steps written, three fit
 }
 
-TEST(Arrangement, AccentedLeadNotesPlayLouder) {
-    auto ev = expand({{Part::Lead, 0, 1, "D5! - E5 -", "lead", 0.5, 0.5}});
-    ASSERT_EQ(ev.size(), 2u);
-    EXPECT_EQ(ev[0].notes[0], 74);
-    EXPECT_EQ(ev[1].notes[0], 76);
-    EXPECT_DOUBLE_EQ(ev[0].velocity, 0.5);        // the clip's gain, in full
-    EXPECT_DOUBLE_EQ(ev[1].velocity, 0.5 * 0.8);  // unaccented
+TEST(Arrangement, LeadAccentsAndSlides) {
+    auto ev = expand({{Part::Lead, 0, 1, "D5! - ~E5 ~C5!", "lead", 0.5, 0.5}});
+    ASSERT_EQ(ev.size(), 3u);
+    const int notes[] = {74, 76, 72}, slides[] = {-1, 74, 76};
+    const double velocity[] = {0.5, 0.5 * 0.8, 0.5};  // accents take the clip's gain in full
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ev[i].notes[0], notes[i]) << i;
+        EXPECT_EQ(ev[i].slideFrom, slides[i]) << i;
+        EXPECT_DOUBLE_EQ(ev[i].velocity, velocity[i]) << i;
+    }
     EXPECT_EQ(errorOf({{Part::Lead, 0, 1, "! - - -", "lead"}}), "lead note '!'");
+    EXPECT_EQ(errorOf({{Part::Lead, 0, 1, "~D5 - - -", "lead"}}), "lead slide '~D5' has no note before it");
 }
 
 TEST(Arrangement, ChordRelativeNotesFollowTheProgression) {

@@ -57,17 +57,17 @@ constexpr const char* kStabsSync = "..c..c....c..c.c";
 
 // The Drop's hook, four bars over Dm Bb Gm A, syncopated around accents.
 constexpr const char* kDropHook =
-    "D5! . . D5 . . F5 . A5! - - G5 - F5 E5 . | D5! . . D5 . . F5 . Bb5! - - A5 - F5 D5 . | "
-    "D5! . . D5 . . G5 . Bb5! - - A5 - G5 F5 . | E5! . . E5 . . A5 . C#6! - - - E5 - - -";
+    "D5! . . D5 . . F5 . A5! - - ~G5 - F5 E5 . | D5! . . D5 . . F5 . Bb5! - - ~A5 - F5 D5 . | "
+    "D5! . . D5 . . G5 . Bb5! - - ~A5 - G5 F5 . | E5! . . E5 . . A5 . C#6! - - - ~E5 - - -";
 // Scene 5's melody, eight bars over Bb C Dm Dm Bb C F A.
 constexpr const char* kFlightMelody =
-    "D5! - - - F5 - - - E5 - D5 - C5 - D5 - | E5! - - - - - - - G5 - - - E5 - C5 - | "
+    "D5! - - - F5 - - - E5 - ~D5 - C5 - D5 - | E5! - - - - - - - G5 - - - E5 - C5 - | "
     "F5! - - - - - E5 - D5 - - - A4 - - - | D5! - - - - - - - - - - - C5 - D5 - | "
     "D5! - - - F5 - - - E5 - D5 - C5 - D5 - | E5! - - - - - - - G5! - - - A5 - G5 - | "
     "A5! - - - - - G5 - F5 - - - E5 - C5 - | C#5! - - - - - - - E5 - - - A4 - - -";
 // The climax's answer, over Dm Bb F C.
 constexpr const char* kClimaxMelody =
-    "A5! - - - - - G5 - F5 - - - E5 - F5 - | D5! - - - - - - - - - - - F5 - - - | "
+    "A5! - - - - - ~G5 - F5 - - - E5 - F5 - | D5! - - - - - - - - - - - F5 - - - | "
     "C5! - - - - - A4 - C5 - - - F5! - - - | E5! - - - - - - - G5 - - - E5 - D5 -";
 // The breakdown remembers the flight theme, slower, over Gm9 Bbmaj9.
 constexpr const char* kBreakdownMelody =
@@ -75,15 +75,15 @@ constexpr const char* kBreakdownMelody =
 // The peak's own melody, high and held, over Bb C Dm; and the counter-line
 // that answers in its gaps, an octave lower.
 constexpr const char* kPeakMelody =
-    "F5! - - - Bb5 - - - D6! - - - C6 - Bb5 - | C6! - - - - - G5 - E6! - - - D6 - C6 - | "
-    "D6! - - - - - - - A5 - - - F5 - A5 - | D6! - - - - - - - - - - - . . . .";
+    "F5! - - - Bb5 - - - D6! - - - ~C6 - ~Bb5 - | C6! - - - - - G5 - E6! - - - ~D6 - ~C6 - | "
+    "D6! - - - - - - - A5 - - - F5 - ~A5 - | D6! - - - - - - - - - - - . . . .";
 constexpr const char* kPeakCounter =
     ". . . . . . . . D5 . C5 . Bb4 . C5 . | . . . . . . . . E5 . D5 . C5 . D5 . | "
     ". . . . . . . . F5 . E5 . D5 . E5 . | F5! - - - E5 - - - D5 - - - . . . .";
 // Farewell over Dm9 Bbmaj9 Gm9-A7, ending before the last hit.
 constexpr const char* kOutroMelody =
     "A4 - - - - - - - - - - - - - - - | D5! - - - - - - - F5 - - - - - - - | "
-    "E5 - - - - - - - C#5 - - - - - - -";
+    "E5 - - - - - - - ~C#5 - - - - - - -";
 
 Score makeScore() {
     Score s;

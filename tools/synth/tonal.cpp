@@ -19,8 +19,10 @@ constexpr double kSr = kSampleRate;
 // Cutoffs move slowly enough that recomputing the filter every few samples
 // is inaudible and saves most of the tan() calls.
 constexpr int64_t kControlStep = 8;
-// How far below its pitch a lead note starts its slide.
+// How far below its pitch a lead note starts its scoop.
 constexpr double kScoopCents = 60.0;
+// Time constant of a glide from the previous note (a marked slide).
+constexpr double kGlideSeconds = 0.045;
 
 struct Span {
     int64_t start;  // first sample
@@ -166,8 +168,9 @@ void renderLead(const Event& e, const LeadPatch& p, StereoBuffer& out) {
         double t = static_cast<double>(i) / kSr;
         if (i % kControlStep == 0) {
             double vibIn = std::clamp((t - p.vibratoDelay) / 0.3, 0.0, 1.0);
-            double cents = p.vibratoCents * vibIn * std::sin(kTwoPi * p.vibratoHz * t) -
-                           kScoopCents * std::exp(-t / p.scoopSeconds);
+            double bend = e.slideFrom >= 0 ? 100.0 * (e.slideFrom - e.notes[0]) * std::exp(-t / kGlideSeconds)
+                                           : -kScoopCents * std::exp(-t / p.scoopSeconds);
+            double cents = p.vibratoCents * vibIn * std::sin(kTwoPi * p.vibratoHz * t) + bend;
             double f = f0 * centsToRatio(cents);
             sawL.setFrequency(f * r, kSr);
             sawR.setFrequency(f / r, kSr);
