@@ -100,6 +100,7 @@ void MusicPlayer::runWorker() {
     MusicDeviceEvents events = device.wait(WAIT_SLICE_MS);
     // After close() the device returns its buffers as done; those refills
     // reach a closed device and have no effect.
+    ring_.muted = muted_.load();
     for (int32_t i = 0; i < events.buffersDone; ++i) ring_.refill(device);
     if (events.closed) break;
   }
@@ -147,11 +148,7 @@ void MusicPlayer::seek(uint32_t frame) {
   seeksRequested_.fetch_add(1);
 }
 
-void MusicPlayer::setMuted(bool muted) {
-  if (muted_.exchange(muted) == muted) return;
-  // Replace what the device already holds: a seek to where the clock is.
-  seek(position());
-}
+void MusicPlayer::setMuted(bool muted) { muted_.store(muted); }
 
 uint32_t MusicPlayer::position() {
   if (manualClock_.load()) return manualSamples_.load();

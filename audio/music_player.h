@@ -58,8 +58,9 @@ class MusicPlayer {
   void pause();
   // Plays on from `frame` (clamped to the piece's end), playing or paused.
   void seek(uint32_t frame);
-  // Silence in place of the music from now on (the queued sound is replaced
-  // too); the clock is unaffected.
+  // Silence in place of the music in every buffer queued from now on (what
+  // the device already holds, at most eight buffers, still plays: replacing
+  // it would restart the device's stream); the clock is unaffected.
   void setMuted(bool muted);
   // Frames heard (the manual clock's value when that is set): the device's
   // latest measurement run on with the monotonic clock, never past what

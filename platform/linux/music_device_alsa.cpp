@@ -48,6 +48,10 @@ constexpr int32_t MAX_QUEUED = 2 * MUSIC_BUFFER_COUNT;
 constexpr uint32_t MEASURE_MS = 2;
 // Silence played ahead of the music after a prepare.
 constexpr uint64_t LEAD_IN_FRAMES = 32768;
+// ALSA's buffer holds the lead-in and the whole ring at once: a plugin that
+// hands out space only as its server asks for more (PulseAudio's) must not
+// leave the first music waiting behind the lead-in until the stream ran dry.
+constexpr snd_pcm_uframes_t BUFFER_FRAMES = LEAD_IN_FRAMES + 2 * PERIOD_FRAMES * PERIODS;
 constexpr snd_pcm_uframes_t START_FRAMES = PERIOD_FRAMES;
 // A delay measurement that took longer than this is not used.
 constexpr int64_t MAX_MEASURE_NS = 25000000;
@@ -123,7 +127,7 @@ bool AlsaMusicDevice::configure(int32_t channels, uint32_t rate) {
   snd_pcm_hw_params_t* hw = nullptr;
   snd_pcm_hw_params_alloca(&hw);
   snd_pcm_uframes_t period = PERIOD_FRAMES;
-  snd_pcm_uframes_t buffer = 2 * PERIOD_FRAMES * PERIODS;
+  snd_pcm_uframes_t buffer = BUFFER_FRAMES;
   if (snd_pcm_hw_params_any(pcm_, hw) < 0) return false;
   if (snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0) return false;
   if (snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16) < 0) return false;
