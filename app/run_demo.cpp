@@ -29,7 +29,7 @@ void openShowDisplay() {
 void loadShowMusic(MusicPlayer& player, const char* fileName) {
   if (player.load(fileName)) return;
   char line[256];
-  std::snprintf(line, sizeof line, "cannot play the music %s: it %s", fileName, player.loadFailure());
+  std::snprintf(line, sizeof line, "cannot play the music %s: %s", fileName, player.loadFailure());
   fatalError(line);
 }
 

@@ -33,7 +33,7 @@ bool MusicPlayer::load(const char* fileName) {
   if (const char* problem = platformFileProblem(fileName)) return fail(problem);
   size_t size = 0;
   uint8_t* bytes = platformReadFile(fileName, &size);
-  if (!bytes) return fail("cannot be read");
+  if (!bytes) return fail("unreadable");
   bool loaded = loadFromMemory(bytes, size);
   heapFree(bytes);
   return loaded;
@@ -41,24 +41,24 @@ bool MusicPlayer::load(const char* fileName) {
 
 bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
   if (workerState_.load() != NoWorker || ring_.samples) return fail("a piece is already loaded");
-  if (size == 0) return fail("is empty");
+  if (size == 0) return fail("empty");
   // The headers first: a file the show cannot play as it is fails at once,
   // without decoding it all.
   int32_t channels = 0;
   uint32_t rate = 0;
-  if (!probeVorbis(data, size, &channels, &rate)) return fail("is not an Ogg Vorbis file, or its headers are damaged");
+  if (!probeVorbis(data, size, &channels, &rate)) return fail("not an Ogg Vorbis file, or its headers are damaged");
   if (rate != MUSIC_SAMPLE_RATE) {
-    std::snprintf(loadFailureText_, sizeof loadFailureText_, "is sampled at %u Hz; the show plays 44100 Hz", rate);
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "sampled at %u Hz; the show plays 44100 Hz", rate);
     return fail(loadFailureText_);
   }
   if (channels < 1 || channels > 2) {
-    std::snprintf(loadFailureText_, sizeof loadFailureText_, "has %d channels; the show plays mono or stereo",
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "%d channels; the show plays mono or stereo",
                   static_cast<int>(channels));
     return fail(loadFailureText_);
   }
   int16_t* samples = nullptr;
   int32_t frames = decodeVorbis(data, size, &channels, &samples);
-  if (frames < 0) return fail("cannot be decoded: its audio data is damaged");
+  if (frames < 0) return fail("its audio data is damaged");
   loadFailure_ = nullptr;
   ring_.silence = static_cast<int16_t*>(heapAlloc(sizeof(int16_t) * MUSIC_BUFFER_FRAMES * (channels > 0 ? channels : 1)));
   ring_.samples = samples;

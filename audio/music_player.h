@@ -43,8 +43,8 @@ class MusicPlayer {
   // file cannot be read or played as it is (then no worker exists), or when
   // a piece is already loaded.
   bool load(const char* fileName);
-  // Why the last load failed, in a few words ("no such file", "has 6
-  // channels; ..."); null after a successful load.
+  // Why the last load failed, in a few words ("no such file", "6 channels;
+  // the show plays mono or stereo"); null after a successful load.
   const char* loadFailure() const { return loadFailure_; }
   // After resume(): null, or the device error that made the player fall
   // back to silence.

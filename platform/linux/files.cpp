@@ -32,15 +32,15 @@ const char* platformFileProblem(const char* path) {
   struct stat info;
   if (stat(path, &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return "no such file";
-    std::snprintf(reason, sizeof reason, "cannot be read: %s", std::strerror(errno));
+    std::snprintf(reason, sizeof reason, "unreadable: %s", std::strerror(errno));
     return reason;
   }
-  if (S_ISDIR(info.st_mode)) return "is a folder, not a file";
+  if (S_ISDIR(info.st_mode)) return "a folder, not a file";
   // A pipe or a device would block the reader or never end.
-  if (!S_ISREG(info.st_mode)) return "is not a regular file";
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
   int fd = ::open(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
-    std::snprintf(reason, sizeof reason, "cannot be read: %s", std::strerror(errno));
+    std::snprintf(reason, sizeof reason, "unreadable: %s", std::strerror(errno));
     return reason;
   }
   ::close(fd);

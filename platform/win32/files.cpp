@@ -26,15 +26,15 @@ const char* platformFileProblem(const char* path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return "no such file";
-    std::snprintf(reason, sizeof reason, "cannot be read (Windows error %lu)", static_cast<unsigned long>(error));
+    std::snprintf(reason, sizeof reason, "unreadable (Windows error %lu)", static_cast<unsigned long>(error));
     return reason;
   }
-  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "is a folder, not a file";
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a folder, not a file";
   HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD error = GetLastError();
-    if (error == ERROR_ACCESS_DENIED) return "cannot be read: access denied";
-    std::snprintf(reason, sizeof reason, "cannot be read (Windows error %lu)", static_cast<unsigned long>(error));
+    if (error == ERROR_ACCESS_DENIED) return "unreadable: access denied";
+    std::snprintf(reason, sizeof reason, "unreadable (Windows error %lu)", static_cast<unsigned long>(error));
     return reason;
   }
   CloseHandle(file);

@@ -61,21 +61,21 @@ TEST_F(BadMusic, EachIsRefusedWithItsCause) {
   } cases[] = {
       {"missing", dir_ + "missing.ogg", "no such file"},
       {"inside a file", write("file", good) + "/music.ogg", "no such file"},
-      {"a folder", dir_ + "folder.ogg", "is a folder, not a file"},
-      {"a pipe (would block the reader)", dir_ + "pipe.ogg", "is not a regular file"},
-      {"unreadable", dir_ + "loop.ogg", "cannot be read: Too many levels of symbolic links"},
-      {"empty", write("empty.ogg", {}), "is empty"},
-      {"one byte", write("one.ogg", {'O'}), "is not an Ogg Vorbis file, or its headers are damaged"},
-      {"random bytes", write("random.ogg", random), "is not an Ogg Vorbis file, or its headers are damaged"},
-      {"mangled header", write("mangled.ogg", mangled), "is not an Ogg Vorbis file, or its headers are damaged"},
+      {"a folder", dir_ + "folder.ogg", "a folder, not a file"},
+      {"a pipe (would block the reader)", dir_ + "pipe.ogg", "not a regular file"},
+      {"unreadable", dir_ + "loop.ogg", "unreadable: Too many levels of symbolic links"},
+      {"empty", write("empty.ogg", {}), "empty"},
+      {"one byte", write("one.ogg", {'O'}), "not an Ogg Vorbis file, or its headers are damaged"},
+      {"random bytes", write("random.ogg", random), "not an Ogg Vorbis file, or its headers are damaged"},
+      {"mangled header", write("mangled.ogg", mangled), "not an Ogg Vorbis file, or its headers are damaged"},
       {"22050 Hz", write("22k.ogg", encodeOggVorbis(1, makeTestTone(1, 4000), 0.4f, 22050)),
-       "is sampled at 22050 Hz; the show plays 44100 Hz"},
+       "sampled at 22050 Hz; the show plays 44100 Hz"},
       {"48000 Hz", write("48k.ogg", encodeOggVorbis(2, makeTestTone(2, 4000), 0.4f, 48000)),
-       "is sampled at 48000 Hz; the show plays 44100 Hz"},
+       "sampled at 48000 Hz; the show plays 44100 Hz"},
       {"3 channels", write("3ch.ogg", encodeOggVorbis(3, makeTestTone(3, 4000))),
-       "has 3 channels; the show plays mono or stereo"},
+       "3 channels; the show plays mono or stereo"},
       {"6 channels", write("6ch.ogg", encodeOggVorbis(6, makeTestTone(6, 4000))),
-       "has 6 channels; the show plays mono or stereo"},
+       "6 channels; the show plays mono or stereo"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -106,7 +106,7 @@ TEST_F(BadMusic, TheStartUpEndsAtOnceWithTheFileAndTheCause) {
         MusicPlayer player(&device);
         loadShowMusic(player, folder.c_str());
       },
-      ::testing::ExitedWithCode(1), "^luminal: cannot play the music " + folder + ": it is a folder, not a file\n$");
+      ::testing::ExitedWithCode(1), "^luminal: cannot play the music " + folder + ": a folder, not a file\n$");
   const std::string sixChannels = write("six.ogg", encodeOggVorbis(6, makeTestTone(6, 2000)));
   EXPECT_EXIT(
       {
@@ -115,7 +115,7 @@ TEST_F(BadMusic, TheStartUpEndsAtOnceWithTheFileAndTheCause) {
         loadShowMusic(player, sixChannels.c_str());
       },
       ::testing::ExitedWithCode(1),
-      "^luminal: cannot play the music " + sixChannels + ": it has 6 channels; the show plays mono or stereo\n$");
+      "^luminal: cannot play the music " + sixChannels + ": 6 channels; the show plays mono or stereo\n$");
 }
 
 // A device that cannot be opened and says why.
