@@ -1,7 +1,14 @@
 // The music output on Linux: ALSA's "default" PCM (PipeWire or PulseAudio on
 // a desktop), signed 16-bit interleaved at 44100 Hz, periods of 2048 frames
-// and a buffer of eight periods; and the worker thread that feeds it, asked
-// to run with real-time scheduling (or at least a raised priority).
+// and a buffer that holds the lead-in and the whole ring; and the worker
+// thread that feeds it, asked to run with real-time scheduling (or at least
+// a raised priority).
+//
+// Every fresh stream (the first start, and after a seek) begins with 0.74 s
+// of silence: PulseAudio's first latency figures are too low by what its
+// server takes to start, and are corrected within that time. The music's
+// first frame is heard after the lead-in; the clock stands at its start
+// until then, and runs without a jump after.
 //
 // ALSA has no "buffer done" message, so the device keeps the queue of
 // written buffers itself and reports a buffer done once the heard count has
@@ -52,6 +59,8 @@ constexpr uint64_t LEAD_IN_FRAMES = 32768;
 // hands out space only as its server asks for more (PulseAudio's) must not
 // leave the first music waiting behind the lead-in until the stream ran dry.
 constexpr snd_pcm_uframes_t BUFFER_FRAMES = LEAD_IN_FRAMES + 2 * PERIOD_FRAMES * PERIODS;
+// The PCM starts once a period is in (PulseAudio takes it as the server's
+// prebuffer): nothing reaches ALSA before restart() anyway.
 constexpr snd_pcm_uframes_t START_FRAMES = PERIOD_FRAMES;
 // A delay measurement that took longer than this is not used.
 constexpr int64_t MAX_MEASURE_NS = 25000000;

@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <execinfo.h>
+
 #include <cstddef>
 #include <cstdlib>
 
@@ -21,6 +23,17 @@
 
 namespace {
 size_t allocations = 0;
+// With SHOW_FRAME_BENCH_TRACE set, every allocation of the timed pass prints
+// its call stack (to find what allocates).
+bool tracing = false;
+void traceAllocation() {
+  if (!tracing) return;
+  void* frames[24];
+  int n = backtrace(frames, 24);
+  backtrace_symbols_fd(frames, n, 2);
+  static const char line[] = "----\n";
+  if (write(2, line, sizeof line - 1) < 0) return;
+}
 
 constexpr int kWidth = 512;
 constexpr int kHeight = 288;
@@ -54,10 +67,12 @@ void* __real__Z9heapAllocm(size_t bytes);
 void* __real__Z11heapReallocPvm(void* block, size_t bytes);
 void* __wrap__Z9heapAllocm(size_t bytes) {
   ++allocations;
+  traceAllocation();
   return __real__Z9heapAllocm(bytes);
 }
 void* __wrap__Z11heapReallocPvm(void* block, size_t bytes) {
   ++allocations;
+  traceAllocation();
   return __real__Z11heapReallocPvm(block, bytes);
 }
 }
@@ -67,16 +82,19 @@ static void BM_ShowFrame(benchmark::State& state) {
   const size_t afterLoading = allocations;
   for (int i = 0; i < kFramesPerPass; ++i) stepAt(kShowBeats * static_cast<float>(i) / kFramesPerPass);
   const size_t afterFirstPass = allocations;
+  tracing = std::getenv("SHOW_FRAME_BENCH_TRACE") != nullptr;
   int frame = 0;
   for (auto _ : state) {
     // Half a step on from the first pass: new moments in the same scenes.
     stepAt(kShowBeats * (static_cast<float>(frame % kFramesPerPass) + 0.5f) / kFramesPerPass);
     ++frame;
   }
+  tracing = false;
+  // Taken before the counters are set: their map allocates too.
+  const size_t timed = allocations - afterFirstPass;
   state.counters["allocations_while_loading"] = static_cast<double>(afterLoading);
   state.counters["allocations_first_pass"] = static_cast<double>(afterFirstPass - afterLoading);
-  state.counters["allocations_per_frame"] =
-      static_cast<double>(allocations - afterFirstPass) / static_cast<double>(frame > 0 ? frame : 1);
+  state.counters["allocations_per_frame"] = static_cast<double>(timed) / static_cast<double>(frame > 0 ? frame : 1);
 }
 BENCHMARK(BM_ShowFrame)->Unit(benchmark::kMillisecond)->Iterations(kFramesPerPass);
 
