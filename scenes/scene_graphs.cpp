@@ -5,7 +5,7 @@
 // fixes the texture units.
 #include "scenes/scene_graphs.h"
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "render/blur_pyramid_node.h"
 #include "render/feedback_node.h"
 #include "render/mip_chain_node.h"

@@ -32,7 +32,7 @@ enum PostGraphNode : int32_t {
 };
 
 // The scene graph nodes that run the scene program (made without a program,
-// given it every frame, and told their index at location 1023).
+// given it every frame, and told their index at LOCATION_NODE_INDEX).
 extern const int32_t SCENE_PROGRAM_NODES[4];
 
 // Builds the post graph at the screen size; `particles` receives its
