@@ -11,11 +11,9 @@ TEST(DebugCheckDeathTest, IndexOutsideTheCountEndsTheProcess) {
   DynArray<int32_t> a(3);
   a[2] = 7;
   EXPECT_EQ(a[2], 7);
-  const struct {
-    int32_t index;
-  } outside[] = {{3}, {-1}, {4}};  // the spare slot past the count is outside too
-  for (const auto& c : outside) {
-    EXPECT_DEATH({ a[c.index] = 1; }, "i >= 0 && i < count") << c.index;
+  const int32_t outside[] = {3, -1, 4};  // the spare slot past the count is outside too
+  for (int32_t index : outside) {
+    EXPECT_DEATH({ a[index] = 1; }, "i >= 0 && i < count") << index;
   }
   const DynArray<int32_t>& constant = a;
   EXPECT_DEATH({ (void)constant[3]; }, "i >= 0 && i < count");
