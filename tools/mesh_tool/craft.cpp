@@ -63,6 +63,10 @@ const Material kStrips{"craft.dielectric", "craft.matteRoughness", "craft.glassC
                        "craft.zero",       "craft.stripLayer",     "craft.modeEmissive"};
 const Material kReadouts{"craft.dielectric", "craft.matteRoughness", "craft.glassColor",
                          "craft.zero",       "craft.readoutLayer",   "craft.modeEmissive"};
+const Material kBrightMetal{"craft.metallic", "craft.metalRoughness", "craft.hullColor",
+                            "craft.zero",     "craft.stripLayer",     "craft.modePlain"};
+const Material kBell{"craft.metallic", "craft.metalRoughness", "craft.nozzleColor",
+                     "craft.zero",     "craft.stripLayer",     "craft.modePlain"};
 const Material kThruster{"craft.metallic", "craft.metalRoughness", "craft.nozzleColor",
                          "craft.engineGlow", "craft.stripLayer",   "craft.modeThruster"};
 
@@ -95,14 +99,16 @@ NodeRecord partNode(PartBuilder& part, Namer& n, const Transform& t, const Mater
 bool buildCraft(CraftSources& sources, MeshRecord& out, std::string& error) {
   Namer n(sources);
 
-  PartBuilder hull(true), canopy(false), intakes(false), strips(true), readouts(true), nozzle(false), arms(true);
+  PartBuilder hull(true), canopy(false), trim(false), strips(true), readouts(true), nozzle(false), bell(false),
+      arms(true), polished(false);
   craft::addHull(hull, sources);
   craft::addCanopy(canopy);
-  craft::addIntakes(intakes);
-  craft::addCanopyFrame(intakes);
+  craft::addIntakes(polished, trim);
+  craft::addCanopyFrame(trim);
   craft::addFlankStrips(strips);
   craft::addReadouts(readouts);
   craft::addNozzle(nozzle);
+  craft::addNozzleBell(bell);
   // The joints' rest positions come from the parameters' initial values, so
   // the hinges of the geometry sit where the skeleton turns.
   craft::addArm(arms, strips,
@@ -112,14 +118,18 @@ bool buildCraft(CraftSources& sources, MeshRecord& out, std::string& error) {
 
   NodeRecord body = partNode(hull, n, Transform{"craft.bob", "craft.bank", "craft.one"}, kHull);
   body.children.push_back(partNode(canopy, n, kStill, kGlass));
-  body.children.push_back(partNode(intakes, n, kStill, kDarkMetal));
+  body.children.push_back(partNode(trim, n, kStill, kDarkMetal));
   body.children.push_back(partNode(strips, n, kStill, kStrips));
   body.children.push_back(partNode(readouts, n, kStill, kReadouts));
-  body.children.push_back(
-      partNode(nozzle, n, Transform{"craft.nozzleLeftOffset", "craft.zero", "craft.thrusterScale"}, kThruster));
-  body.children.push_back(
-      partNode(nozzle, n, Transform{"craft.nozzleRightOffset", "craft.zero", "craft.thrusterScale"}, kThruster));
+  // Each nozzle carries its outer bell as a child, in the nozzle's space.
+  for (const char* offset : {"craft.nozzleLeftOffset", "craft.nozzleRightOffset"}) {
+    NodeRecord glow = partNode(nozzle, n, Transform{offset, "craft.zero", "craft.thrusterScale"}, kThruster);
+    glow.children.push_back(partNode(bell, n, kStill, kBell));
+    body.children.push_back(glow);
+  }
   body.children.push_back(partNode(arms, n, kStill, kHull));
+  // Added after the arms, so the nodes before keep their places.
+  body.children.push_back(partNode(polished, n, kStill, kBrightMetal));
 
   PartBuilder empty(false);
   NodeRecord top = partNode(empty, n, Transform{"craft.position", "craft.rotation", "craft.scale"}, kHull);

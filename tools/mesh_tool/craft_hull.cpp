@@ -144,10 +144,11 @@ void addCanopyFrame(PartBuilder& trim) {
   }
 }
 
-void addIntakes(PartBuilder& intakes) {
+void addIntakes(PartBuilder& polished, PartBuilder& trim) {
   for (float side : {-1.0f, 1.0f}) {
     const float cx = side * kNacelleX;
     const float lipOuter = nacelleRadius(kIntakeZ), lipInner = 0.32f, fanZ = kIntakeZ + 0.22f;
+    constexpr float kSpinnerRadius = 0.13f;
     // The lip: from the nacelle's front edge, round the rim, into the duct.
     GridSpec lip;
     lip.columns = 40;
@@ -163,21 +164,34 @@ void addIntakes(PartBuilder& intakes) {
       return b < 0.5f ? V3{0, 0, -1} : radial * -1.0f;
     };
     lip.smoothingGroup = INTAKE_LIP;
-    intakes.addGrid(lip);
+    polished.addGrid(lip);
 
-    // The fan face, rising into a spinner.
+    // The dark fan face, a ring of blades (a wavy annulus) from the duct wall
+    // to the spinner's foot.
+    GridSpec fan;
+    fan.columns = 96;
+    fan.rows = 3;
+    fan.position = [=](float a, float b) {
+      const float phi = 2 * kPi * a, r = lipInner + b * (kSpinnerRadius - lipInner);
+      const float blade = 0.025f * std::sin(phi * 16);
+      return V3{cx + r * std::sin(phi), r * std::cos(phi), fanZ + blade};
+    };
+    fan.outward = [](float, float) { return V3{0, 0, -1}; };
+    fan.smoothingGroup = FAN;
+    trim.addGrid(fan);
+
+    // The spinner, a polished cone in front of the fan.
     GridSpec spinner;
     spinner.columns = 40;
     spinner.rows = 6;
-    // From the duct wall (b = 0) to the spinner's point (b = 1).
     spinner.position = [=](float a, float b) {
-      const float phi = 2 * kPi * a, r = lipInner * (1 - b);
-      const float cone = 0.16f * (1 - (1 - b) * (1 - b));
+      const float phi = 2 * kPi * a, r = kSpinnerRadius * (1 - b);
+      const float cone = 0.2f * (1 - (1 - b) * (1 - b));
       return V3{cx + r * std::sin(phi), r * std::cos(phi), fanZ - cone};
     };
     spinner.outward = [](float, float) { return V3{0, 0, -1}; };
     spinner.smoothingGroup = SPINNER;
-    intakes.addGrid(spinner);
+    polished.addGrid(spinner);
 
     // The plate that closes the nacelle's rear end around the nozzle.
     std::vector<V3> back;
@@ -185,7 +199,7 @@ void addIntakes(PartBuilder& intakes) {
       const float phi = 2 * kPi * k / 40.0f, r = nacelleRadius(kNacelleEndZ);
       back.push_back(V3{cx + r * std::sin(phi), r * std::cos(phi), kNacelleEndZ});
     }
-    intakes.addCap(back, V3{cx, 0, kNacelleEndZ}, V3{0, 0, 1}, UvRect{0, 1, 0, 1}, -1, REAR_PLATE);
+    trim.addCap(back, V3{cx, 0, kNacelleEndZ}, V3{0, 0, 1}, UvRect{0, 1, 0, 1}, -1, REAR_PLATE);
   }
 }
 

@@ -14,13 +14,17 @@ void addHull(PartBuilder& hull, CraftSources& sources);
 void addCanopy(PartBuilder& canopy);
 // The canopy's frame: two bows and the sill rails.
 void addCanopyFrame(PartBuilder& trim);
-// The dark intake lips, fan faces and spinners in front of the nacelles,
-// and the plates that close the nacelles' rear ends.
-void addIntakes(PartBuilder& intakes);
+// The polished intake lips and spinners in front of the nacelles (to
+// `polished`); the dark fan faces and the plates that close the nacelles'
+// rear ends (to `trim`).
+void addIntakes(PartBuilder& polished, PartBuilder& trim);
 // One nozzle in its own node space: axis along +z from the nacelle end,
-// outer radius about 1.05 to 1.3 over a length of about 3 (the ring glow of
-// material mode 3 is laid out for that size), a dark throat and spike.
+// radius about 1.05 to 1.3 over a length of about 3 (the ring glow of
+// material mode 3 is laid out for that size). addNozzle builds what glows:
+// the rim, the inner cone down to the throat, and the spike;
+// addNozzleBell the dark outer bell with its cooling bands.
 void addNozzle(PartBuilder& nozzle);
+void addNozzleBell(PartBuilder& bell);
 // Light strips along both flanks (emissive layer 3, tube light band).
 void addFlankStrips(PartBuilder& strips);
 // Readout panels on the nacelles' outer sides (emissive layer 4).
