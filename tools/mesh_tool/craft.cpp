@@ -105,15 +105,17 @@ bool buildCraft(CraftSources& sources, MeshRecord& out, std::string& error) {
   craft::addCanopy(canopy);
   craft::addIntakes(polished, trim);
   craft::addCanopyFrame(trim);
+  craft::addCanopyLights(strips);
+  craft::addGreebles(trim);
   craft::addFlankStrips(strips);
   craft::addReadouts(readouts);
   craft::addNozzle(nozzle);
   craft::addNozzleBell(bell);
   // The joints' rest positions come from the parameters' initial values, so
   // the hinges of the geometry sit where the skeleton turns.
-  craft::addArm(arms, strips,
+  craft::addArm(arms, strips, trim,
                 craft::ArmLayout{n.initial(kLeft.rootOffset), n.initial(kLeft.segmentOffset), 0, true}, sources);
-  craft::addArm(arms, strips,
+  craft::addArm(arms, strips, trim,
                 craft::ArmLayout{n.initial(kRight.rootOffset), n.initial(kRight.segmentOffset), 4, false}, sources);
 
   NodeRecord body = partNode(hull, n, Transform{"craft.bob", "craft.bank", "craft.one"}, kHull);

@@ -88,15 +88,17 @@ void addHull(PartBuilder& hull, CraftSources& sources) {
 }
 
 namespace {
-constexpr float kCanopyStart = 0.2f, kCanopyEnd = 0.52f;
+constexpr float kCanopyStart = 0.19f, kCanopyEnd = 0.55f;
 
 // The canopy's outline at a in 0..1 along it: half width, height over the
 // sill, and the sill's height (a little below the hull's top line).
 void canopySection(float a, float& width, float& height, float& sill) {
   const float t = kCanopyStart + a * (kCanopyEnd - kCanopyStart);
   // sin(pi) is a little below zero in single precision.
-  width = 0.27f * std::pow(std::max(std::sin(kPi * a), 0.0f), 0.5f);
-  height = 0.27f * std::pow(std::max(std::sin(kPi * std::pow(a, 0.7f)), 0.0f), 0.75f);
+  // A long teardrop: a raked windscreen in front, the peak a third of the
+  // way back, a long fall to the spine.
+  width = 0.25f * std::pow(std::max(std::sin(kPi * a), 0.0f), 0.5f);
+  height = 0.215f * std::pow(std::max(std::sin(kPi * std::pow(a, 0.62f)), 0.0f), 0.9f);
   sill = hullPoint(t, kPi).y - 0.04f;
 }
 
@@ -141,6 +143,24 @@ void addCanopyFrame(PartBuilder& trim) {
     rail.outward = [side](float, float) { return V3{side > 0.5f ? -1.0f : 1.0f, 0.4f, 0}; };
     rail.smoothingGroup = CANOPY + 21;
     trim.addGrid(rail);
+  }
+}
+
+void addCanopyLights(PartBuilder& strips) {
+  // A thin line of light just above each sill rail: the canopy's outline
+  // reads in the dark. The tube light band of layer 3 (PNG rows 8..56).
+  for (float side : {0.0f, 1.0f}) {
+    GridSpec line;
+    line.columns = 28;
+    line.rows = 1;
+    line.position = [side](float a, float b) {
+      const float along = side + (side > 0.5f ? -1 : 1) * (0.1f + 0.025f * b);
+      return canopyPoint(0.06f + a * 0.86f, along, 0.014f);
+    };
+    line.outward = [side](float, float) { return V3{side > 0.5f ? -1.0f : 1.0f, 0.6f, 0}; };
+    line.uv = UvRect{0, 1.25f, 1 - 56 / 720.0f, 1 - 8 / 720.0f};
+    line.smoothingGroup = CANOPY + 22;
+    strips.addGrid(line);
   }
 }
 

@@ -14,6 +14,11 @@ void addHull(PartBuilder& hull, CraftSources& sources);
 void addCanopy(PartBuilder& canopy);
 // The canopy's frame: two bows and the sill rails.
 void addCanopyFrame(PartBuilder& trim);
+// Emissive lines along the canopy's sills (layer 3).
+void addCanopyLights(PartBuilder& strips);
+// Greebles that shape the silhouette: a nose probe, canards, a dorsal
+// antenna mast and a ventral keel fin (dark metal).
+void addGreebles(PartBuilder& trim);
 // The polished intake lips and spinners in front of the nacelles (to
 // `polished`); the dark fan faces and the plates that close the nacelles'
 // rear ends (to `trim`).
@@ -33,13 +38,14 @@ void addReadouts(PartBuilder& readouts);
 // One arm: four rigid blade links hinged along the chord (z) at joints
 // root, root + segment, root + 2 segment and root + 3 segment (palette
 // indices firstJoint .. firstJoint + 3), with hinge barrels, mapped onto the
-// wing and wing_under regions; its leading-edge light strip goes to `strips`.
+// wing and wing_under regions; its leading-edge light strip goes to `strips`
+// and the sensor pod on its claw (dark metal, skinned) to `trim`.
 struct ArmLayout {
   V3 root;
   V3 segment;
   int firstJoint;
   bool left;
 };
-void addArm(PartBuilder& arm, PartBuilder& strips, const ArmLayout& layout, CraftSources& sources);
+void addArm(PartBuilder& arm, PartBuilder& strips, PartBuilder& trim, const ArmLayout& layout, CraftSources& sources);
 
 }  // namespace craft
