@@ -55,8 +55,9 @@ class Namer {
 const Transform kStill{"craft.zero", "craft.zero", "craft.one"};
 const Material kHull{"craft.metallic", "craft.metalRoughness", "craft.hullColor",
                      "craft.zero",     "craft.stripLayer",     "craft.modeTextured"};
+// The canopy glows faintly from inside with the engines' colour.
 const Material kGlass{"craft.dielectric", "craft.glassRoughness", "craft.glassColor",
-                      "craft.zero",       "craft.stripLayer",     "craft.modePlain"};
+                      "craft.engineGlow", "craft.stripLayer",     "craft.modePlain"};
 const Material kDarkMetal{"craft.metallic", "craft.matteRoughness", "craft.nozzleColor",
                           "craft.zero",     "craft.stripLayer",     "craft.modePlain"};
 const Material kStrips{"craft.dielectric", "craft.matteRoughness", "craft.glassColor",
