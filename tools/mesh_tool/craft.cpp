@@ -2,14 +2,21 @@
 //
 //   craft      craft.position / rotation / scale; no geometry; skeleton 0
 //   └ body     craft.bob / bank; the textured hull (fuselage, nacelles, fins)
-//     ├ canopy       plain glass
-//     ├ trim         plain dark metal: intakes, nacelle end plates, canopy frame
-//     ├ strips       emissive layer 3: flank tube lights, arm running lights (skinned)
+//     ├ canopy       plain glass, lit faintly from inside by the engine glow
+//     ├ trim         plain dark metal: fan faces, nacelle end plates, canopy
+//     │              frame, nose probe, canards, mast, keel, arm-tip pods
+//     ├ strips       emissive layer 3: flank tube lights, canopy sill lines,
+//     │              arm running lights (skinned)
 //     ├ readouts     emissive layer 4 on the nacelles
-//     ├ left nozzle  mode 3 ring glow, at craft.nozzleLeftOffset, scaled by craft.thrusterScale
+//     ├ left nozzle  mode 3 ring glow (rim, inner cone, spike), at
+//     │ │            craft.nozzleLeftOffset, scaled by craft.thrusterScale
+//     │ └ bell       plain dark metal, in the nozzle's space
 //     ├ right nozzle the same at craft.nozzleRightOffset
-//     └ arms         textured, skinned: four segments per side
+//     │ └ bell
+//     ├ arms         textured, skinned: four segments per side
+//     └ polished     bright metal intake lips and spinners
 //
+// The body's first seven children keep their places; new parts come after.
 // Skeleton 0, palette 8: left arm joints 0 (root) → 1 (fold) → 2 (tip) →
 // 3 (claw), right arm 4 → 5 → 6 → 7. The claw shares the tip's angles, so
 // a tip angle curls the last two segments together.
