@@ -5,8 +5,8 @@
 //     ├ canopy       plain glass, lit faintly from inside by the engine glow
 //     ├ trim         plain dark metal: fan faces, nacelle end plates, canopy
 //     │              frame, nose probe, canards, mast, keel, arm-tip pods
-//     ├ strips       emissive layer 3: flank tube lights, canopy sill lines,
-//     │              arm running lights (skinned)
+//     ├ strips       emissive layer 3: flank tube lights, nacelle rings, canopy
+//     │              sill lines, arm running lights (skinned)
 //     ├ readouts     emissive layer 4 on the nacelles
 //     ├ left nozzle  mode 3 ring glow (rim, inner cone, spike), at
 //     │ │            craft.nozzleLeftOffset, scaled by craft.thrusterScale
@@ -116,6 +116,7 @@ bool buildCraft(CraftSources& sources, MeshRecord& out, std::string& error) {
   craft::addCanopyLights(strips);
   craft::addGreebles(trim);
   craft::addFlankStrips(strips);
+  craft::addNacelleRings(strips);
   craft::addReadouts(readouts);
   craft::addNozzle(nozzle);
   craft::addNozzleBell(bell);

@@ -120,6 +120,27 @@ void addFlankStrips(PartBuilder& strips) {
   }
 }
 
+void addNacelleRings(PartBuilder& strips) {
+  // A band of tube light round each nacelle, forward of its end plate: the
+  // nacelles' outline reads in the dark from every side.
+  const float z0 = 1.2f, z1 = 1.27f;
+  for (float side : {-1.0f, 1.0f}) {
+    const float cx = side * kNacelleX;
+    GridSpec g;
+    g.columns = 48;
+    g.rows = 1;
+    g.position = [=](float a, float b) {
+      const float phi = 2 * kPi * a, z = z0 + b * (z1 - z0), r = nacelleRadius(z) + 0.008f;
+      return V3{cx + r * std::sin(phi), r * std::cos(phi), z};
+    };
+    g.outward = [](float a, float) { return V3{std::sin(2 * kPi * a), std::cos(2 * kPi * a), 0}; };
+    // Six whole repeats of the segmented band round the circumference.
+    g.uv = layerRows(0.75f, 8, 56);
+    g.smoothingGroup = STRIP + 2;
+    strips.addGrid(g);
+  }
+}
+
 void addReadouts(PartBuilder& readouts) {
   // Forward of the arm roots, on the upper outer quarter of each nacelle.
   const float z0 = -0.5f, z1 = 0.08f, halfAngle = 0.24f;

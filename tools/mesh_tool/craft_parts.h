@@ -32,6 +32,8 @@ void addNozzle(PartBuilder& nozzle);
 void addNozzleBell(PartBuilder& bell);
 // Light strips along both flanks (emissive layer 3, tube light band).
 void addFlankStrips(PartBuilder& strips);
+// A ring of the same tube light round each nacelle near its rear end.
+void addNacelleRings(PartBuilder& strips);
 // Readout panels on the nacelles' outer sides (emissive layer 4).
 void addReadouts(PartBuilder& readouts);
 
