@@ -12,7 +12,7 @@ layout(location = 103) uniform float roughness = 1.0;
 layout(location = 104) uniform vec3 emission = vec3(0.0, 0.0, 0.0);
 layout(location = 105) uniform float materialMode = 0.0;  // negative: face normals
 layout(location = 106) uniform float textureLayer = 0.0;
-layout(location = 108) uniform float stripPulse = 0.6;  // depth of the beat pulse of mode 1, 0 steady
+layout(location = 108) uniform float stripPulse = 0.8;  // depth of the beat pulse of mode 1, 0 steady
 layout(location = 109) uniform float emissionScale = 1000.0;
 layout(location = 250) uniform vec3 ringColor = vec3(0.0, 1.0, 5.0);
 layout(location = 251) uniform float ringPhase = 1.0;
