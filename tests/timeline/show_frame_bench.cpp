@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "app/run_demo.h"
