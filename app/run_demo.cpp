@@ -10,6 +10,7 @@
 #include "audio/music_player.h"
 #include "core/load_sequence.h"
 #include "platform/window.h"
+#include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
 #include "timeline/timeline.h"
@@ -18,6 +19,7 @@ void openShowDisplay() {
   // Display mode, window, hidden cursor, GL context.
   platformOpenDisplay(screenWidth, displayHeight);
   fetchGlEntryPoints(platformGetProcAddress);
+  checkDriverLimits();  // a driver below the programs' needs ends here, with the limit named
   platformShowWindow();
 }
 
