@@ -3,7 +3,7 @@
 // reference compiler and holds this table to it.
 #include "shaders/driver_limits.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/fatal.h"
 
 const DriverLimit driverLimits[DRIVER_LIMIT_COUNT] = {

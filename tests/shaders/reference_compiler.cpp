@@ -14,7 +14,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 namespace fs = std::filesystem;
 

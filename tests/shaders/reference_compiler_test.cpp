@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <map>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
 #include "tests/shaders/reference_compiler.h"
