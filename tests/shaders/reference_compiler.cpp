@@ -161,7 +161,9 @@ CompilerRun runReferenceCompiler(const std::vector<std::pair<unsigned, std::stri
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
   const int status = pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  for (const auto& [type, text] : stages) fs::remove(dir / (stem + "." + stageExtension(type)));
+  std::error_code ignored;
+  for (const auto& [type, text] : stages) fs::remove(dir / (stem + "." + stageExtension(type)), ignored);
+  fs::remove(dir, ignored);  // the folder goes once it is empty
   return run;
 }
 
