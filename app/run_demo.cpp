@@ -13,6 +13,7 @@
 #include "app/load_sequence.h"
 #include "core/fatal.h"
 #include "platform/window.h"
+#include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
 #include "app/timeline_start.h"
@@ -22,6 +23,7 @@ void openShowDisplay() {
   // Display mode, window, hidden cursor, GL context.
   platformOpenDisplay(screenWidth, displayHeight);
   fetchGlEntryPoints(platformGetProcAddress);
+  checkDriverLimits();  // a driver below the programs' needs ends here, with the limit named
   platformShowWindow();
 }
 
