@@ -21,14 +21,16 @@ void openShowDisplay() {
   platformShowWindow();
 }
 
-void loadShow() {
+void loadShow() { loadShow(LoadOptions{}); }
+
+void loadShow(const LoadOptions& options) {
   // Without music the show runs silently and stays at beat 0.
   musicPlayer.load("music.ogg");
   createOutlineFonts();
   advanceLoading();  // the black second, then the first progress frame
   shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
   initTimeline();  // scene kinds, project data, each scene's precalculation
-  runLoadSequence();
+  runLoadSequence(options);
 }
 
 void startShowClock() {

@@ -3,11 +3,15 @@
 // start-up and then render chosen beats itself.
 #pragma once
 
+struct LoadOptions;
+
 // Display mode, window, hidden cursor, GL context, entry points; shows the
 // window.
 void openShowDisplay();
-// Every load step, with the loading screen advancing after each.
+// Every load step, with the loading screen advancing after each. Tools may
+// pass options for the load-time sequence (the show passes none).
 void loadShow();
+void loadShow(const LoadOptions& options);
 // Resumes the paused music: from here on demo time advances.
 void startShowClock();
 // Stops the music and waits for its thread.
