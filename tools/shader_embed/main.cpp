@@ -19,39 +19,17 @@
 #include "tools/shader_embed/binding_rows.h"
 #include "tools/shader_embed/glsl_text.h"
 #include "tools/shader_embed/interface_table.h"
+#include "tools/shader_embed/program_files.h"
 #include "tools/shader_embed/stand_in.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kProgramCount = 28;
-
-// The shared vertex texts, by fixed file name.
-const struct {
-  const char* symbol;
-  const char* file;
-} kSharedVertexTexts[] = {
-    {"shaderFullscreenA", "fullscreen_a.vert.glsl"},
-    {"shaderFullscreenB", "fullscreen_b.vert.glsl"},
-    {"shaderAttributeVertex", "attribute.vert.glsl"},
-};
-
-// Programs with their own vertex and geometry stages, and whether their
-// geometry stage takes triangles (otherwise points).
-const struct {
-  int program;
-  bool trianglesIn;
-} kOwnStagePrograms[] = {{1, false}, {3, false}, {24, true}};
-
-// The scene programs' fragment texts are composed of three parts.
-const struct {
-  int program;
-  const char* parts[3];
-} kComposedPrograms[] = {
-    {25, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}},
-    {26, {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"}},
-};
+using shader_files::kComposedPrograms;
+using shader_files::kOwnStagePrograms;
+using shader_files::kProgramCount;
+using shader_files::kSharedVertexTexts;
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "shader_embed: %s\n", message.c_str());
@@ -88,15 +66,9 @@ class DataDir {
 
   // The one file named p<NN>_<anything><suffix>, or "" when there is none.
   std::string programFile(int program, const std::string& suffix) const {
-    const std::string prefix = "p" + twoDigits(program) + "_";
-    std::string found;
-    for (const std::string& n : names_) {
-      if (n.size() <= prefix.size() + suffix.size()) continue;
-      if (n.compare(0, prefix.size(), prefix) != 0) continue;
-      if (n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-      if (!found.empty()) fail("two texts for one stage: " + found + " and " + n);
-      found = n;
-    }
+    std::string error;
+    std::string found = shader_files::programFile(names_, program, suffix, error);
+    if (!error.empty()) fail(error);
     return found;
   }
 
@@ -130,13 +102,10 @@ struct EmbeddedText {
 };
 
 std::string composeSceneText(const DataDir& data, const char* const parts[3]) {
-  std::string text = data.versionedText(parts[0]);
-  for (int i = 1; i < 3; ++i) {
-    const std::string part = data.rawText(parts[i]);
-    if (part.compare(0, 8, "#version") == 0) fail(std::string(parts[i]) + " must not carry its own #version line");
-    // Driver messages then name the part (source string i) and its own line.
-    text += "\n#line 1 " + std::to_string(i) + "\n" + stripGlsl(part);
-  }
+  std::vector<std::string> files(parts, parts + 3), texts;
+  for (const std::string& f : files) texts.push_back(data.rawText(f));
+  std::string text, error;
+  if (!shader_files::stageText(files, texts, text, error)) fail(error);
   return text;
 }
 
