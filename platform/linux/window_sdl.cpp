@@ -165,7 +165,7 @@ PlatformMessage platformTakeMessage() {
       platformExit(0);  // the window is gone: end at once
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) platformExit(0);
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !resizableWindow) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         scaled.configure(event.window.data1, event.window.data2, w, h);
