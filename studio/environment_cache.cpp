@@ -3,7 +3,9 @@
 // with other sizes is not used.
 #include "studio/environment_cache.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <set>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +15,15 @@
 #include "app/gl_entry_table.h"
 #include "core/load_tables.h"
 #include "platform/files.h"
+#include "core/engine_context.h"
 #include "core/heap.h"
 #include "render/environment_map.h"
+#include "render/render_graph.h"
+#include "shaders/binding_table.h"
 #include "shaders/shader_program_table.h"
+#include "timeline/clip.h"
+#include "timeline/scene.h"
+#include "timeline/track_eval.h"
 
 namespace {
 constexpr char kMagic[8] = {'L', 'U', 'M', 'E', 'N', 'V', '1', '\n'};
@@ -33,13 +41,48 @@ void InputHash::add(const void* data, size_t size) {
 
 void InputHash::addText(const char* text) { add(text, std::strlen(text) + 1); }
 
-uint64_t environmentInputKey(const char* const* stageTexts, const uint16_t* words, size_t wordCount,
-                             const float* floats, size_t floatCount) {
+std::vector<int32_t> captureProgramList() {
+  std::set<int32_t> programs = {ENVIRONMENT_FILTER_PROGRAM, 24, 25, 26};
+  if (RenderGraph* graph = EngineContext::instance().sceneGraph)
+    for (int32_t n = 0; n < graph->nodeCount(); ++n) programs.insert(graph->node(n)->programIndex());
+  return std::vector<int32_t>(programs.begin(), programs.end());
+}
+
+uint64_t environmentInputKey(const std::vector<std::string>* stageTexts) {
   InputHash hash;
-  for (int32_t s = 0; s < SHADER_STAGE_COUNT; ++s)
-    hash.addText(stageTexts ? stageTexts[s] : ShaderProgramTable::stages[s].source);
-  hash.add(words, wordCount * sizeof(uint16_t));
-  hash.add(floats, floatCount * sizeof(float));
+  const std::vector<int32_t> programs = captureProgramList();
+  for (int32_t p : programs) {
+    const int32_t first = ShaderProgramTable::firstStage(p);
+    for (int32_t s = first; s < first + ShaderProgramTable::stageCounts[p]; ++s)
+      hash.addText(stageTexts ? (*stageTexts)[static_cast<size_t>(s)].c_str() : ShaderProgramTable::stages[s].source);
+  }
+  EngineContext& context = EngineContext::instance();
+  for (int32_t s = 0; s < context.scenes.count; ++s) {
+    const Clip& clip = context.scenes.items[s]->clip;
+    hash.add(&clip.start, sizeof clip.start);
+    hash.add(&clip.end, sizeof clip.end);
+    hash.add(clip.links.items, sizeof(SceneLink) * static_cast<size_t>(clip.links.count));
+  }
+  // Slots that only programs outside the capture read do not count.
+  ParamTable& params = context.params;
+  std::vector<uint8_t> counted(static_cast<size_t>(params.values.count), 1);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int32_t p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
+      const bool capture = std::find(programs.begin(), programs.end(), p) != programs.end();
+      if ((pass == 0) == capture) continue;  // others first, then the capture's own back in
+      for (int32_t b = bindingFirst[p]; b < bindingFirst[p] + bindingCounts[p]; ++b)
+        for (int32_t j = 0; j < bindings[b].componentCount; ++j) {
+          const size_t slot = static_cast<size_t>(bindings[b].firstSlot + j);
+          if (slot < counted.size()) counted[slot] = capture ? 1 : 0;
+        }
+    }
+  }
+  for (int32_t i = 0; i < environmentMapTableCount; ++i) {
+    hash.add(&environmentMapTable[i], sizeof environmentMapTable[i]);
+    evaluateParams(environmentMapTable[i].captureTime);
+    for (size_t slot = 0; slot < counted.size(); ++slot)
+      if (counted[slot]) hash.add(&params.values.items[slot], sizeof(float));
+  }
   size_t meshSize = 0;
   if (uint8_t* mesh = platformReadFile("meshes.dat", &meshSize)) {
     hash.add(mesh, meshSize);
@@ -47,7 +90,6 @@ uint64_t environmentInputKey(const char* const* stageTexts, const uint16_t* word
   }
   const int32_t size[2] = {screenWidth, screenHeight};
   hash.add(size, sizeof size);
-  for (int32_t i = 0; i < environmentMapTableCount; ++i) hash.add(&environmentMapTable[i], sizeof environmentMapTable[i]);
   return hash.value;
 }
 

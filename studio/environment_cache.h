@@ -3,9 +3,12 @@
 // mesh file, the picture size and the capture table. A map whose key has a
 // file is restored from it (level 0 of every face of the eleven cube maps,
 // the mip chains generated again, as after a capture) instead of captured.
+// Only what the capture sees is in the key: an edit of a post-processing
+// text or parameter keeps the maps.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class EnvironmentMap;
 
@@ -16,11 +19,17 @@ struct InputHash {
   void addText(const char* text);
 };
 
-// The key of the running show's environment maps: the program table's
-// stage texts (or `stageTexts`, one per stage, when given), the project
-// streams, meshes.dat from the working directory and the picture size.
-uint64_t environmentInputKey(const char* const* stageTexts, const uint16_t* words, size_t wordCount,
-                             const float* floats, size_t floatCount);
+// The programs an environment capture runs: the filter (0), the mesh
+// (24), the scene programs (25, 26) and every program of the scene graph.
+std::vector<int32_t> captureProgramList();
+
+// The key of the running show's environment maps: the stage texts of the
+// capture programs (the program table's, or `stageTexts` with one text per
+// stage of the table when given), the scenes' ranges and links, the
+// parameter values at each capture time except the slots that only other
+// programs read, meshes.dat from the working directory, the picture size
+// and the capture table. Evaluates the parameters at the capture times.
+uint64_t environmentInputKey(const std::vector<std::string>* stageTexts = nullptr);
 
 class EnvironmentCache {
  public:

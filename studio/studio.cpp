@@ -38,38 +38,27 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kDiagnosticViewSlot = 107;
 constexpr int32_t kCameraSlot = 20;
-// Programs that the environment capture runs: the filter, the mesh and
-// the scene programs; the scene graph's nodes are added at run time.
-constexpr int32_t kCaptureProgramsFixed[] = {0, 24, 25, 26};
 
 Studio* activeStudio = nullptr;
+// The key of the maps being loaded: taken when the first map asks (the
+// scenes and their graph exist by then), kept for the store that follows.
 uint64_t loadKey = 0;
-
-bool restoreFromCache(EnvironmentMap& map, int32_t index);
-void storeInCache(const EnvironmentMap& map, int32_t index);
+bool loadKeyTaken = false;
 
 EnvironmentCache& loadCache() {
   static EnvironmentCache cache;
   return cache;
 }
 
-bool restoreFromCache(EnvironmentMap& map, int32_t index) { return loadCache().restore(map, loadKey, index); }
+bool restoreFromCache(EnvironmentMap& map, int32_t index) {
+  if (!loadKeyTaken) loadKey = environmentInputKey(), loadKeyTaken = true;
+  return loadCache().restore(map, loadKey, index);
+}
 void storeInCache(const EnvironmentMap& map, int32_t index) { loadCache().store(map, loadKey, index); }
 
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 Clock::time_point processStart = Clock::now();
-
-// The parameter values the environment capture sees.
-std::vector<float> valuesAtCapture() {
-  std::vector<float> out;
-  ParamTable& params = EngineContext::instance().params;
-  for (int32_t i = 0; i < environmentMapTableCount; ++i) {
-    evaluateParams(environmentMapTable[i].captureTime);
-    out.insert(out.end(), params.values.items, params.values.items + params.values.count);
-  }
-  return out;
-}
 
 std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 }  // namespace
@@ -110,7 +99,6 @@ bool Studio::start(const StudioOptions& options) {
   cache_ = EnvironmentCache(options_.cacheDir);
   loadCache() = cache_;
   const ProjectBlocks embedded = embeddedProject();
-  loadKey = environmentInputKey(nullptr, embedded.words, embedded.wordCount, embedded.floats, embedded.floatCount);
   startLoadTimer();  // also drops the loading screen's two black seconds
   LoadOptions load;
   load.warmUp = false;
@@ -136,6 +124,7 @@ bool Studio::start(const StudioOptions& options) {
     }
   }
   transport_ = std::make_unique<Transport>(end, starts);
+  environmentKey_ = loadKey;
 
   picture_.create(options_.width, options_.height);
   picture_.redirect(true);
@@ -296,14 +285,13 @@ void Studio::reloadShaderFile(const std::string& file) {
     std::printf("luminal-studio: %s rebuilt %zu program(s) in %.0f ms\n", file.c_str(), result.rebuilt.size(),
                 lastReload_.milliseconds);
   }
-  std::set<int32_t> capture(std::begin(kCaptureProgramsFixed), std::end(kCaptureProgramsFixed));
-  if (RenderGraph* graph = EngineContext::instance().sceneGraph)
-    for (int32_t n = 0; n < graph->nodeCount(); ++n) capture.insert(graph->node(n)->programIndex());
-  for (int32_t p : result.rebuilt) {
-    if (capture.count(p)) {
-      environmentStale_ = true;
-      framesSinceChange_ = 0;
-    }
+  noteEnvironmentInputs();
+}
+
+void Studio::noteEnvironmentInputs() {
+  if (environmentKey() != environmentKey_) {
+    environmentStale_ = true;
+    framesSinceChange_ = 0;
   }
 }
 
@@ -313,9 +301,7 @@ void Studio::reloadProject() {
   project::Blocks blocks;
   std::string error;
   bool ok = project::compileProjectFolder(options_.dataDir + "/project", compiled, blocks, error);
-  std::vector<float> before, after;
   if (ok) {
-    before = valuesAtCapture();
     ok = swapProjectAnimation(blocks.words.data(), blocks.words.size(), blocks.floats.data(), blocks.floats.size(),
                               error);
     if (!ok) error = options_.dataDir + "/project: " + error;
@@ -328,41 +314,36 @@ void Studio::reloadProject() {
   setErrors("project", {});
   project_ = std::move(compiled);
   blocks_ = std::move(blocks);
-  after = valuesAtCapture();
-  if (before != after) {
-    environmentStale_ = true;
-    framesSinceChange_ = 0;
-  }
+  noteEnvironmentInputs();
   buildStrip();
   std::printf("luminal-studio: project swapped in at beat %.2f in %.0f ms\n", transport_ ? transport_->beat() : 0.0f,
               lastReload_.milliseconds);
 }
 
 uint64_t Studio::environmentKey() const {
-  std::vector<const char*> texts;
-  // The running programs' texts are not kept; the folder's are what they
+  // The running programs' texts are not kept: the folder's are what they
   // were built from (or the embedded ones where the folder has none).
-  std::vector<std::string> all;
+  std::vector<std::string> texts;
   for (int32_t p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
     std::vector<std::string> sources;
     std::vector<std::vector<std::string>> files;
     std::string e;
     const int32_t first = ShaderProgramTable::firstStage(p);
     if (programSourcesFromFolder(options_.dataDir + "/shaders", p, sources, files, e)) {
-      for (std::string& s : sources) all.push_back(std::move(s));
+      for (std::string& s : sources) texts.push_back(std::move(s));
     } else {
-      for (int32_t s = 0; s < ShaderProgramTable::stageCounts[p]; ++s) all.push_back(ShaderProgramTable::stages[first + s].source);
+      for (int32_t s = 0; s < ShaderProgramTable::stageCounts[p]; ++s)
+        texts.push_back(ShaderProgramTable::stages[first + s].source);
     }
   }
-  for (const std::string& s : all) texts.push_back(s.c_str());
-  return environmentInputKey(texts.data(), blocks_.words.data(), blocks_.words.size(), blocks_.floats.data(),
-                             blocks_.floats.size());
+  return environmentInputKey(&texts);
 }
 
 void Studio::restoreOrCapture(bool allowCache) {
   const Clock::time_point begin = Clock::now();
   EngineContext& context = EngineContext::instance();
   const uint64_t key = environmentKey();
+  environmentKey_ = key;
   picture_.redirect(false);
   bool fromCache = true;
   for (int32_t i = 0; i < context.environmentMapCount(); ++i) {

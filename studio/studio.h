@@ -97,6 +97,8 @@ class Studio {
   void drawErrors();
   void setErrors(const std::string& source, std::vector<std::string> lines);
   void restoreOrCapture(bool allowCache);
+  // Marks the maps stale when what they capture has changed.
+  void noteEnvironmentInputs();
 
   StudioOptions options_;
   std::unique_ptr<Transport> transport_;
@@ -117,6 +119,7 @@ class Studio {
   int32_t postOutput_ = 0;
   int32_t windowWidth_ = 0, windowHeight_ = 0;
   float pictureX_ = 0, pictureY_ = 0, pictureW_ = 0, pictureH_ = 0;
+  uint64_t environmentKey_ = 0;
   double startSeconds_ = 0.0;
   double fps_ = 0.0;
   PassProfiler* sceneProfiler_ = nullptr;

@@ -109,8 +109,15 @@ void Studio::drawOverlay() {
                 t.loopLength() ? ("  loop " + std::to_string(t.loopLength())).c_str() : "");
   lines.push_back(line);
   lines.push_back("scene " + sceneNameAt(beat));
+  // Active clips by name, wrapped to the picture's width.
   std::string clips = "clips";
-  for (const std::string& c : clipNamesAt(beat)) clips += " " + c;
+  for (const std::string& c : clipNamesAt(beat)) {
+    if (draw2d::textWidth((clips + " " + c).c_str()) > pictureW_ - 24.0f) {
+      lines.push_back(clips);
+      clips = "     ";
+    }
+    clips += " " + c;
+  }
   lines.push_back(clips);
   std::snprintf(line, sizeof line, "%.1f fps  view %d  post output %d%s", fps_, view_, postOutput_,
                 environmentStale_ ? "  environment maps stale" : "");
