@@ -2,7 +2,9 @@
 // its buffer ring, and the clock the main loop reads. The worker and the main
 // thread share only atomics: the worker's state (written once the device is
 // primed, so resume and position never reach a device being opened) and the
-// one-byte stop request, which the worker sees within one 8 ms wait.
+// one-byte stop request, which the worker sees within one 8 ms wait. A seek
+// is a request the worker carries out within one wait; until then position()
+// reports its target.
 #include "audio/music_player.h"
 
 #include "audio/pcm_format.h"
@@ -34,6 +36,7 @@ bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
   int16_t* samples = nullptr;
   int32_t frames = decodeVorbis(data, size, &channels, &samples);
   if (frames < 0) return false;
+  ring_.silence = static_cast<int16_t*>(heapAlloc(sizeof(int16_t) * MUSIC_BUFFER_FRAMES * (channels > 0 ? channels : 1)));
   ring_.samples = samples;
   ring_.channels = channels;
   ring_.totalFrames = frames;
@@ -57,12 +60,15 @@ void MusicPlayer::runWorker() {
   // Paused before the first buffer goes in: a wave-out device starts playing
   // at its first write, and the show must stay silent until resume().
   device.pause();
+  ring_.muted = muted_.load();
   ring_.queueInitial(device);
   workerState_.store(Primed);
   for (;;) {
     if (stopRequested_.load()) {
       device.close();
       stopRequested_.store(0);
+    } else if (seeksRequested_.load() != seeksHandled_.load()) {
+      handleSeek(device);
     }
     MusicDeviceEvents events = device.wait(WAIT_SLICE_MS);
     // After close() the device returns its buffers as done; those refills
@@ -71,6 +77,18 @@ void MusicPlayer::runWorker() {
     if (events.closed) break;
   }
   workerState_.store(Ended);
+}
+
+void MusicPlayer::handleSeek(MusicDevice& device) {
+  uint32_t request = seeksRequested_.load();
+  uint32_t target = seekTarget_.load();
+  uint32_t total = static_cast<uint32_t>(ring_.totalFrames);
+  if (target > total) target = total;
+  device.flush();
+  ring_.muted = muted_.load();
+  deviceBase_.store(target);
+  ring_.queueFrom(device, static_cast<int32_t>(target));
+  seeksHandled_.store(request);
 }
 
 bool MusicPlayer::waitForWorker(WorkerState leaving, uint32_t boundMilliseconds) {
@@ -87,10 +105,36 @@ void MusicPlayer::resume() {
   if (workerState_.load() == Primed) device_->restart();
 }
 
+void MusicPlayer::pause() {
+  if (workerState_.load() == Primed) device_->pause();
+}
+
+void MusicPlayer::seek(uint32_t frame) {
+  if (workerState_.load() == NoWorker) return;
+  uint32_t total = static_cast<uint32_t>(ring_.totalFrames);
+  seekTarget_.store(frame < total ? frame : total);
+  seeksRequested_.fetch_add(1);
+}
+
+void MusicPlayer::setMuted(bool muted) {
+  if (muted_.exchange(muted) == muted) return;
+  // Replace what the device already holds: a seek to where the clock is.
+  seek(position());
+}
+
 uint32_t MusicPlayer::position() {
   if (manualClock_.load()) return manualSamples_.load();
-  if (workerState_.load() != Primed) return 0;
-  return device_->position();
+  uint32_t handled = seeksHandled_.load();
+  if (seeksRequested_.load() != handled) return seekTarget_.load();
+  if (workerState_.load() != Primed) return deviceBase_.load();
+  MusicClockReport report;
+  uint64_t heard = device_->clockReport(&report)
+                       ? clock_.read(report, device_->monotonicNanoseconds(), MUSIC_SAMPLE_RATE, handled)
+                       : device_->position();
+  uint32_t played = deviceBase_.load() + static_cast<uint32_t>(heard);
+  // A seek that began while the device was read: its target is the answer.
+  if (seeksRequested_.load() != handled) return seekTarget_.load();
+  return played;
 }
 
 bool MusicPlayer::stop() {
@@ -103,3 +147,5 @@ void MusicPlayer::setManualClockSamples(uint32_t samples) {
   manualSamples_.store(samples);
   manualClock_.store(true);
 }
+
+uint32_t MusicPlayer::underruns() { return workerState_.load() == Primed ? device_->underruns() : 0; }
