@@ -15,6 +15,7 @@
 #include "app/gl_entry_table.h"
 #include "app/main_loop.h"
 #include "app/run_demo.h"
+#include "audio/music_player.h"
 #include "core/engine_context.h"
 #include "core/load_sequence.h"
 #include "core/load_tables.h"
@@ -124,6 +125,9 @@ bool Studio::start(const StudioOptions& options) {
     }
   }
   transport_ = std::make_unique<Transport>(end, starts);
+  music_ = options_.music ? options_.music : &musicPlayer;
+  music_->setMuted(true);
+  musicLive_ = music_->totalFrames() > 0;
   environmentKey_ = loadKey;
 
   picture_.create(options_.width, options_.height);
@@ -222,7 +226,7 @@ void Studio::applyView() {
 
 void Studio::frame(double seconds) {
   pollReloads();
-  transport_->advance(seconds);
+  followMusic(seconds);
   if (seconds > 0.0) fps_ = fps_ == 0.0 ? 1.0 / seconds : fps_ * 0.9 + 0.1 / seconds;
   applyView();
   layoutWindow();
@@ -239,6 +243,52 @@ void Studio::frame(double seconds) {
   ++framesSinceChange_;
   // After a change the new picture comes first; the capture follows.
   if (environmentStale_ && framesSinceChange_ > 1) recaptureEnvironment();
+}
+
+void Studio::followMusic(double seconds) {
+  Transport& t = *transport_;
+  MusicPlayer& m = *music_;
+  if (!(musicLive_ && t.musicAudible())) {
+    if (musicRunning_) {
+      m.pause();
+      m.setMuted(true);
+      musicRunning_ = false;
+    }
+    t.advance(seconds);
+    lastJumps_ = t.jumps();
+    return;
+  }
+  if (!musicRunning_ || t.jumps() != lastJumps_) {
+    // Start or jump: the music is moved to the transport, and this frame
+    // renders the beat it was moved to.
+    if (!musicRunning_) m.setMuted(false);
+    m.seek(samplesForBeat(t.beat()));
+    if (!musicRunning_) m.resume();
+    musicRunning_ = true;
+    lastJumps_ = t.jumps();
+    lastPosition_ = m.position();
+    stillSeconds_ = 0.0;
+    return;
+  }
+  const uint32_t position = m.position();
+  if (position == lastPosition_ && seconds > 0.0) {
+    // A clock that stands while playing has no device behind it (or the
+    // music has ended): the wall clock takes over.
+    stillSeconds_ += seconds;
+    if (stillSeconds_ > 0.5) {
+      musicLive_ = false;
+      std::fprintf(stderr, "luminal-studio: the music clock stands still; the picture runs on the wall clock\n");
+    }
+  } else {
+    stillSeconds_ = 0.0;
+  }
+  lastPosition_ = position;
+  t.follow(beatsFromSamples(position));
+  if (t.jumps() != lastJumps_) {  // the loop wrapped: the music goes with it
+    m.seek(samplesForBeat(t.beat()));
+    lastPosition_ = m.position();
+  }
+  lastJumps_ = t.jumps();
 }
 
 void Studio::present() { platformSwapBuffers(); }

@@ -18,6 +18,7 @@
 #include "studio/transport.h"
 #include "tools/project_compiler/project_model.h"
 
+class MusicPlayer;
 class PassProfiler;
 
 struct StudioOptions {
@@ -30,6 +31,9 @@ struct StudioOptions {
   int32_t windowWidth = 1280;
   int32_t windowHeight = 900;
   bool pollFiles = false;  // the polling fallback instead of inotify
+  // The music that follows the transport; null: the show's player (loaded
+  // from music.ogg by the start-up). Tests pass one with a fake device.
+  MusicPlayer* music = nullptr;
 };
 
 // What the studio last reloaded, for the overlay and the figures.
@@ -75,6 +79,8 @@ class Studio {
   std::vector<std::string> errors() const;
   const ReloadReport& lastReload() const { return lastReload_; }
   bool environmentStale() const { return environmentStale_; }
+  // Whether the music plays and drives the transport now.
+  bool musicFollowing() const { return musicRunning_; }
   double startSeconds() const { return startSeconds_; }
   int32_t diagnosticView() const { return view_; }
   int32_t postOutput() const { return postOutput_; }
@@ -97,6 +103,9 @@ class Studio {
   void drawErrors();
   void setErrors(const std::string& source, std::vector<std::string> lines);
   void restoreOrCapture(bool allowCache);
+  // Moves the transport: by the music clock while it plays at speed 1,
+  // else by the wall clock with the music paused and muted.
+  void followMusic(double seconds);
   // Marks the maps stale when what they capture has changed.
   void noteEnvironmentInputs();
 
@@ -120,6 +129,12 @@ class Studio {
   int32_t windowWidth_ = 0, windowHeight_ = 0;
   float pictureX_ = 0, pictureY_ = 0, pictureW_ = 0, pictureH_ = 0;
   uint64_t environmentKey_ = 0;
+  MusicPlayer* music_ = nullptr;
+  bool musicLive_ = true;     // false once the music clock was seen standing while playing
+  bool musicRunning_ = false;  // resumed and unmuted
+  uint32_t lastJumps_ = 0;
+  uint32_t lastPosition_ = 0;
+  double stillSeconds_ = 0.0;
   double startSeconds_ = 0.0;
   double fps_ = 0.0;
   PassProfiler* sceneProfiler_ = nullptr;

@@ -16,10 +16,12 @@
 #include <thread>
 
 #include "app/demo_globals.h"
+#include "audio/music_player.h"
 #include "app/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "shaders/shader_program_table.h"
 #include "studio/studio.h"
+#include "tests/audio/fake_music_device.h"
 #include "timeline/timeline.h"
 #include "tools/project_compiler/project_folder.h"
 
@@ -27,6 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 Studio* studio = nullptr;
+// The soundtrack on a device that plays nothing: its played count is what
+// the test sets (0 after every seek's flush).
+FakeMusicDevice* device = nullptr;
+MusicPlayer* music = nullptr;
 fs::path dataCopy;
 int glErrors = 0;
 
@@ -99,13 +105,20 @@ class StudioEnvironment : public ::testing::Environment {
     options.height = 360;
     options.windowWidth = 800;
     options.windowHeight = 560;
+    device = new FakeMusicDevice();
+    music = new MusicPlayer(device);
+    ASSERT_TRUE(music->load(SHOW_DATA_DIR "/music.ogg"));
+    options.music = music;
     studio = new Studio();
     ASSERT_TRUE(studio->start(options));
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallbackARB(countErrors, nullptr);
     ASSERT_TRUE(studio->errors().empty()) << studio->errors()[0];
   }
-  void TearDown() override { fs::remove_all(dataCopy); }
+  void TearDown() override {
+    music->stop();
+    fs::remove_all(dataCopy);
+  }
 };
 
 class StudioTest : public ::testing::Test {
@@ -121,14 +134,36 @@ class StudioTest : public ::testing::Test {
   void TearDown() override { EXPECT_EQ(glErrors, 0) << "GL errors"; }
 };
 
-TEST_F(StudioTest, SeekThenTheNextFrameRendersThatBeat) {
+uint32_t samplesAt(float beat) { return static_cast<uint32_t>(std::ceil(static_cast<double>(beat) * SAMPLES_PER_BEAT)); }
+
+// Waits until the worker has carried out the seeks asked for so far.
+bool musicSettled(int32_t flushes) {
+  for (int i = 0; i < 2000 && device->flushes.load() < flushes; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return device->flushes.load() >= flushes;
+}
+
+TEST_F(StudioTest, ASeekMovesTheMusicAndTheNextFrameRendersThatBeat) {
+  Transport& t = studio->transport();
+  studio->key(KEY_SPACE);
   for (float beat : {12.0f, 85.5f, 170.0f}) {
-    studio->transport().seek(beat);
+    const int32_t flushes = device->flushes.load();
+    t.seek(beat);
     studio->frame(0.02);
-    EXPECT_FLOAT_EQ(demoTime, beat);
+    ASSERT_TRUE(studio->musicFollowing());
+    EXPECT_NEAR(static_cast<double>(music->position()), beat * 26198.02, 2048.0) << beat;
+    EXPECT_NEAR(demoTime, beat, 1e-3f);
     EXPECT_EQ(lastScene, findActiveScene(beat)) << beat;
     EXPECT_EQ(studio->sceneNameAt(beat), beat < 21 ? "ignition" : (beat < 101 ? "drop" : "climax"));
+    // The device plays on: the picture follows its count.
+    ASSERT_TRUE(musicSettled(flushes + 1));
+    device->setPosition(samplesAt(1.0f));
+    studio->frame(0.02);
+    EXPECT_NEAR(demoTime, beat + 1.0f, 1e-3f) << "one beat of music later";
   }
+  studio->key(KEY_SPACE);
+  studio->frame(0.02);
+  EXPECT_FALSE(studio->musicFollowing()) << "paused, the music is paused too";
 }
 
 TEST_F(StudioTest, PauseHoldsTheBeatAndKeepsRendering) {
@@ -140,17 +175,31 @@ TEST_F(StudioTest, PauseHoldsTheBeatAndKeepsRendering) {
   EXPECT_EQ(frameIndex, frames + 3) << "paused, frames still render (temporal passes settle)";
 }
 
-TEST_F(StudioTest, PlayingMovesOnAndALoopWrapsAtItsEnd) {
+TEST_F(StudioTest, ALoopWrapsAtItsEndOnTheWallClockAndWithTheMusic) {
   Transport& t = studio->transport();
   t.seek(30.0f);
   studio->key('l');  // 4 beats: 28..32
   ASSERT_EQ(t.loopLength(), 4);
+  // At speed 2 the music is paused and muted; the wall clock moves on.
+  studio->key('s');
   studio->key(KEY_SPACE);
   ASSERT_TRUE(t.playing());
-  studio->frame(60.0 / 101.0);  // one beat
+  studio->frame(0.5 * 60.0 / 101.0);  // one beat at speed 2
+  EXPECT_FALSE(studio->musicFollowing());
   EXPECT_NEAR(demoTime, 31.0f, 1e-3f);
-  studio->frame(1.5 * 60.0 / 101.0);  // to 32.5: wraps to 28.5
+  studio->frame(0.75 * 60.0 / 101.0);  // to 32.5: wraps to 28.5
   EXPECT_NEAR(demoTime, 28.5f, 1e-3f);
+  // At speed 1 the music plays; its count passing the loop's end wraps the
+  // picture and moves the music back to the loop.
+  studio->key('s', true);
+  const int32_t flushes = device->flushes.load();
+  studio->frame(0.02);
+  ASSERT_TRUE(studio->musicFollowing());
+  ASSERT_TRUE(musicSettled(flushes + 1));
+  device->setPosition(samplesAt(4.0f));  // 28.5 + 4 = 32.5
+  studio->frame(0.02);
+  EXPECT_NEAR(demoTime, 28.5f, 1e-3f);
+  EXPECT_NEAR(static_cast<double>(music->position()), 28.5 * 26198.02, 2048.0);
   studio->key('l');
   studio->key('l');
   studio->key('l');
@@ -173,16 +222,18 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
 }
 
 TEST_F(StudioTest, AProjectEditChangesTheNextFramesParameterValues) {
-  const int32_t slot = slotOfParam("composite.exposure");
+  // Only the show's grade clip keys the grain.
+  const int32_t slot = slotOfParam("grain.strength");
   ASSERT_GE(slot, 0);
   studio->transport().seek(60.0f);
   studio->frame(0.0);
   const float before = value(slot);
+  ASSERT_FLOAT_EQ(before, 0.35f);
   const fs::path show = dataCopy / "project/10_show.txt";
   const std::string original = readText(show);
-  saveText(show, replaced(original, "composite.exposure        @0 0.75", "composite.exposure        @0 1.5"));
+  saveText(show, replaced(original, "grain.strength            @0 0.35", "grain.strength            @0 0.5"));
   EXPECT_TRUE(framesUntil([&] { return value(slot) != before; }));
-  EXPECT_FLOAT_EQ(value(slot), 1.5f * (before / 0.75f)) << "the new key's value, as the other clips scale it";
+  EXPECT_FLOAT_EQ(value(slot), 0.5f);
   EXPECT_FLOAT_EQ(studio->transport().beat(), 60.0f) << "swapped in at the same beat";
   saveText(show, original);
   EXPECT_TRUE(framesUntil([&] { return value(slot) == before; }));
@@ -224,21 +275,31 @@ TEST_F(StudioTest, ABrokenShaderKeepsTheRunningProgramAndNamesFileAndLine) {
   EXPECT_NE(shaderPrograms.programName(26), running) << "the good save rebuilt it";
 }
 
-TEST_F(StudioTest, RebuildingAProgramFromUnchangedTextsGivesTheSamePicture) {
-  // The rebuild must carry everything the program needs (uniform lists,
-  // samplers): the picture of a settled, paused beat stays the same.
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+TEST_F(StudioTest, RebuildingProgramsFromUnchangedTextsKeepsThePicture) {
+  // The rebuild must carry everything the programs need (uniform lists,
+  // samplers, values set once at load). Paused frames of one beat differ a
+  // little by themselves (the jitter sequence moves on): the frame after the
+  // rebuild may differ from the one before no more than two frames without.
   studio->transport().seek(117.0f);
   for (int i = 0; i < 4; ++i) studio->frame(0.0);
-  std::vector<uint8_t> before(640 * 360 * 4), after(640 * 360 * 4);
-  studio->picture().read(before.data());
-  studio->reloadShaderFile("scene_framework.glsl");
-  studio->reloadShaderFile("p15_final_composite.frag.glsl");
+  std::vector<uint8_t> a(640 * 360 * 4), b(a.size()), c(a.size());
+  studio->picture().read(a.data());
+  studio->frame(0.0);
+  studio->picture().read(b.data());
+  const double control = meanDifference(a, b);
+  for (const char* file : {"scene_framework.glsl", "p15_final_composite.frag.glsl", "p23_temporal.frag.glsl",
+                           "p21_ambient_occlusion.frag.glsl", "p06_feedback_glow.frag.glsl"})
+    studio->reloadShaderFile(file);
   ASSERT_TRUE(studio->errors().empty());
   studio->frame(0.0);
-  studio->picture().read(after.data());
-  size_t differing = 0;
-  for (size_t i = 0; i < before.size(); ++i) differing += std::abs(before[i] - after[i]) > 3;
-  EXPECT_LT(differing, before.size() / 100) << "channels that changed after the rebuild";
+  studio->picture().read(c.data());
+  EXPECT_LE(meanDifference(b, c), control * 1.5 + 0.5) << "control " << control;
 }
 
 TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
