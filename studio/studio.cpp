@@ -227,7 +227,14 @@ void Studio::applyView() {
 void Studio::frame(double seconds) {
   pollReloads();
   followMusic(seconds);
-  if (seconds > 0.0) fps_ = fps_ == 0.0 ? 1.0 / seconds : fps_ * 0.9 + 0.1 / seconds;
+  // Frames per second over the last second or more of wall-clock time.
+  fpsSeconds_ += seconds;
+  ++fpsFrames_;
+  if (fpsSeconds_ >= 1.0) {
+    fps_ = fpsFrames_ / fpsSeconds_;
+    fpsSeconds_ = 0.0;
+    fpsFrames_ = 0;
+  }
   applyView();
   layoutWindow();
   stepShowFrameAt(transport_->beat());
@@ -248,7 +255,7 @@ void Studio::frame(double seconds) {
 void Studio::followMusic(double seconds) {
   Transport& t = *transport_;
   MusicPlayer& m = *music_;
-  if (!(musicLive_ && t.musicAudible())) {
+  if (!(musicLive_ && m.deviceReady() && t.musicAudible())) {
     if (musicRunning_) {
       m.pause();
       m.setMuted(true);

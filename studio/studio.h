@@ -136,7 +136,8 @@ class Studio {
   uint32_t lastPosition_ = 0;
   double stillSeconds_ = 0.0;
   double startSeconds_ = 0.0;
-  double fps_ = 0.0;
+  double fps_ = 0.0, fpsSeconds_ = 0.0;
+  int32_t fpsFrames_ = 0;
   PassProfiler* sceneProfiler_ = nullptr;
   PassProfiler* postProfiler_ = nullptr;
   std::string launchDir_;
