@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "app/demo_globals.h"
@@ -60,6 +62,20 @@ void storeInCache(const EnvironmentMap& map, int32_t index) { loadCache().store(
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 Clock::time_point processStart = Clock::now();
+
+// Milliseconds since the epoch on the wall clock: now, and a file's
+// modification time.
+double wallMs() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double modifiedMs(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return wallMs();
+  return static_cast<double>(st.st_mtim.tv_sec) * 1000.0 + static_cast<double>(st.st_mtim.tv_nsec) / 1e6;
+}
 
 std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 }  // namespace
@@ -247,6 +263,13 @@ void Studio::frame(double seconds) {
     }
   }
   drawWindow();
+  if (savedAtMs_ > 0.0) {
+    // The first frame that shows a reload: from the save to its end.
+    glFinish();
+    lastReload_.saveToFrameMs = wallMs() - savedAtMs_;
+    savedAtMs_ = 0.0;
+    std::printf("luminal-studio: %s saved to frame in %.0f ms\n", lastReload_.what.c_str(), lastReload_.saveToFrameMs);
+  }
   ++framesSinceChange_;
   // After a change the new picture comes first; the capture follows.
   if (environmentStale_ && framesSinceChange_ > 1) recaptureEnvironment();
@@ -339,6 +362,7 @@ void Studio::reloadShaderFile(const std::string& file) {
   lastReload_ = ReloadReport{file, secondsSince(begin) * 1000.0, result.failed.empty()};
   setErrors("shader " + file, std::move(result.errors));
   if (result.failed.empty()) {
+    savedAtMs_ = modifiedMs(dir + "/" + file);
     std::printf("luminal-studio: %s rebuilt %zu program(s) in %.0f ms\n", file.c_str(), result.rebuilt.size(),
                 lastReload_.milliseconds);
   }
@@ -369,6 +393,11 @@ void Studio::reloadProject() {
     return;
   }
   setErrors("project", {});
+  // The newest file of the folder is the save that brought this about.
+  savedAtMs_ = 0.0;
+  std::error_code listing;
+  for (const auto& entry : fs::directory_iterator(options_.dataDir + "/project", listing))
+    savedAtMs_ = std::max(savedAtMs_, modifiedMs(entry.path().string()));
   project_ = std::move(compiled);
   blocks_ = std::move(blocks);
   noteEnvironmentInputs();

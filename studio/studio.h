@@ -39,8 +39,9 @@ struct StudioOptions {
 // What the studio last reloaded, for the overlay and the figures.
 struct ReloadReport {
   std::string what;        // the file
-  double milliseconds = 0.0;
+  double milliseconds = 0.0;   // the reload itself
   bool ok = true;
+  double saveToFrameMs = 0.0;  // from the file's save to the end of the first frame that shows it
 };
 
 class Studio {
@@ -129,6 +130,7 @@ class Studio {
   int32_t windowWidth_ = 0, windowHeight_ = 0;
   float pictureX_ = 0, pictureY_ = 0, pictureW_ = 0, pictureH_ = 0;
   uint64_t environmentKey_ = 0;
+  double savedAtMs_ = 0.0;  // a reload waits for its first frame
   MusicPlayer* music_ = nullptr;
   bool musicLive_ = true;     // false once the music clock was seen standing while playing
   bool musicRunning_ = false;  // resumed and unmuted

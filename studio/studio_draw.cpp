@@ -123,7 +123,8 @@ void Studio::drawOverlay() {
                 environmentStale_ ? "  environment maps stale" : "");
   lines.push_back(line);
   if (!lastReload_.what.empty()) {
-    std::snprintf(line, sizeof line, "last reload %s: %.0f ms%s", lastReload_.what.c_str(), lastReload_.milliseconds,
+    std::snprintf(line, sizeof line, "last reload %s: %.0f ms, %.0f ms from the save to its first frame%s",
+                  lastReload_.what.c_str(), lastReload_.milliseconds, lastReload_.saveToFrameMs,
                   lastReload_.ok ? "" : " (failed)");
     lines.push_back(line);
   }
