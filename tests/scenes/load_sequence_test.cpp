@@ -129,4 +129,29 @@ TEST_F(LoadSequenceTest, BuiltInTablesCaptureWarmUpAndLoadingSteps) {
   EXPECT_EQ(swaps, 9);
 }
 
+// A tool's options, on a second run (which adds a second map): no warm-up
+// renders; a map the cache restores is not captured, one it does not is
+// captured and then given to the cache; the loading steps are the same.
+std::vector<int32_t> restoreAsked, stored;
+bool restoreFirstOnly(EnvironmentMap&, int32_t index) {
+  restoreAsked.push_back(index);
+  return index == 0;
+}
+void store(const EnvironmentMap&, int32_t index) { stored.push_back(index); }
+
+TEST_F(LoadSequenceTest, OptionsLeaveOutTheWarmUpAndTakeMapsFromACache) {
+  events.clear();
+  const uint32_t steps = loadingScreen.loadingStep;
+  LoadOptions options;
+  options.warmUp = false;
+  options.restoreEnvironmentMap = restoreFirstOnly;
+  options.storeEnvironmentMap = store;
+  runLoadSequence(options);
+  ASSERT_EQ(EngineContext::instance().environmentMapCount(), 2);
+  EXPECT_EQ(restoreAsked, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(stored, (std::vector<int32_t>{1}));
+  EXPECT_EQ(events, std::vector<std::string>(12, "view 5 1")) << "only the second map is captured; no warm-up";
+  EXPECT_EQ(loadingScreen.loadingStep - steps, 2u + 8u);
+}
+
 }  // namespace
