@@ -370,10 +370,9 @@ void Studio::reloadShaderFile(const std::string& file) {
 }
 
 void Studio::noteEnvironmentInputs() {
-  if (environmentKey() != environmentKey_) {
-    environmentStale_ = true;
-    framesSinceChange_ = 0;
-  }
+  // An edit undone before the capture ran leaves the maps as they are.
+  environmentStale_ = environmentKey() != environmentKey_;
+  if (environmentStale_) framesSinceChange_ = 0;
 }
 
 void Studio::reloadProject() {

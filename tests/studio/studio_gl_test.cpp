@@ -219,6 +219,28 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
     studio->key(c.key);
     EXPECT_FLOAT_EQ(t.beat(), c.to) << "key " << c.key;
   }
+  // Scrubbing: a press on the strip seeks, a drag follows, a move after the
+  // release does nothing; a press on the picture does not seek.
+  studio->frame(0.0);  // lays the window out
+  const StripLayout& strip = studio->strip();
+  auto mouse = [](PlatformEvent::Kind kind, float x, float y) {
+    PlatformEvent e;
+    e.kind = kind;
+    e.x = static_cast<int32_t>(x);
+    e.y = static_cast<int32_t>(y);
+    EXPECT_TRUE(studio->handleEvent(e));
+  };
+  const float y = strip.y + 20.0f;
+  mouse(PlatformEvent::MouseDown, strip.xOfBeat(100.0f), y);
+  EXPECT_NEAR(t.beat(), 100.0f, 1.0f);
+  mouse(PlatformEvent::MouseMove, strip.xOfBeat(140.0f), 5.0f);  // dragged off the strip: still scrubbing
+  EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
+  mouse(PlatformEvent::MouseUp, strip.xOfBeat(140.0f), y);
+  mouse(PlatformEvent::MouseMove, strip.xOfBeat(20.0f), y);
+  EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
+  mouse(PlatformEvent::MouseDown, strip.xOfBeat(20.0f), strip.y - 50.0f);
+  EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
+  mouse(PlatformEvent::MouseUp, 0.0f, 0.0f);
 }
 
 TEST_F(StudioTest, AProjectEditChangesTheNextFramesParameterValues) {
@@ -237,6 +259,25 @@ TEST_F(StudioTest, AProjectEditChangesTheNextFramesParameterValues) {
   EXPECT_FLOAT_EQ(studio->transport().beat(), 60.0f) << "swapped in at the same beat";
   saveText(show, original);
   EXPECT_TRUE(framesUntil([&] { return value(slot) == before; }));
+}
+
+TEST_F(StudioTest, OnlyEditsOfWhatTheCaptureSeesMakeTheEnvironmentMapsStale) {
+  const fs::path show = dataCopy / "project/10_show.txt";
+  const fs::path liftoff = dataCopy / "project/23_liftoff.txt";
+  const std::string showText = readText(show), liftoffText = readText(liftoff);
+  // The grain is read by the final composite only, after the capture.
+  saveText(show, replaced(showText, "grain.strength            @0 0.35", "grain.strength            @0 0.5"));
+  studio->reloadProject();
+  EXPECT_FALSE(studio->environmentStale());
+  // The lift-off fog holds at the capture time (beat 50) and the scene
+  // programs read it.
+  saveText(liftoff, replaced(liftoffText, "fog.exponent      @0 8", "fog.exponent      @0 9"));
+  studio->reloadProject();
+  EXPECT_TRUE(studio->environmentStale());
+  saveText(liftoff, liftoffText);
+  saveText(show, showText);
+  studio->reloadProject();
+  EXPECT_FALSE(studio->environmentStale()) << "undone before the capture ran";
 }
 
 TEST_F(StudioTest, ABrokenProjectFileKeepsTheRunningVersionAndNamesFileAndLine) {
