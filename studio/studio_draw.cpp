@@ -104,7 +104,7 @@ void Studio::drawOverlay() {
   std::vector<std::string> lines;
   const int32_t bar = static_cast<int32_t>(std::floor(beat / BEATS_PER_BAR)) + 1;
   const float inBar = beat - static_cast<float>(bar - 1) * BEATS_PER_BAR + 1.0f;
-  std::snprintf(line, sizeof line, "beat %.2f  bar %d.%.2f  %s  speed %g%s%s", beat, bar, inBar,
+  std::snprintf(line, sizeof line, "beat %.2f  bar %d, beat %.2f of 4  %s  speed %g%s%s", beat, bar, inBar,
                 t.playing() ? "playing" : "paused", t.speed(), t.musicAudible() ? "" : " (muted)",
                 t.loopLength() ? ("  loop " + std::to_string(t.loopLength())).c_str() : "");
   lines.push_back(line);
