@@ -254,7 +254,7 @@ void Studio::frame(double seconds) {
   applyView();
   layoutWindow();
   stepShowFrameAt(transport_->beat());
-  if (sceneProfiler_) {
+  if (overlay_ && sceneProfiler_) {
     sceneProfiler_->collect();
     postProfiler_->collect();
     if (sceneProfiler_->frames() > 30) {
