@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 

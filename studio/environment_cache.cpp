@@ -11,9 +11,9 @@
 #include <fstream>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
-#include "core/load_tables.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
+#include "app/load_tables.h"
 #include "platform/files.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
@@ -42,7 +42,7 @@ void InputHash::add(const void* data, size_t size) {
 void InputHash::addText(const char* text) { add(text, std::strlen(text) + 1); }
 
 std::vector<int32_t> captureProgramList() {
-  std::set<int32_t> programs = {ENVIRONMENT_FILTER_PROGRAM, 24, 25, 26};
+  std::set<int32_t> programs = {PROGRAM_ENVIRONMENT_FILTER, PROGRAM_MESH, PROGRAM_SCENE_HALL, PROGRAM_SCENE_LATTICE};
   if (RenderGraph* graph = EngineContext::instance().sceneGraph)
     for (int32_t n = 0; n < graph->nodeCount(); ++n) programs.insert(graph->node(n)->programIndex());
   return std::vector<int32_t>(programs.begin(), programs.end());

@@ -19,8 +19,8 @@ struct InputHash {
   void addText(const char* text);
 };
 
-// The programs an environment capture runs: the filter (0), the mesh
-// (24), the scene programs (25, 26) and every program of the scene graph.
+// The programs an environment capture runs: the filter, the mesh,
+// the scene programs and every program of the scene graph.
 std::vector<int32_t> captureProgramList();
 
 // The key of the running show's environment maps: the stage texts of the

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 namespace {
 PFNGLBINDFRAMEBUFFERPROC realBind = nullptr;

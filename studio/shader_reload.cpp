@@ -25,10 +25,11 @@ std::vector<std::string> folderNames(const std::string& dir) {
 
 std::vector<int32_t> programsUsingFile(const std::string& dir, const std::string& file) {
   const std::vector<std::string> names = folderNames(dir);
+  std::string error;
+  const std::vector<std::string> programs_ = shader_files::programNames(dir, error);
   std::vector<int32_t> programs;
-  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
-    std::string error;
-    for (const auto& stage : shader_files::stageFiles(names, p, error)) {
+  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT && p < static_cast<int32_t>(programs_.size()); ++p) {
+    for (const auto& stage : shader_files::stageFiles(names, p, programs_[static_cast<size_t>(p)], error)) {
       if (std::find(stage.begin(), stage.end(), file) != stage.end()) {
         programs.push_back(p);
         break;
@@ -41,19 +42,20 @@ std::vector<int32_t> programsUsingFile(const std::string& dir, const std::string
 bool programSourcesFromFolder(const std::string& dir, int32_t program, std::vector<std::string>& sources,
                               std::vector<std::vector<std::string>>& stageFiles, std::string& error) {
   const std::vector<std::string> names = folderNames(dir);
-  stageFiles = shader_files::stageFiles(names, program, error);
+  const std::vector<std::string> programs = shader_files::programNames(dir, error);
+  if (!error.empty()) return false;
+  if (program < 0 || program >= static_cast<int32_t>(programs.size())) {
+    error = dir + "/interfaces.txt has no program " + std::to_string(program);
+    return false;
+  }
+  stageFiles = shader_files::stageFiles(names, program, programs[static_cast<size_t>(program)], error);
   if (!error.empty()) return false;
   sources.clear();
-  const int32_t first = ShaderProgramTable::firstStage(program);
   if (static_cast<int32_t>(stageFiles.size()) != ShaderProgramTable::stageCounts[program]) {
     error = "program " + std::to_string(program) + ": the folder's stages do not match the program table";
     return false;
   }
   for (size_t s = 0; s < stageFiles.size(); ++s) {
-    if (stageFiles[s].empty()) {
-      sources.push_back(ShaderProgramTable::stages[first + static_cast<int32_t>(s)].source);
-      continue;
-    }
     std::vector<std::string> texts;
     for (const std::string& f : stageFiles[s]) {
       std::string text;

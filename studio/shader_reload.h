@@ -16,9 +16,9 @@ struct ShaderReloadResult {
 // The programs whose stages are made from `file` (a file name in `dir`).
 std::vector<int32_t> programsUsingFile(const std::string& dir, const std::string& file);
 
-// The text of every stage of `program` as the files in `dir` make it now
-// (the embedded text where the folder has none, as the build does). False
-// with `error` when a file cannot be read or breaks the folder's rules.
+// The text of every stage of `program` as the files in `dir` make it now.
+// False with `error` when a file is missing, cannot be read or breaks the
+// folder's rules.
 bool programSourcesFromFolder(const std::string& dir, int32_t program, std::vector<std::string>& sources,
                               std::vector<std::vector<std::string>>& stageFiles, std::string& error);
 

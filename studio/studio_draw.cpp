@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"

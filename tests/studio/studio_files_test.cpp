@@ -90,9 +90,12 @@ TEST(ShaderFolder, EveryProgramsStageTextsFromTheFolderEqualTheEmbeddedOnes) {
 
 TEST(ShaderFolder, ProgramsUsingAFile) {
   const std::string dir = STUDIO_SOURCE_DATA_DIR "/shaders";
-  EXPECT_EQ(programsUsingFile(dir, "scene_framework.glsl"), (std::vector<int32_t>{25, 26}));
-  EXPECT_EQ(programsUsingFile(dir, "scene_hall.glsl"), (std::vector<int32_t>{25}));
-  EXPECT_EQ(programsUsingFile(dir, "fullscreen_b.vert.glsl"), (std::vector<int32_t>{2, 25, 26, 27}));
+  EXPECT_EQ(programsUsingFile(dir, "scene_framework.glsl"),
+            (std::vector<int32_t>{PROGRAM_SCENE_HALL, PROGRAM_SCENE_LATTICE}));
+  EXPECT_EQ(programsUsingFile(dir, "scene_hall.glsl"), (std::vector<int32_t>{PROGRAM_SCENE_HALL}));
+  EXPECT_EQ(programsUsingFile(dir, "mesh.geom.glsl"), (std::vector<int32_t>{PROGRAM_MESH}));
+  EXPECT_EQ(programsUsingFile(dir, "fullscreen_b.vert.glsl"),
+            (std::vector<int32_t>{PROGRAM_LENS_GHOSTS, PROGRAM_SCENE_HALL, PROGRAM_SCENE_LATTICE, PROGRAM_LINE_BLUR}));
   EXPECT_TRUE(programsUsingFile(dir, "bindings.txt").empty());
 }
 

@@ -15,9 +15,9 @@
 #include <sstream>
 #include <thread>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "audio/music_player.h"
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "shaders/shader_program_table.h"
 #include "studio/studio.h"
@@ -296,9 +296,9 @@ TEST_F(StudioTest, ABrokenProjectFileKeepsTheRunningVersionAndNamesFileAndLine) 
 }
 
 TEST_F(StudioTest, ABrokenShaderKeepsTheRunningProgramAndNamesFileAndLine) {
-  studio->transport().seek(60.0f);  // a lattice beat: program 26
+  studio->transport().seek(60.0f);  // a lattice beat
   studio->frame(0.0);
-  const uint32_t running = shaderPrograms.programName(26);
+  const uint32_t running = shaderPrograms.programName(PROGRAM_SCENE_LATTICE);
   const fs::path lattice = dataCopy / "shaders/scene_lattice.glsl";
   const std::string original = readText(lattice);
   // A statement where none may stand, on line 3 of the file.
@@ -309,11 +309,11 @@ TEST_F(StudioTest, ABrokenShaderKeepsTheRunningProgramAndNamesFileAndLine) {
   ASSERT_TRUE(framesUntil([&] { return !studio->errors().empty(); }));
   const std::vector<std::string> errors = studio->errors();
   EXPECT_NE(errors[0].find(lattice.string() + ":3:"), std::string::npos) << errors[0];
-  EXPECT_EQ(shaderPrograms.programName(26), running) << "the old program keeps running";
+  EXPECT_EQ(shaderPrograms.programName(PROGRAM_SCENE_LATTICE), running) << "the old program keeps running";
   glErrors = 0;  // a failed compile is not a GL error, but drivers may say otherwise
   saveText(lattice, original);
   EXPECT_TRUE(framesUntil([&] { return studio->errors().empty(); }));
-  EXPECT_NE(shaderPrograms.programName(26), running) << "the good save rebuilt it";
+  EXPECT_NE(shaderPrograms.programName(PROGRAM_SCENE_LATTICE), running) << "the good save rebuilt it";
 }
 
 double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -334,8 +334,8 @@ TEST_F(StudioTest, RebuildingProgramsFromUnchangedTextsKeepsThePicture) {
   studio->frame(0.0);
   studio->picture().read(b.data());
   const double control = meanDifference(a, b);
-  for (const char* file : {"scene_framework.glsl", "p15_final_composite.frag.glsl", "p23_temporal.frag.glsl",
-                           "p21_ambient_occlusion.frag.glsl", "p06_feedback_glow.frag.glsl"})
+  for (const char* file : {"scene_framework.glsl", "final_composite.frag.glsl", "temporal_accumulation.frag.glsl",
+                           "ambient_occlusion.frag.glsl", "feedback_glow.frag.glsl"})
     studio->reloadShaderFile(file);
   ASSERT_TRUE(studio->errors().empty());
   studio->frame(0.0);

@@ -56,8 +56,8 @@ awk -v a="$b2" 'BEGIN { exit !(a > 21.5) }' || fail "playing did not move on (be
 press l space; sleep 2; press space l l l   # a 4-beat loop played, then cleared
 press F1
 sleep 3
-echo '#define STUDIO_EDIT 1' >>"$work/data/shaders/p15_final_composite.frag.glsl"
-await "p15_final_composite.frag.glsl rebuilt" 30 || fail "the edited shader was not rebuilt"
+echo '#define STUDIO_EDIT 1' >>"$work/data/shaders/final_composite.frag.glsl"
+await "final_composite.frag.glsl rebuilt" 30 || fail "the edited shader was not rebuilt"
 sleep 2
 if [ -n "$shot" ]; then
   mkdir -p "$(dirname "$shot")"

@@ -2,8 +2,11 @@
 #include "tools/shader_embed/program_files.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 #include "tools/shader_embed/glsl_text.h"
+#include "tools/shader_embed/interface_table.h"
 
 namespace shader_files {
 
@@ -14,6 +17,7 @@ const SharedVertexText kSharedVertexTexts[3] = {
 };
 
 const OwnStageProgram kOwnStagePrograms[3] = {{1, false}, {3, false}, {24, true}};
+constexpr int kProgramCount = 28;
 
 const ComposedProgram kComposedPrograms[2] = {
     {25, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}},
@@ -21,12 +25,6 @@ const ComposedProgram kComposedPrograms[2] = {
 };
 
 namespace {
-std::string twoDigits(int n) {
-  char s[8];
-  std::snprintf(s, sizeof s, "%02d", n);
-  return s;
-}
-
 bool has(const std::vector<std::string>& names, const std::string& name) {
   for (const std::string& n : names)
     if (n == name) return true;
@@ -47,45 +45,42 @@ const char* sharedVertexFile(int program) {
 }
 }  // namespace
 
-std::string programFile(const std::vector<std::string>& names, int program, const std::string& suffix,
-                        std::string& error) {
-  const std::string prefix = "p" + twoDigits(program) + "_";
-  std::string found;
-  for (const std::string& n : names) {
-    if (n.size() <= prefix.size() + suffix.size()) continue;
-    if (n.compare(0, prefix.size(), prefix) != 0) continue;
-    if (n.compare(n.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-    if (!found.empty()) error = "two texts for one stage: " + found + " and " + n;
-    found = n;
+std::vector<std::string> programNames(const std::string& dir, std::string& error) {
+  std::ifstream in(dir + "/interfaces.txt", std::ios::binary);
+  if (!in) {
+    error = "cannot read " + dir + "/interfaces.txt";
+    return {};
   }
-  return found;
+  std::ostringstream text;
+  text << in.rdbuf();
+  InterfaceTable table;
+  if (!parseInterfaceTable(text.str(), &table, &error)) return {};
+  std::vector<std::string> names;
+  for (const ProgramInterface& p : table.programs) names.push_back(p.name);
+  return names;
 }
 
 std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names, int program,
-                                                 std::string& error) {
+                                                 const std::string& programName, std::string& error) {
+  auto need = [&](const std::string& file) {
+    if (!has(names, file) && error.empty()) error = "program " + std::to_string(program) + " needs " + file;
+    return std::vector<std::string>{file};
+  };
   for (const OwnStageProgram& o : kOwnStagePrograms) {
     if (o.program != program) continue;
-    std::vector<std::vector<std::string>> stages;
-    for (const char* suffix : {".vert.glsl", ".geom.glsl", ".frag.glsl"}) {
-      const std::string file = programFile(names, program, suffix, error);
-      stages.push_back(file.empty() ? std::vector<std::string>{} : std::vector<std::string>{file});
-    }
-    // The three stages share uniforms and varyings: all real or all stand-ins.
-    for (const auto& s : stages)
-      if (s.empty()) return {{}, {}, {}};
-    return stages;
+    return {need(programName + ".vert.glsl"), need(programName + ".geom.glsl"), need(programName + ".frag.glsl")};
   }
-  std::vector<std::vector<std::string>> stages{{sharedVertexFile(program)}, {}};
+  const char* vertex = program >= 0 && program < kProgramCount ? sharedVertexFile(program) : nullptr;
+  if (!vertex) {
+    error = "program " + std::to_string(program) + " is not in the stage rules";
+    return {};
+  }
   for (const ComposedProgram& c : kComposedPrograms) {
     if (c.program != program) continue;
-    if (has(names, c.parts[0]) && has(names, c.parts[1]) && has(names, c.parts[2])) {
-      stages[1] = {c.parts[0], c.parts[1], c.parts[2]};
-    }
-    return stages;
+    for (const char* part : c.parts) need(part);
+    return {{vertex}, {c.parts[0], c.parts[1], c.parts[2]}};
   }
-  const std::string frag = programFile(names, program, ".frag.glsl", error);
-  if (!frag.empty()) stages[1] = {frag};
-  return stages;
+  return {{vertex}, need(programName + ".frag.glsl")};
 }
 
 bool stageText(const std::vector<std::string>& files, const std::vector<std::string>& texts, std::string& out,

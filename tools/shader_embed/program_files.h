@@ -7,8 +7,6 @@
 
 namespace shader_files {
 
-constexpr int kProgramCount = 28;
-
 // The shared vertex texts: the embedded symbol and the file.
 struct SharedVertexText {
   const char* symbol;
@@ -31,16 +29,16 @@ struct ComposedProgram {
 };
 extern const ComposedProgram kComposedPrograms[2];
 
-// The one file named p<NN>_<anything><suffix> among `names`, or "" when
-// there is none; two such files are an error.
-std::string programFile(const std::vector<std::string>& names, int program, const std::string& suffix,
-                        std::string& error);
+// The program names of interfaces.txt in `dir`, in program order; empty
+// with `error` when the table cannot be read.
+std::vector<std::string> programNames(const std::string& dir, std::string& error);
 
-// The files of each stage of `program`, in stage order (vertex, geometry
-// if any, fragment), as the embed step reads them. A stage whose own text
-// is missing (a stand-in is embedded for it) has no files.
+// The files of each stage of program `program` (named `programName` in the
+// interface table), in stage order (vertex, geometry if any, fragment), as
+// the embed step reads them from a folder holding `names`. A missing file
+// is an error.
 std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names, int program,
-                                                 std::string& error);
+                                                 const std::string& programName, std::string& error);
 
 // The text of one stage from the texts of its files: the first must open
 // with "#version 430"; later parts must not carry a #version line and are
