@@ -47,7 +47,8 @@ enum PlatformKey : int32_t {
 };
 
 struct PlatformEvent {
-  enum Kind { None, Key, MouseDown, MouseUp, MouseMove, Resized, Quit };
+  // None: the queue was empty; Other: an event the studio has no use for.
+  enum Kind { None, Other, Key, MouseDown, MouseUp, MouseMove, Resized, Quit };
   Kind kind = None;
   int32_t key = KEY_OTHER;  // Key: a letter, digit or PlatformKey
   bool shift = false;       // Key: a shift key was held

@@ -204,6 +204,7 @@ PlatformEvent platformTakeEvent() {
   PlatformEvent out;
   SDL_Event event;
   if (!SDL_PollEvent(&event)) return out;
+  out.kind = PlatformEvent::Other;
   switch (event.type) {
     case SDL_QUIT:
       out.kind = PlatformEvent::Quit;
