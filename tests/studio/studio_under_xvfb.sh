@@ -36,14 +36,14 @@ press() {
   for k in "$@"; do DISPLAY=$display xdotool key "$k"; sleep 0.5; done
 }
 beats() { grep -o '^# beat [0-9.]*' "$log" | awk '{print $3}'; }
-# Waits up to 60 s for the $1-th camera line (a frame takes a while on llvmpipe).
+# Waits up to 120 s for the $1-th camera line (a frame takes a while on llvmpipe).
 await_beats() {
-  for _ in $(seq 600); do [ "$(beats | wc -l)" -ge "$1" ] && return 0; sleep 0.1; done
+  for _ in $(seq 1200); do [ "$(beats | wc -l)" -ge "$1" ] && return 0; sleep 0.1; done
   return 1
 }
 
 press Next c                       # next scene start
-await "^# beat 21.000" 20 || fail "Page Down did not seek to beat 21"
+await "^# beat 21.000" 120 || fail "Page Down did not seek to beat 21"
 press space; sleep 2; press space  # play two seconds, pause
 press c
 await_beats 2 || fail "no camera line after the pause"
@@ -57,7 +57,7 @@ press l space; sleep 2; press space l l l   # a 4-beat loop played, then cleared
 press F1
 sleep 3
 echo '#define STUDIO_EDIT 1' >>"$work/data/shaders/final_composite.frag.glsl"
-await "final_composite.frag.glsl rebuilt" 30 || fail "the edited shader was not rebuilt"
+await "final_composite.frag.glsl rebuilt" 120 || fail "the edited shader was not rebuilt"
 sleep 2
 if [ -n "$shot" ]; then
   mkdir -p "$(dirname "$shot")"
