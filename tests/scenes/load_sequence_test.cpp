@@ -120,15 +120,6 @@ void checkCaptureThenSixWarmUpRendersPerScene() {
   EXPECT_EQ(events, expected);
 }
 
-TEST_F(LoadSequenceTest, BuiltInTablesCaptureWarmUpAndLoadingSteps) {
-  checkMapsFromTheBuiltInTable();
-  checkSharedImagesOnceWithTheirFormats();
-  checkCaptureThenSixWarmUpRendersPerScene();
-  // One loading step per environment map and per scene.
-  EXPECT_EQ(loadingScreen.loadingStep - stepsBefore, 1u + 8u);
-  EXPECT_EQ(swaps, 9);
-}
-
 // A tool's options, on a second run (which adds a second map): no warm-up
 // renders; a map the cache restores is not captured, one it does not is
 // captured and then given to the cache; the loading steps are the same.
@@ -139,7 +130,8 @@ bool restoreFirstOnly(EnvironmentMap&, int32_t index) {
 }
 void store(const EnvironmentMap&, int32_t index) { stored.push_back(index); }
 
-TEST_F(LoadSequenceTest, OptionsLeaveOutTheWarmUpAndTakeMapsFromACache) {
+void checkOptionsOnASecondRun() {
+  SCOPED_TRACE("a tool's options on a second run");
   events.clear();
   const uint32_t steps = loadingScreen.loadingStep;
   LoadOptions options;
@@ -152,6 +144,16 @@ TEST_F(LoadSequenceTest, OptionsLeaveOutTheWarmUpAndTakeMapsFromACache) {
   EXPECT_EQ(stored, (std::vector<int32_t>{1}));
   EXPECT_EQ(events, std::vector<std::string>(12, "view 5 1")) << "only the second map is captured; no warm-up";
   EXPECT_EQ(loadingScreen.loadingStep - steps, 2u + 8u);
+}
+
+TEST_F(LoadSequenceTest, BuiltInTablesCaptureWarmUpAndLoadingSteps) {
+  checkMapsFromTheBuiltInTable();
+  checkSharedImagesOnceWithTheirFormats();
+  checkCaptureThenSixWarmUpRendersPerScene();
+  // One loading step per environment map and per scene.
+  EXPECT_EQ(loadingScreen.loadingStep - stepsBefore, 1u + 8u);
+  EXPECT_EQ(swaps, 9);
+  checkOptionsOnASecondRun();
 }
 
 }  // namespace
