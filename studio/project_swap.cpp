@@ -139,7 +139,7 @@ bool sameStructure(const Decoded& d, std::string& error) {
   // scene's own class, which the swap cannot change either.
   for (int32_t s = 0; s < d.sceneCount; ++s) {
     const bool endScene = dynamic_cast<EndScene*>(context.scenes.items[s]) != nullptr;
-    if (endScene != (d.kinds[static_cast<size_t>(s)] == 1)) {
+    if (endScene != (d.kinds[static_cast<size_t>(s)] == SceneKindEnd)) {
       error = "scene " + std::to_string(s) + " changed its kind";
       return false;
     }

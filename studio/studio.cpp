@@ -28,6 +28,7 @@
 #include "studio/project_swap.h"
 #include "studio/shader_reload.h"
 #include "app/project_reader.h"
+#include "timeline/param_slots.h"
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
 #include "timeline/track_eval.h"
@@ -39,8 +40,8 @@ namespace fs = std::filesystem;
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kDiagnosticViewSlot = 107;
-constexpr int32_t kCameraSlot = 20;
+constexpr int32_t kDiagnosticViewSlot = SLOT_DIAGNOSTIC_VIEW;
+constexpr int32_t kCameraSlot = SLOT_CAMERA_POSITION;  // position, direction, up, field of view
 
 Studio* activeStudio = nullptr;
 // The key of the maps being loaded: taken when the first map asks (the
@@ -466,14 +467,14 @@ std::string Studio::cameraLine() const {
   const float beat = transport_->beat();
   const float* v = context.params.values.items + kCameraSlot;
   // Key times are from the clip's start: take the last active clip that
-  // keys the camera position (parameter 13), else the beat itself.
+  // keys the camera position, else the beat itself.
   float start = 0.0f;
   std::string clipName = "(no camera clip)";
   for (int32_t c = 0; c < context.clips.count; ++c) {
     const Clip& clip = *context.clips.items[c];
     if (!(clip.start <= beat && beat < clip.end)) continue;
     for (int32_t t = 0; t < clip.tracks.count; ++t) {
-      if (clip.tracks.items[t].param != 13) continue;
+      if (context.params.descriptors.items[clip.tracks.items[t].param].firstSlot != SLOT_CAMERA_POSITION) continue;
       start = clip.start;
       const size_t i = static_cast<size_t>(c - context.scenes.count);
       clipName = c >= context.scenes.count && i < project_.clips.size() ? project_.clips[i].name : "clip";

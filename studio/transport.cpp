@@ -7,6 +7,7 @@
 namespace {
 constexpr double kSpeeds[4] = {0.25, 0.5, 1.0, 2.0};
 constexpr float kGridTolerance = 1e-3f;
+constexpr double kBeatsPerSecond = BEATS_PER_MINUTE / 60.0;
 }  // namespace
 
 Transport::Transport(float end, std::vector<float> sceneStarts) : end_(end), sceneStarts_(std::move(sceneStarts)) {}
@@ -69,7 +70,7 @@ void Transport::wrapOrStop() {
 
 void Transport::advance(double seconds) {
   if (!playing_ || !(seconds > 0.0)) return;
-  beat_ = static_cast<float>(static_cast<double>(beat_) + seconds * BEATS_PER_SECOND * speed());
+  beat_ = static_cast<float>(static_cast<double>(beat_) + seconds * kBeatsPerSecond * speed());
   wrapOrStop();
 }
 

@@ -1,13 +1,14 @@
 // The studio's transport: where on the show's time line the picture is, and
 // how it moves. Pure logic on beats (no GL, no device), so that every key's
 // effect can be checked on its own. The show's beat grid is fixed: 4 beats
-// to a bar, 101 beats per minute.
+// to a bar, BEATS_PER_MINUTE (core/show_timing.h).
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "core/show_timing.h"
+
 constexpr float BEATS_PER_BAR = 4.0f;
-constexpr double BEATS_PER_SECOND = 101.0 / 60.0;
 
 class Transport {
  public:

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <thread>
 
 #include "core/demo_globals.h"
@@ -22,6 +21,7 @@
 #include "shaders/shader_program_table.h"
 #include "studio/studio.h"
 #include "tests/audio/fake_music_device.h"
+#include "timeline/param_slots.h"
 #include "timeline/timeline.h"
 #include "tools/project_compiler/project_folder.h"
 
@@ -73,18 +73,6 @@ bool framesUntil(Done done, int limit = 40) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
-}
-
-int32_t slotOfParam(const std::string& name) {
-  std::string text = readText(dataCopy / "project/params.txt");
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    int index = 0, slot = 0;
-    std::string n;
-    if (words >> index >> slot >> n && n == name) return slot;
-  }
-  return -1;
 }
 
 float value(int32_t slot) { return EngineContext::instance().params.values.items[slot]; }
@@ -245,8 +233,7 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
 
 TEST_F(StudioTest, AProjectEditChangesTheNextFramesParameterValues) {
   // Only the show's grade clip keys the grain.
-  const int32_t slot = slotOfParam("grain.strength");
-  ASSERT_GE(slot, 0);
+  const int32_t slot = SLOT_GRAIN_STRENGTH;
   studio->transport().seek(60.0f);
   studio->frame(0.0);
   const float before = value(slot);
@@ -281,7 +268,7 @@ TEST_F(StudioTest, OnlyEditsOfWhatTheCaptureSeesMakeTheEnvironmentMapsStale) {
 }
 
 TEST_F(StudioTest, ABrokenProjectFileKeepsTheRunningVersionAndNamesFileAndLine) {
-  const int32_t slot = slotOfParam("composite.exposure");
+  const int32_t slot = SLOT_COMPOSITE_EXPOSURE;
   studio->transport().seek(60.0f);
   studio->frame(0.0);
   const float before = value(slot);
@@ -372,7 +359,7 @@ TEST_F(StudioTest, PngAndCameraLine) {
   // The camera line is a set of keys to paste into a clip: four tracks at
   // one key time, with the values the frame used.
   const std::string line = studio->cameraLine();
-  const float* camera = EngineContext::instance().params.values.items + 20;
+  const float* camera = EngineContext::instance().params.values.items + SLOT_CAMERA_POSITION;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(camera\.position  @([-0-9.e]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+))")))
       << line;
