@@ -20,7 +20,13 @@ log=$work/studio.log
 DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LP_NUM_THREADS=${LP_NUM_THREADS:-4} \
   "$studio" --data "$work/data" --size 640x360 --cache "$cache" --out "$work" >"$log" 2>&1 &
 pid=$!
-fail() { echo "FAIL: $*"; echo "--- studio output:"; cat "$log"; kill $pid 2>/dev/null; exit 1; }
+# Ends the studio; a process that does not end on TERM within 5 s is killed.
+end_studio() {
+  kill $pid 2>/dev/null
+  for _ in $(seq 50); do kill -0 $pid 2>/dev/null || return; sleep 0.1; done
+  kill -9 $pid 2>/dev/null
+}
+fail() { echo "FAIL: $*"; echo "--- studio output:"; cat "$log"; end_studio; exit 1; }
 # Waits up to $2 seconds for a line matching $1 in the studio's output.
 await() {
   for _ in $(seq $(($2 * 10))); do grep -q "$1" "$log" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done
