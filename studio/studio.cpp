@@ -24,6 +24,7 @@
 #include "render/environment_map.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
+#include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
 #include "studio/project_swap.h"
 #include "studio/shader_reload.h"
@@ -112,6 +113,7 @@ bool Studio::start(const StudioOptions& options) {
   displayHeight = options_.height;
   platformOpenResizableWindow(options_.windowWidth, options_.windowHeight, "luminal-studio");
   fetchGlEntryPoints(platformGetProcAddress);
+  checkDriverLimits();  // as the show: a driver below the programs' needs ends here
   platformShowWindow();
 
   cache_ = EnvironmentCache(options_.cacheDir);
