@@ -1,12 +1,13 @@
 // The embed tool's readers and text preparation: the faults that would
 // quietly change what the show runs (a binding row out of order, a slot
 // range that is not 1 to 4 components, a comment that eats code, a text that
-// loses its line numbers).
+// loses its line numbers, a shared part that goes missing from a stage).
 #include <gtest/gtest.h>
 
 #include "tools/shader_embed/binding_rows.h"
 #include "tools/shader_embed/glsl_text.h"
 #include "tools/shader_embed/interface_table.h"
+#include "tools/shader_embed/program_files.h"
 
 TEST(EmbedBindingRows, ReadsRangesSinglesAndEmptyRows) {
   BindingRows rows;
@@ -105,4 +106,38 @@ TEST(EmbedInterfaceTable, RejectsBrokenEntries) {
     std::string error;
     EXPECT_FALSE(parseInterfaceTable(text, &table, &error)) << text;
   }
+}
+
+// The particle programs' vertex and geometry stages are a shared part
+// followed by the program's own part; a folder without the shared part must
+// fail, not build the own part alone.
+TEST(EmbedStageFiles, SharedPartsGoAheadOfTheProgramsOwnParts) {
+  std::vector<std::string> folder = {"particle_common.vert.glsl", "particle_common.geom.glsl",
+                                     "particle_sprites.vert.glsl", "particle_sprites.geom.glsl",
+                                     "particle_sprites.frag.glsl"};
+  std::string error;
+  const auto stages = shader_files::stageFiles(folder, 1, "particle_sprites", error);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(stages.size(), 3u);
+  EXPECT_EQ(stages[0], (std::vector<std::string>{"particle_common.vert.glsl", "particle_sprites.vert.glsl"}));
+  EXPECT_EQ(stages[1], (std::vector<std::string>{"particle_common.geom.glsl", "particle_sprites.geom.glsl"}));
+  EXPECT_EQ(stages[2], (std::vector<std::string>{"particle_sprites.frag.glsl"}));
+
+  folder.erase(folder.begin() + 1);
+  shader_files::stageFiles(folder, 1, "particle_sprites", error);
+  EXPECT_EQ(error, "program 1 needs particle_common.geom.glsl");
+}
+
+TEST(EmbedStageText, LaterPartsFollowALineDirectiveAndCarryNoVersion) {
+  const std::vector<std::string> files = {"common.glsl", "own.glsl"};
+  std::string out, error;
+  ASSERT_TRUE(shader_files::stageText(files, {"#version 430\nfloat f(); // hook\n", "float f() { return 1.0; }\n"},
+                                      out, error))
+      << error;
+  EXPECT_EQ(out, "#version 430\nfloat f();\n\n#line 1 1\nfloat f() { return 1.0; }\n");
+
+  EXPECT_FALSE(shader_files::stageText(files, {"#version 430\n", "#version 430\nvoid main() {}\n"}, out, error));
+  EXPECT_EQ(error, "own.glsl must not carry its own #version line");
+  EXPECT_FALSE(shader_files::stageText(files, {"void main() {}\n", "\n"}, out, error));
+  EXPECT_EQ(error, "common.glsl must begin with the line \"#version 430\"");
 }

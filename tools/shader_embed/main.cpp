@@ -27,8 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using shader_files::kComposedPrograms;
-using shader_files::kOwnStagePrograms;
 using shader_files::kSharedVertexTexts;
 
 [[noreturn]] void fail(const std::string& message) {
@@ -64,16 +62,7 @@ class DataDir {
       if (entry.is_regular_file()) names_.push_back(entry.path().filename().string());
   }
 
-  // The file <program name><suffix>, or "" when there is none.
-  std::string programFile(const std::string& program, const std::string& suffix) const {
-    return has(program + suffix) ? program + suffix : std::string();
-  }
-
-  bool has(const std::string& name) const {
-    for (const std::string& n : names_)
-      if (n == name) return true;
-    return false;
-  }
+  const std::vector<std::string>& names() const { return names_; }
 
   // The text of a stage file, checked to open with "#version 430".
   std::string versionedText(const std::string& name) const {
@@ -98,8 +87,9 @@ struct EmbeddedText {
   std::string text;
 };
 
-std::string composeSceneText(const DataDir& data, const char* const parts[3]) {
-  std::vector<std::string> files(parts, parts + 3), texts;
+// The text of one stage from its files, as the stage rules compose them.
+std::string stageSource(const DataDir& data, const std::vector<std::string>& files) {
+  std::vector<std::string> texts;
   for (const std::string& f : files) texts.push_back(data.rawText(f));
   std::string text, error;
   if (!shader_files::stageText(files, texts, text, error)) fail(error);
@@ -178,34 +168,18 @@ int main(int argc, char** argv) {
   std::vector<EmbeddedText> texts;
   for (const auto& shared : kSharedVertexTexts) texts.push_back({shared.symbol, data.versionedText(shared.file)});
 
+  // Each program's own texts: all three stages of the programs with their
+  // own vertex and geometry stages, else the fragment stage (the vertex
+  // stage is a shared text).
   for (int p = 0; p < programCount; ++p) {
     const std::string nn = twoDigits(p);
-    bool own = false;
-    for (const auto& o : kOwnStagePrograms)
-      if (o.program == p) own = true;
-    const char* const* parts = nullptr;
-    for (const auto& c : kComposedPrograms)
-      if (c.program == p) parts = c.parts;
-
-    if (own) {
-      const std::string vert = data.programFile(interfaces.programs[p].name, ".vert.glsl");
-      const std::string geom = data.programFile(interfaces.programs[p].name, ".geom.glsl");
-      const std::string frag = data.programFile(interfaces.programs[p].name, ".frag.glsl");
-      if (vert.empty() || geom.empty() || frag.empty()) fail("program " + nn + " needs its three stage texts");
-      texts.push_back({"shaderVertex" + nn, data.versionedText(vert)});
-      texts.push_back({"shaderGeometry" + nn, data.versionedText(geom)});
-      texts.push_back({"shaderFragment" + nn, data.versionedText(frag)});
-      continue;
+    const auto stages = shader_files::stageFiles(data.names(), p, interfaces.programs[p].name, error);
+    if (!error.empty()) fail(error);
+    if (stages.size() == 3) {
+      texts.push_back({"shaderVertex" + nn, stageSource(data, stages[0])});
+      texts.push_back({"shaderGeometry" + nn, stageSource(data, stages[1])});
     }
-    if (parts) {
-      for (int i = 0; i < 3; ++i)
-        if (!data.has(parts[i])) fail(std::string("program ") + nn + " needs " + parts[i]);
-      texts.push_back({"shaderFragment" + nn, composeSceneText(data, parts)});
-      continue;
-    }
-    const std::string frag = data.programFile(interfaces.programs[p].name, ".frag.glsl");
-    if (frag.empty()) fail("program " + nn + " has no fragment text");
-    texts.push_back({"shaderFragment" + nn, data.versionedText(frag)});
+    texts.push_back({"shaderFragment" + nn, stageSource(data, stages.back())});
   }
 
   std::string source =

@@ -16,7 +16,13 @@ const SharedVertexText kSharedVertexTexts[3] = {
     {"shaderAttributeVertex", "attribute.vert.glsl"},
 };
 
-const OwnStageProgram kOwnStagePrograms[3] = {{1, false}, {3, false}, {24, true}};
+// The two particle sprite programs share their particle reading and
+// projection and their quad building.
+const OwnStageProgram kOwnStagePrograms[3] = {
+    {1, false, "particle_common.vert.glsl", "particle_common.geom.glsl"},
+    {3, false, "particle_common.vert.glsl", "particle_common.geom.glsl"},
+    {24, true, nullptr, nullptr},
+};
 constexpr int kProgramCount = 28;
 
 const ComposedProgram kComposedPrograms[2] = {
@@ -66,9 +72,17 @@ std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>&
     if (!has(names, file) && error.empty()) error = "program " + std::to_string(program) + " needs " + file;
     return std::vector<std::string>{file};
   };
+  // A shared part, when there is one, goes ahead of the program's own part.
+  auto composed = [&](const char* common, const std::string& own) {
+    std::vector<std::string> files;
+    if (common) files = need(common);
+    files.push_back(need(own)[0]);
+    return files;
+  };
   for (const OwnStageProgram& o : kOwnStagePrograms) {
     if (o.program != program) continue;
-    return {need(programName + ".vert.glsl"), need(programName + ".geom.glsl"), need(programName + ".frag.glsl")};
+    return {composed(o.vertexCommon, programName + ".vert.glsl"), composed(o.geometryCommon, programName + ".geom.glsl"),
+            need(programName + ".frag.glsl")};
   }
   const char* vertex = program >= 0 && program < kProgramCount ? sharedVertexFile(program) : nullptr;
   if (!vertex) {

@@ -14,11 +14,15 @@ struct SharedVertexText {
 };
 extern const SharedVertexText kSharedVertexTexts[3];
 
-// Programs with their own vertex and geometry stages, and whether their
-// geometry stage takes triangles (otherwise points).
+// Programs with their own vertex and geometry stages, whether their
+// geometry stage takes triangles (otherwise points), and the shared part
+// files composed ahead of their own vertex and geometry parts (none when
+// null; the shared part then carries the #version line instead).
 struct OwnStageProgram {
   int program;
   bool trianglesIn;
+  const char* vertexCommon;
+  const char* geometryCommon;
 };
 extern const OwnStageProgram kOwnStagePrograms[3];
 
