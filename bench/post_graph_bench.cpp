@@ -25,7 +25,7 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
-#include "tests/render/texture_memory.h"
+#include "bench/texture_memory.h"
 #include "timeline/camera.h"
 #include "app/project_reader.h"
 #include "timeline/scene.h"

@@ -1,5 +1,5 @@
 // Texture memory of a render graph, by node kind.
-#include "tests/render/texture_memory.h"
+#include "bench/texture_memory.h"
 
 #include <set>
 
