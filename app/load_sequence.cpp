@@ -4,10 +4,10 @@
 // while the loading screen is still up.
 #include "app/load_sequence.h"
 
-#include "gl/gl_entry_table.h"
+#include "app/load_tables.h"
 #include "app/loading_screen.h"
 #include "core/engine_context.h"
-#include "app/load_tables.h"
+#include "gl/gl_entry_table.h"
 #include "render/environment_map.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"

@@ -3,10 +3,10 @@
 // shows only against the lit squares.
 #include "app/loading_screen.h"
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "app/load_tables.h"
+#include "core/demo_globals.h"
 #include "core/scalar_math.h"
+#include "gl/gl_entry_table.h"
 #include "platform/window.h"
 #include "text/outline_font.h"
 #include "timeline/project_data.h"

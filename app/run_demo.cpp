@@ -5,18 +5,18 @@
 
 #include <cstdio>
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
+#include "app/load_sequence.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
+#include "app/timeline_start.h"
 #include "audio/music_player.h"
-#include "app/load_sequence.h"
+#include "core/demo_globals.h"
 #include "core/fatal.h"
+#include "gl/gl_entry_table.h"
 #include "platform/window.h"
 #include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
-#include "app/timeline_start.h"
 #include "timeline/timeline.h"
 
 void openShowDisplay() {

@@ -27,13 +27,15 @@
 #define CALLGRIND_STOP_INSTRUMENTATION
 #endif
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
-#include "app/loading_screen.h"
-#include "app/run_demo.h"
-#include "core/engine_context.h"
 #include "app/load_sequence.h"
 #include "app/load_tables.h"
+#include "app/loading_screen.h"
+#include "app/run_demo.h"
+#include "app/timeline_start.h"
+#include "core/demo_globals.h"
+#include "core/engine_context.h"
+#include "devkit/frame_capture.h"
+#include "gl/gl_entry_table.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
 #include "render/pass_conventions.h"
@@ -45,9 +47,7 @@
 #include "text/outline_font.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"
-#include "app/timeline_start.h"
 #include "timeline/timeline.h"
-#include "devkit/frame_capture.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

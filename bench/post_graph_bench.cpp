@@ -14,10 +14,13 @@
 #include <cstring>
 #include <vector>
 
+#include "app/project_reader.h"
+#include "bench/texture_memory.h"
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "platform/window.h"
+#include "render/image_array.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
 #include "scenes/scene_graphs.h"
@@ -25,12 +28,9 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
-#include "bench/texture_memory.h"
 #include "timeline/camera.h"
-#include "app/project_reader.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
-#include "render/image_array.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -15,11 +15,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
-#include "core/engine_context.h"
 #include "app/load_sequence.h"
 #include "app/load_tables.h"
+#include "app/project_reader.h"
+#include "core/demo_globals.h"
+#include "core/engine_context.h"
+#include "devkit/frame_capture.h"
+#include "gl/gl_entry_table.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
 #include "render/pass_profiler.h"
@@ -28,10 +30,8 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
-#include "app/project_reader.h"
-#include "timeline/scene.h"
-#include "devkit/frame_capture.h"
 #include "timeline/param_slots.h"
+#include "timeline/scene.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "core/demo_globals.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
+#include "core/demo_globals.h"
 
 namespace {
 size_t allocations = 0;

@@ -4,15 +4,15 @@
 #include "render/environment_map.h"
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_locations.h"
+#include "timeline/param_slots.h"
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
 #include "timeline/track_eval.h"
-#include "timeline/param_slots.h"
 
 const CubeFace CUBE_FACES[6] = {
     {GL_TEXTURE_CUBE_MAP_POSITIVE_X, {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},

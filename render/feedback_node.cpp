@@ -5,8 +5,8 @@
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
-#include "timeline/timeline.h"
 #include "shaders/uniform_locations.h"
+#include "timeline/timeline.h"
 
 constexpr int32_t kStateUnit = 31;
 

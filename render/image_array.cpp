@@ -2,12 +2,11 @@
 // immutable GL_TEXTURE_2D_ARRAY of one RGBA8 level.
 #include "render/image_array.h"
 
-#include "core/engine_context.h"
-
-#include "gl/gl_entry_table.h"
 #include "core/dyn_array.h"
+#include "core/engine_context.h"
 #include "core/fatal.h"
 #include "core/heap.h"
+#include "gl/gl_entry_table.h"
 
 // The decoder draws its memory from the engine heap like everything else.
 #define STBI_MALLOC(size) heapAlloc(size)

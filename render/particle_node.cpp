@@ -3,13 +3,13 @@
 #include "render/particle_node.h"
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
-#include "timeline/camera.h"
 #include "shaders/uniform_locations.h"
+#include "timeline/camera.h"
 
 constexpr int32_t kTextLayerUnit = 7;
 constexpr int32_t kInputUnit = 3;

@@ -2,9 +2,9 @@
 #include "render/pass_conventions.h"
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
+#include "gl/gl_entry_table.h"
 #include "shaders/uniform_bindings.h"
 
 int32_t scaledSize(int32_t size, float scale) {

@@ -1,8 +1,8 @@
 // Render target creation, nesting binds, mip-level drawing and resizing.
 #include "render/render_target.h"
 
-#include "gl/gl_entry_table.h"
 #include "core/fatal.h"
+#include "gl/gl_entry_table.h"
 
 namespace {
 

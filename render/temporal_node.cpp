@@ -3,13 +3,13 @@
 #include "render/temporal_node.h"
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
-#include "timeline/camera.h"
 #include "shaders/uniform_locations.h"
+#include "timeline/camera.h"
 
 TemporalNode::TemporalNode(int32_t width, int32_t height)
     : RenderNode(width, height, 1.0f, 2, false, false, false), historyTextures() {
