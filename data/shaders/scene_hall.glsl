@@ -6,6 +6,9 @@
 // metal arch carrying 2n + 1 spot lights that switch on in pairs, from the
 // feet of the arch up to its apex, and pour light onto the glossy checker
 // floor (the framework's floor plane) and a landing pad where the craft rests.
+// Fill lights follow the spots (lights 2n + 1 on): the warm bounce off the
+// floor, cool light from the rose and aisle windows, the pad's rings; and
+// every lit spot draws a beam in the air (sceneVolumetric).
 //
 // Uniforms of this scene (location: meaning, default). Lengths in world units,
 // angles in degrees unless noted.
@@ -25,8 +28,8 @@
 //   243 metal colour (arch truss, lamp housings)          (0.75, 0.72, 0.68)
 //   244 window glass colour                               (0.3, 0.5, 1)
 //   245 offset of the architecture (not of the lights)    (0, 0, 0)
-//   246 lamp lens tint                                    (1, 0.95, 0.85)
-//   247 window intensity                                  2
+//   246 lamp lens tint, also of the beams in the air       (1, 0.95, 0.85)
+//   247 window intensity (glass and window fill lights)   2
 //   248 lamp sphere radius (0: point lights)               0
 //   249 landing pad ring colour                           (0.2, 0.6, 1)
 //   250 landing pad x, z, radius, ring intensity          (0, 0, 5, 1.5)
@@ -170,7 +173,7 @@ vec3 lampColor(int i) { return spotColor; }
 // their own intensity.
 const float BOUNCE_GAIN = 0.5;
 const float ROSE_GAIN = 60.0;
-const float AISLE_GAIN = 1.2;
+const float AISLE_GAIN = 24.0;
 const float PAD_GAIN = 2.0;
 
 Light fillLight(int k) {
@@ -207,12 +210,12 @@ Light sceneLight(int i) {
 // Spot profile: a little spill everywhere, a soft-edged cone, a hot core.
 // The bounce, the pad light and the rose windows reach only what stands
 // above the floor (the floor mirrors the real windows; a mirror image of
-// the lights would double them), the aisle windows reach it at half strength.
+// the lights would double them); the aisle windows wash the floor too.
 float sceneLightShape(int i, Light light, vec3 pos) {
   if (i >= spotCount()) {
     int k = i - spotCount();
     float above = smoothstep(0.02, 1.2, pos.y - floorHeight);
-    return (k == 3 || k == 4) ? mix(0.5, 1.0, above) : above;
+    return (k == 3 || k == 4) ? 1.0 : above;
   }
   float c = dot(normalize(pos - light.pos), light.axis);
   float inner = spotInner;
@@ -447,9 +450,11 @@ float sceneAnalytic(vec3 ro, vec3 rd, out vec3 n) {
 }
 
 // Light in the air: every lit spot throws a beam along its aim down to the
-// floor, widening with its cone. Each beam is a soft line; the ray takes the
-// beam's glow at their closest approach, in front of what the ray hit,
-// stronger where the ray crosses the beam at a grazing angle.
+// floor, widening with its cone and fading with distance. Each beam is a
+// soft line; the ray takes the beam's glow at their closest approach, in
+// front of what the ray hit, stronger where the ray crosses the beam at a
+// grazing angle. The beams take the lens tint (the light that leaves the
+// lenses): a darker tint thins the haze as well as the lenses' glow.
 const float BEAM_GAIN = 0.0025;
 
 vec3 sceneVolumetric(vec3 ro, vec3 rd, float dist, vec3 c) {
@@ -474,8 +479,8 @@ vec3 sceneVolumetric(vec3 ro, vec3 rd, float dist, vec3 c) {
     float width = 0.12 + along * spread;
     float core = exp(-square(h / width));
     float grazing = 1.0 / max(sqrt(denom), 0.5);
-    float fade = smoothstep(reach, reach * 0.6, along);
-    sum += core * grazing * fade * on / (width * (1.0 + 0.02 * along * along));
+    float fade = smoothstep(reach, reach * 0.5, along);
+    sum += core * grazing * fade * on / (width * (1.0 + 0.04 * along * along));
   }
-  return c + spotColor * sum * spotIntensity * BEAM_GAIN * rigGain;
+  return c + spotColor * lensTint * sum * spotIntensity * BEAM_GAIN * rigGain;
 }

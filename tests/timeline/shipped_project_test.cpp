@@ -171,6 +171,18 @@ TEST_F(ShippedProject, KeyedCameraBefore37AndFrom180TheRigBetween) {
   }
 }
 
+// Linear tracks run on past their last key, so a flash keyed down to 0 keeps
+// falling: a fade weight below 0 subtracts the fade colour and darkens the
+// picture for the rest of the clip. (Above 1 it runs past the fade colour,
+// where the encoding clamps it.) Slot 89 is the fade weight.
+TEST_F(ShippedProject, FadeWeightNeverFallsBelowZero) {
+  EngineContext& context = EngineContext::instance();
+  for (float t = 0; t < 206; t += 0.125f) {
+    evaluateParams(t);
+    EXPECT_GE(context.params.values.items[89], 0.0f) << "beat " << t;
+  }
+}
+
 TEST_F(ShippedProject, ImageArrayHoldsTheEightImagesTopRowFirst) {
   EngineContext& context = EngineContext::instance();
   ASSERT_EQ(context.imageArrays.count, 1);
