@@ -39,7 +39,7 @@
 //   255 switch-on progress: lamp pairs lit, from the feet  100 (all)
 //   256 truss half width, half depth, offset behind lamps (0.3, 0.5, 0.9)
 //   500, 506, 507 aim turns about y, x and z              0, 0, 0
-//   501 n: the arch carries 2n + 1 lamps                  12
+//   501 n: the arch carries 2n + 1 lamps (n at most 12)   12
 //   502 arch centre                                       (0, 1, 0)
 //   503 arch radius                                       13
 //   504 arch span as a fraction of a full circle          0.5
@@ -109,7 +109,7 @@ layout(location = 514) uniform float pulse = 0.0;
 // ---------------------------------------------------------------------------
 // The lamp arch.
 
-int lampHalfCount() { return clamp(int(lampPairs), 0, 40); }
+int lampHalfCount() { return clamp(int(lampPairs), 0, 12); }
 int spotCount() { return 2 * lampHalfCount() + 1; }
 
 // After the spots come the hall's fill lights, all derived from the spots,
@@ -199,12 +199,32 @@ Light fillLight(int k) {
   return Light(pos, up, 0.0, pad.z * 0.6, padColor, pad.w * PAD_GAIN * (0.3 + pulse) * rigGain);
 }
 
-Light sceneLight(int i) {
+// The lamps' places, aims and states for the shading step: the lights and
+// the beams both need every lamp, so they are worked out once per pixel, on
+// first use (the distance queries, which need two lamps at a time, work
+// their own out and never fill this).
+const int MAX_SPOTS = 25;   // 2 x 12 + 1
+vec3 spotPos[MAX_SPOTS];
+vec3 spotAim[MAX_SPOTS];
+float spotOn[MAX_SPOTS];
+bool spotsReady = false;
+
+void prepareSpots() {
+  if (spotsReady) return;
+  spotsReady = true;
   int n = lampHalfCount();
+  for (int i = 0; i < spotCount(); ++i) {
+    spotPos[i] = lampPosition(i, n);
+    spotAim[i] = lampAim(i, spotPos[i]);
+    spotOn[i] = lampOn(i, n);
+  }
+}
+
+Light sceneLight(int i) {
   if (i >= spotCount()) return fillLight(i - spotCount());
-  float intensity = spotIntensity * lampOn(i, n) * 0.01 * rigGain;
-  vec3 pos = lampPosition(i, n);
-  return Light(pos, lampAim(i, pos), 0.0, lampRadius, lampColor(i) * 100.0, intensity);
+  prepareSpots();
+  float intensity = spotIntensity * spotOn[i] * 0.01 * rigGain;
+  return Light(spotPos[i], spotAim[i], 0.0, lampRadius, lampColor(i) * 100.0, intensity);
 }
 
 // Spot profile: a little spill everywhere, a soft-edged cone, a hot core.
@@ -458,14 +478,14 @@ float sceneAnalytic(vec3 ro, vec3 rd, out vec3 n) {
 const float BEAM_GAIN = 0.0025;
 
 vec3 sceneVolumetric(vec3 ro, vec3 rd, float dist, vec3 c) {
-  int n = lampHalfCount();
+  prepareSpots();
   float spread = sqrt(max(1.0 - spotInner * spotInner, 0.0)) / max(spotInner, 0.2) * 0.5;
   vec3 sum = vec3(0.0);
   for (int i = 0; i < spotCount(); ++i) {
-    float on = lampOn(i, n);
+    float on = spotOn[i];
     if (on <= 0.0) continue;
-    vec3 pos = lampPosition(i, n);
-    vec3 axis = lampAim(i, pos);
+    vec3 pos = spotPos[i];
+    vec3 axis = spotAim[i];
     float reach = axis.y < -1e-3 ? (pos.y - floorHeight) / -axis.y : 60.0;
     vec3 w0 = ro - pos;
     float b = dot(rd, axis);
