@@ -235,6 +235,9 @@ float sceneLightShape(int i, Light light, vec3 pos) {
   if (i >= spotCount()) {
     int k = i - spotCount();
     float above = smoothstep(0.02, 1.2, pos.y - floorHeight);
+    // Past a few radii the bounce and the pad light are spent: skip them.
+    float reach = k == 0 ? 40.0 : (k == 5 ? pad.z * 5.0 : 1e9);
+    if (distance(pos, light.pos) > reach) return 0.0;
     return (k == 3 || k == 4) ? 1.0 : above;
   }
   float c = dot(normalize(pos - light.pos), light.axis);
