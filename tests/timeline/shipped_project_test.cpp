@@ -12,6 +12,7 @@
 #include "tests/support/gl_fixture.h"
 #include "tests/timeline/timeline_fixture.h"
 #include "timeline/camera.h"
+#include "timeline/param_slots.h"
 #include "timeline/project_data.h"
 #include "app/project_reader.h"
 #include "timeline/scene.h"
@@ -174,12 +175,12 @@ TEST_F(ShippedProject, KeyedCameraBefore37AndFrom180TheRigBetween) {
 // Linear tracks run on past their last key, so a flash keyed down to 0 keeps
 // falling: a fade weight below 0 subtracts the fade colour and darkens the
 // picture for the rest of the clip. (Above 1 it runs past the fade colour,
-// where the encoding clamps it.) Slot 89 is the fade weight.
+// where the encoding clamps it.) The weight is the fade's fourth component.
 TEST_F(ShippedProject, FadeWeightNeverFallsBelowZero) {
   EngineContext& context = EngineContext::instance();
   for (float t = 0; t < 206; t += 0.125f) {
     evaluateParams(t);
-    EXPECT_GE(context.params.values.items[89], 0.0f) << "beat " << t;
+    EXPECT_GE(context.params.values.items[SLOT_COMPOSITE_FADE + 3], 0.0f) << "beat " << t;
   }
 }
 
