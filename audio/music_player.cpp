@@ -7,7 +7,10 @@
 // reports its target.
 #include "audio/music_player.h"
 
+#include <cstdio>
+
 #include "audio/pcm_format.h"
+#include "audio/silent_music_device.h"
 #include "audio/vorbis_decoder.h"
 #include "core/heap.h"
 #include "platform/files.h"
@@ -21,21 +24,42 @@ constexpr uint32_t WAIT_SLICE_MS = 8;
 constexpr uint32_t STOP_WAIT_MS = 10000;
 }  // namespace
 
+bool MusicPlayer::fail(const char* why) {
+  loadFailure_ = why;
+  return false;
+}
+
 bool MusicPlayer::load(const char* fileName) {
+  if (const char* problem = platformFileProblem(fileName)) return fail(problem);
   size_t size = 0;
   uint8_t* bytes = platformReadFile(fileName, &size);
-  if (!bytes) return false;
+  if (!bytes) return fail("unreadable");
   bool loaded = loadFromMemory(bytes, size);
   heapFree(bytes);
   return loaded;
 }
 
 bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
-  if (workerState_.load() != NoWorker || ring_.samples) return false;
+  if (workerState_.load() != NoWorker || ring_.samples) return fail("a piece is already loaded");
+  if (size == 0) return fail("empty");
+  // The headers first: a file the show cannot play as it is fails at once,
+  // without decoding it all.
   int32_t channels = 0;
+  uint32_t rate = 0;
+  if (!probeVorbis(data, size, &channels, &rate)) return fail("not an Ogg Vorbis file, or its headers are damaged");
+  if (rate != MUSIC_SAMPLE_RATE) {
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "sampled at %u Hz; the show plays 44100 Hz", rate);
+    return fail(loadFailureText_);
+  }
+  if (channels < 1 || channels > 2) {
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "%d channels; the show plays mono or stereo",
+                  static_cast<int>(channels));
+    return fail(loadFailureText_);
+  }
   int16_t* samples = nullptr;
   int32_t frames = decodeVorbis(data, size, &channels, &samples);
-  if (frames < 0) return false;
+  if (frames < 0) return fail("its audio data is damaged");
+  loadFailure_ = nullptr;
   ring_.silence = static_cast<int16_t*>(heapAlloc(sizeof(int16_t) * MUSIC_BUFFER_FRAMES * (channels > 0 ? channels : 1)));
   ring_.samples = samples;
   ring_.channels = channels;
@@ -44,7 +68,7 @@ bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
   workerState_.store(Starting);
   if (!platformStartMusicThread(&MusicPlayer::workerMain, this)) {
     workerState_.store(NoWorker);
-    return false;
+    return fail("no thread could be started to play it");
   }
   return true;
 }
@@ -52,11 +76,14 @@ bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
 void MusicPlayer::workerMain(void* player) { static_cast<MusicPlayer*>(player)->runWorker(); }
 
 void MusicPlayer::runWorker() {
-  MusicDevice& device = *device_;
-  if (!device.open(ring_.channels, MUSIC_SAMPLE_RATE)) {
-    workerState_.store(Ended);
-    return;
+  if (!device_->open(ring_.channels, MUSIC_SAMPLE_RATE)) {
+    // No sound: the show plays on the monotonic clock instead. The device
+    // is kept (not owned); the stand-in lives as long as the process.
+    std::snprintf(deviceFailure_, sizeof deviceFailure_, "%s", device_->openError());
+    device_ = new SilentMusicDevice;
+    device_->open(ring_.channels, MUSIC_SAMPLE_RATE);
   }
+  MusicDevice& device = *device_;
   // Paused before the first buffer goes in: a wave-out device starts playing
   // at its first write, and the show must stay silent until resume().
   device.pause();
@@ -73,6 +100,7 @@ void MusicPlayer::runWorker() {
     MusicDeviceEvents events = device.wait(WAIT_SLICE_MS);
     // After close() the device returns its buffers as done; those refills
     // reach a closed device and have no effect.
+    ring_.muted = muted_.load();
     for (int32_t i = 0; i < events.buffersDone; ++i) ring_.refill(device);
     if (events.closed) break;
   }
@@ -105,6 +133,10 @@ void MusicPlayer::resume() {
   if (workerState_.load() == Primed) device_->restart();
 }
 
+const char* MusicPlayer::deviceFailure() const {
+  return workerState_.load() == Primed && deviceFailure_[0] ? deviceFailure_ : nullptr;
+}
+
 void MusicPlayer::pause() {
   if (workerState_.load() == Primed) device_->pause();
 }
@@ -116,11 +148,7 @@ void MusicPlayer::seek(uint32_t frame) {
   seeksRequested_.fetch_add(1);
 }
 
-void MusicPlayer::setMuted(bool muted) {
-  if (muted_.exchange(muted) == muted) return;
-  // Replace what the device already holds: a seek to where the clock is.
-  seek(position());
-}
+void MusicPlayer::setMuted(bool muted) { muted_.store(muted); }
 
 uint32_t MusicPlayer::position() {
   if (manualClock_.load()) return manualSamples_.load();

@@ -16,8 +16,11 @@
 // render a chosen moment (e.g. beat b: n = b x SAMPLES_PER_BEAT) use it in
 // place of the device; nothing in the show calls it.
 //
-// Without a file, with a file that does not decode, or without an output
-// device, the player is silent and position() stays 0.
+// Without a file or with one that cannot be played as it is (not Ogg
+// Vorbis, damaged, not 44100 Hz, more than two channels) load() fails and
+// says why (loadFailure()); position() then stays 0. Without an output
+// device the player plays silently on the monotonic clock (a stand-in
+// device) and says why (deviceFailure()).
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -37,9 +40,15 @@ class MusicPlayer {
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
   // Reads and decodes the whole file, then starts the worker. False when the
-  // file cannot be read or decoded (then no worker exists), or when a piece
-  // is already loaded.
+  // file cannot be read or played as it is (then no worker exists), or when
+  // a piece is already loaded.
   bool load(const char* fileName);
+  // Why the last load failed, in a few words ("no such file", "6 channels;
+  // the show plays mono or stereo"); null after a successful load.
+  const char* loadFailure() const { return loadFailure_; }
+  // After resume(): null, or the device error that made the player fall
+  // back to silence.
+  const char* deviceFailure() const;
   // The same for a file's bytes already in memory; the bytes are not kept.
   bool loadFromMemory(const uint8_t* data, size_t size);
   // Starts playback. Waits first (bounded) until the worker has primed and
@@ -49,8 +58,9 @@ class MusicPlayer {
   void pause();
   // Plays on from `frame` (clamped to the piece's end), playing or paused.
   void seek(uint32_t frame);
-  // Silence in place of the music from now on (the queued sound is replaced
-  // too); the clock is unaffected.
+  // Silence in place of the music in every buffer queued from now on (what
+  // the device already holds, at most eight buffers, still plays: replacing
+  // it would restart the device's stream); the clock is unaffected.
   void setMuted(bool muted);
   // Frames heard (the manual clock's value when that is set): the device's
   // latest measurement run on with the monotonic clock, never past what
@@ -81,7 +91,12 @@ class MusicPlayer {
   void handleSeek(MusicDevice& device);
   bool waitForWorker(WorkerState leaving, uint32_t boundMilliseconds);
 
+  bool fail(const char* why);
+
   MusicDevice* device_ = nullptr;
+  const char* loadFailure_ = nullptr;
+  char loadFailureText_[96] = {};
+  char deviceFailure_[160] = {};  // written by the worker before it sets Primed
   MusicRing ring_;
   std::atomic<int32_t> workerState_{NoWorker};
   std::atomic<uint8_t> stopRequested_{0};

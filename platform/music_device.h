@@ -30,6 +30,8 @@ class MusicDevice {
   // Opens the output for `channels` channels at `rate` frames per second.
   // False when there is no device; nothing else is called then.
   virtual bool open(int32_t channels, uint32_t rate) = 0;
+  // After a failed open(): what failed, in one line naming the device.
+  virtual const char* openError() { return "the sound device cannot be opened"; }
   // Queues `frames` frames at `samples` (the memory stays valid and unchanged
   // until the buffer is reported done). `slot` (0 to 7) names the buffer of
   // the ring being written; a slot is rewritten only after it is done.

@@ -1,7 +1,14 @@
 // The music output on Linux: ALSA's "default" PCM (PipeWire or PulseAudio on
 // a desktop), signed 16-bit interleaved at 44100 Hz, periods of 2048 frames
-// and a buffer of eight periods; and the worker thread that feeds it, asked
-// to run with real-time scheduling (or at least a raised priority).
+// and a buffer that holds the lead-in and the whole ring; and the worker
+// thread that feeds it, asked to run with real-time scheduling (or at least
+// a raised priority).
+//
+// Every fresh stream (the first start, and after a seek) begins with 0.74 s
+// of silence: PulseAudio's first latency figures are too low by what its
+// server takes to start, and are corrected within that time. The music's
+// first frame is heard after the lead-in; the clock stands at its start
+// until then, and runs without a jump after.
 //
 // ALSA has no "buffer done" message, so the device keeps the queue of
 // written buffers itself and reports a buffer done once the heard count has
@@ -31,6 +38,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 
@@ -47,6 +55,12 @@ constexpr int32_t MAX_QUEUED = 2 * MUSIC_BUFFER_COUNT;
 constexpr uint32_t MEASURE_MS = 2;
 // Silence played ahead of the music after a prepare.
 constexpr uint64_t LEAD_IN_FRAMES = 32768;
+// ALSA's buffer holds the lead-in and the whole ring at once: a plugin that
+// hands out space only as its server asks for more (PulseAudio's) must not
+// leave the first music waiting behind the lead-in until the stream ran dry.
+constexpr snd_pcm_uframes_t BUFFER_FRAMES = LEAD_IN_FRAMES + 2 * PERIOD_FRAMES * PERIODS;
+// The PCM starts once a period is in (PulseAudio takes it as the server's
+// prebuffer): nothing reaches ALSA before restart() anyway.
 constexpr snd_pcm_uframes_t START_FRAMES = PERIOD_FRAMES;
 // A delay measurement that took longer than this is not used.
 constexpr int64_t MAX_MEASURE_NS = 25000000;
@@ -63,6 +77,7 @@ int64_t monotonicNow() {
 class AlsaMusicDevice final : public MusicDevice {
  public:
   bool open(int32_t channels, uint32_t rate) override;
+  const char* openError() override { return openError_; }
   void write(int32_t slot, const int16_t* samples, uint32_t frames) override;
   void pause() override;
   void restart() override;
@@ -93,6 +108,7 @@ class AlsaMusicDevice final : public MusicDevice {
   int32_t collectDone();
 
   std::mutex mutex_;
+  char openError_[160] = {};
   snd_pcm_t* pcm_ = nullptr;
   int32_t channels_ = 0;
   uint32_t rate_ = 44100;
@@ -120,7 +136,7 @@ bool AlsaMusicDevice::configure(int32_t channels, uint32_t rate) {
   snd_pcm_hw_params_t* hw = nullptr;
   snd_pcm_hw_params_alloca(&hw);
   snd_pcm_uframes_t period = PERIOD_FRAMES;
-  snd_pcm_uframes_t buffer = 2 * PERIOD_FRAMES * PERIODS;
+  snd_pcm_uframes_t buffer = BUFFER_FRAMES;
   if (snd_pcm_hw_params_any(pcm_, hw) < 0) return false;
   if (snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0) return false;
   if (snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16) < 0) return false;
@@ -147,11 +163,16 @@ bool AlsaMusicDevice::open(int32_t channels, uint32_t rate) {
   snd_lib_error_set_handler(quietAlsa);
   // Non-blocking: frames that do not fit wait in our queue, so the worker
   // never blocks on a full buffer and always sees the stop request.
-  if (snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+  int error = snd_pcm_open(&pcm_, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+  if (error < 0) {
+    std::snprintf(openError_, sizeof openError_, "ALSA cannot open the sound device \"default\": %s",
+                  snd_strerror(error));
     pcm_ = nullptr;
     return false;
   }
   if (!configure(channels, rate)) {
+    std::snprintf(openError_, sizeof openError_,
+                  "ALSA's sound device \"default\" does not play 16-bit %d-channel sound at %u Hz", channels, rate);
     snd_pcm_close(pcm_);
     pcm_ = nullptr;
     return false;

@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
+#include <cstdio>
+
 #include "audio/music_ring.h"
 #include "audio/pcm_format.h"
 #include "platform/music_device.h"
@@ -32,14 +34,21 @@ class WaveOutMusicDevice final : public MusicDevice {
     MSG message;
     PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     HWAVEOUT handle = nullptr;
-    if (waveOutOpen(&handle, 0, &format_, static_cast<DWORD_PTR>(GetCurrentThreadId()), 0, CALLBACK_THREAD) !=
-        MMSYSERR_NOERROR) {
+    MMRESULT result =
+        waveOutOpen(&handle, 0, &format_, static_cast<DWORD_PTR>(GetCurrentThreadId()), 0, CALLBACK_THREAD);
+    if (result != MMSYSERR_NOERROR) {
+      char text[MAXERRORLENGTH] = {};
+      if (waveOutGetErrorTextA(result, text, sizeof text) != MMSYSERR_NOERROR) text[0] = 0;
+      std::snprintf(openError_, sizeof openError_, "waveOut cannot open sound device 0: %s (error %u)", text,
+                    static_cast<unsigned>(result));
       return false;
     }
     waveOutReset(handle);
     device_ = handle;
     return true;
   }
+
+  const char* openError() override { return openError_; }
 
   void write(int32_t slot, const int16_t* samples, uint32_t frames) override {
     WAVEHDR& header = headers_[slot];
@@ -116,6 +125,7 @@ class WaveOutMusicDevice final : public MusicDevice {
   }
 
  private:
+  char openError_[200] = {};
   HWAVEOUT device_ = nullptr;  // written by the worker before the main thread uses it
   WAVEFORMATEX format_ = {};
   WAVEHDR headers_[MUSIC_BUFFER_COUNT] = {};

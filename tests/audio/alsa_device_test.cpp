@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "platform/music_device.h"
 #include "tests/audio/ogg_encoder.h"
@@ -137,19 +138,29 @@ TEST_F(AlsaDevice, SeekWhilePausedPlaysFromTheTargetOnly) {
   EXPECT_TRUE(playedAfterSilence(player.samples() + 12000 * 2, size_t{18000} * 2));
 }
 
-TEST_F(AlsaDevice, NoDeviceMeansSilenceAtBeatZero) {
+TEST_F(AlsaDevice, NoDeviceMeansASilentShowAfterAWarning) {
   useConfig("{ type hw card 99 }");
   MusicDevice* device = platformCreateMusicDevice();
   EXPECT_FALSE(device->open(2, 44100));
-  EXPECT_EQ(device->position(), 0u);
+  // ALSA's reason follows (here "Invalid argument": there is no card 99).
+  const std::string prefix = "ALSA cannot open the sound device \"default\": ";
+  const std::string error = device->openError();
+  EXPECT_EQ(error.substr(0, prefix.size()), prefix);
+  EXPECT_GT(error.size(), prefix.size());
   delete device;
 
-  const std::vector<uint8_t> ogg = encodeOggVorbis(1, makeTestTone(1, 3000));
-  MusicPlayer player;
-  ASSERT_TRUE(player.loadFromMemory(ogg.data(), ogg.size()));
-  player.resume();
-  EXPECT_EQ(player.position(), 0u);
-  EXPECT_TRUE(player.stop());
+  // The show's own start: the warning names the device error, and the
+  // clock runs without sound.
+  const std::vector<uint8_t> ogg = encodeOggVorbis(1, makeTestTone(1, 44100));
+  ASSERT_TRUE(musicPlayer.loadFromMemory(ogg.data(), ogg.size()));
+  ::testing::internal::CaptureStderr();
+  startShowClock();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "luminal: warning: no sound, the show plays silently: " + error + "\n");
+  uint32_t first = musicPlayer.position();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GT(musicPlayer.position(), first + 1000);
+  stopShowClock();
 }
 
 }  // namespace

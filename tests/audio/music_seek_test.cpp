@@ -103,28 +103,29 @@ TEST_F(MusicSeek, MutedQueuesSilenceAndKeepsTheClock) {
   player_.resume();
   device_.setPosition(5000);
   player_.setMuted(true);
-  // The queued sound is replaced by silence from where the clock stands.
-  awaitRefill(1, 8);
-  EXPECT_EQ(player_.position(), 5000u);
+  // Refills from now on are silence of the music's lengths; the device is
+  // not emptied (that would restart its stream) and the clock is untouched.
+  device_.finishBuffers(2);
+  ASSERT_TRUE(eventually([&] { return device_.writes().size() == 10; }));
+  EXPECT_EQ(device_.flushes.load(), 0);
   std::vector<RecordedWrite> writes = device_.writes();
-  for (const RecordedWrite& w : writes) {
-    for (uint32_t i = 0; i < w.frames * 2; ++i) ASSERT_EQ(w.samples[i], 0) << "buffer of slot " << w.slot;
+  for (size_t i = 8; i < 10; ++i) {
+    EXPECT_EQ(writes[i].frames, 2048u);
+    for (uint32_t k = 0; k < writes[i].frames * 2; ++k) ASSERT_EQ(writes[i].samples[k], 0) << "refill " << i;
   }
-  EXPECT_EQ(writes[7].frames, 2048u);
-  device_.setPosition(2048);
-  device_.finishBuffers(1);
-  ASSERT_TRUE(eventually([&] { return device_.writes().size() == 9; }));
-  EXPECT_EQ(device_.writes()[8].samples[0], 0) << "refills stay silent";
-  EXPECT_EQ(player_.position(), 7048u);
+  EXPECT_EQ(player_.position(), 5000u);
 
-  // Unmuted: the music again, from where the clock stands.
+  // Unmuted: the music again, from where the ring stands (frame 16384 + 2 x 2048).
   player_.setMuted(false);
-  awaitRefill(2, 8);
-  EXPECT_EQ(writtenFrames().front(), 7048);
-  // Muting twice is one change.
-  player_.setMuted(false);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(device_.flushes.load(), 2);
+  device_.finishBuffers(1);
+  ASSERT_TRUE(eventually([&] { return device_.writes().size() == 11; }));
+  EXPECT_EQ(writtenFrames()[10], 16384 + 2 * 2048);
+  // A seek while muted queues silence too.
+  player_.setMuted(true);
+  player_.seek(60000);
+  awaitRefill(1, 8);
+  for (const RecordedWrite& w : device_.writes()) ASSERT_EQ(w.samples[0], 0);
+  EXPECT_EQ(player_.position(), 60000u);
 }
 
 TEST(MusicSeekWithoutMusic, DoesNothing) {

@@ -122,10 +122,11 @@ bool runOnce(const Options& o, bool load) {
     }
   }
   ClockStats s = computeClockStats(samples, MUSIC_SAMPLE_RATE);
-  std::printf("| %-9s | %6.1f | %7.1f | %5.2f / %5.2f | %5.3f / %5.3f / %5.3f | %8.1f | %4lld | %7.1f | %7.1f | %4u |\n",
-              load ? "2x cores" : "none", s.firstMoveMs, s.startFreezeMs, s.updateP50Ms, s.updateP95Ms, s.jitterP50Ms,
-              s.jitterP95Ms, s.jitterP99Ms, s.rate, static_cast<long long>(s.backwardSteps), s.longestStallMs,
-              s.driftMs, player.underruns());
+  std::printf(
+      "| %-9s | %6.1f | %7.1f | %5.2f / %5.2f | %6.3f / %6.3f / %6.3f | %8.1f | %4lld | %7.1f | %6.1f | %7.1f | %4u |\n",
+      load ? "2x cores" : "none", s.firstMoveMs, s.startFreezeMs, s.updateP50Ms, s.updateP95Ms, s.jitterP50Ms,
+      s.jitterP95Ms, s.jitterP99Ms, s.rate, static_cast<long long>(s.backwardSteps), s.longestStallMs, s.longestGapMs,
+      s.driftMs, player.underruns());
   std::fflush(stdout);
   player.stop();
   if (s.firstMoveMs < 0) {
@@ -146,8 +147,8 @@ int main(int argc, char** argv) {
   Options o;
   if (!parse(argc, argv, o)) return 2;
   std::printf("%.0f s per run, position read every 0.2 ms; times in ms, rate in frames/s\n", o.seconds);
-  std::printf("| CPU load  | first  | freeze  | update p50/p95 | jitter p50 / p95 / p99  | rate     | back | stall   | drift   | xrun |\n");
-  std::printf("|-----------|--------|---------|----------------|-------------------------|----------|------|---------|---------|------|\n");
+  std::printf("| CPU load  | first  | freeze  | update p50/p95 | jitter p50 / p95 / p99   | rate     | back | stall   | gap    | drift   | xrun |\n");
+  std::printf("|-----------|--------|---------|----------------|--------------------------|----------|------|---------|--------|---------|------|\n");
   bool ok = true;
   if (o.withoutLoad) ok = runOnce(o, false) && ok;
   if (o.withLoad) ok = runOnce(o, true) && ok;

@@ -13,13 +13,15 @@ double percentile(std::vector<double> values, double p) {
   return values[std::min(i, values.size() - 1)];
 }
 
-// Longest time the position stood still among samples[first, last).
+// Longest time the position was read standing still among samples[first,
+// last): from the first to the last reading of one value. A gap between
+// readings (the reading thread did not run) is not a stand-still.
 double longestStillMs(const std::vector<ClockSample>& s, size_t first, size_t last) {
   double longest = 0;
   size_t since = first;
-  for (size_t i = first + 1; i < last; ++i) {
-    if (s[i].position != s[since].position) {
-      longest = std::max(longest, s[i].seconds - s[since].seconds);
+  for (size_t i = first + 1; i <= last; ++i) {
+    if (i == last || s[i].position != s[since].position) {
+      longest = std::max(longest, s[i - 1].seconds - s[since].seconds);
       since = i;
     }
   }
@@ -46,6 +48,9 @@ ClockStats computeClockStats(const std::vector<ClockSample>& s, uint32_t rate) {
   stats.startFreezeMs = longestStillMs(s, first, settled);
   stats.longestStallMs = longestStillMs(s, settled, last);
 
+  for (size_t i = first + 1; i < last; ++i) {
+    stats.longestGapMs = std::max(stats.longestGapMs, (s[i].seconds - s[i - 1].seconds) * 1000.0);
+  }
   std::vector<double> updates;
   double changedAt = s[first].seconds;
   for (size_t i = first + 1; i < last; ++i) {

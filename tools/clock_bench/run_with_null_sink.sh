@@ -34,6 +34,11 @@ if [ "$ready" != yes ]; then
   rm -rf "$dir"
   exit 1
 fi
+# All the server's threads with real-time scheduling where that is allowed
+# (as root; a desktop's server gets it from rtkit for its sink threads), so
+# that under CPU load the device itself keeps time and the figures are the
+# clock's own.
+chrt -a -r -p 10 "$server" >/dev/null 2>&1 || true
 "$@"
 status=$?
 kill "$server" 2>/dev/null
