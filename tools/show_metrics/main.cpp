@@ -1,0 +1,213 @@
+// show_metrics: per-scene figures of a folder of frame PNGs written by the
+// frame renderer (one per beat or per frame): mean luma, the share of frames
+// in which the craft covers more than 2% of the picture, the largest change
+// at the hit beats against the median change, and the longest static stretch.
+//
+//   show_metrics FRAMES [--craft VIEW2 VIEW3] [options]
+//
+// FRAMES holds the pictures; VIEW2 and VIEW3 (optional) hold the same frames
+// rendered with --view 2 and --view 3, which differ only on the craft.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/show_metrics/frame_folder.h"
+#include "tools/show_metrics/frame_metrics.h"
+#include "tools/show_metrics/scene_table.h"
+
+namespace {
+struct Options {
+  std::string frames;
+  std::string craftA, craftB;
+  std::string scenes = SHOW_SCENES_FILE;
+  RangeTiming timing;
+  MetricOptions metrics;
+  bool hitsGiven = false;
+  bool perFrame = false;
+};
+
+void usage() {
+  std::fprintf(stderr,
+               "usage: show_metrics FRAMES [options]\n"
+               "  --craft V2 V3           folders with the same frames at --view 2 and --view 3 (craft share)\n"
+               "  --scenes FILE           scene source (default %s)\n"
+               "  --hits B1,B2,...        hit beats (default every downbeat 1, 5, 9, ...)\n"
+               "  --range-start B         start beat of frame_NNNNN.png names (with --fps)\n"
+               "  --fps F                 frame rate of those frames (default 60)\n"
+               "  --max-gap G             frames further apart in beats are not compared (default 1)\n"
+               "  --hit-window W          a hit counts the frames in [hit, hit + W) (default 0.5)\n"
+               "  --static-threshold T    mean |change| of 255 below which a frame is static (default 1)\n"
+               "  --craft-threshold N     channel difference that marks a craft pixel (default 24)\n"
+               "  --per-frame             also print one line per frame\n",
+               SHOW_SCENES_FILE);
+}
+
+bool parseNumber(const char* text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text, &end);
+  return end != text && *end == '\0';
+}
+
+bool parseList(const char* text, std::vector<double>& out) {
+  out.clear();
+  std::stringstream s(text);
+  std::string item;
+  while (std::getline(s, item, ',')) {
+    double v;
+    if (!parseNumber(item.c_str(), v)) return false;
+    out.push_back(v);
+  }
+  return !out.empty();
+}
+
+bool parseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    auto next = [&](int count) { return i + count < argc; };
+    double v = 0.0;
+    bool ok = true;
+    if (std::strcmp(a, "--per-frame") == 0) {
+      o.perFrame = true;
+    } else if (std::strcmp(a, "--craft") == 0 && next(2)) {
+      o.craftA = argv[++i];
+      o.craftB = argv[++i];
+    } else if (std::strcmp(a, "--scenes") == 0 && next(1)) {
+      o.scenes = argv[++i];
+    } else if (std::strcmp(a, "--hits") == 0 && next(1)) {
+      ok = parseList(argv[++i], o.metrics.hits);
+      o.hitsGiven = true;
+    } else if (std::strcmp(a, "--range-start") == 0 && next(1)) {
+      ok = parseNumber(argv[++i], o.timing.startBeat);
+      o.timing.known = true;
+    } else if (std::strcmp(a, "--fps") == 0 && next(1)) {
+      ok = parseNumber(argv[++i], o.timing.fps) && o.timing.fps > 0.0;
+    } else if (std::strcmp(a, "--max-gap") == 0 && next(1)) {
+      ok = parseNumber(argv[++i], o.metrics.maxGap);
+    } else if (std::strcmp(a, "--hit-window") == 0 && next(1)) {
+      ok = parseNumber(argv[++i], o.metrics.hitWindow);
+    } else if (std::strcmp(a, "--static-threshold") == 0 && next(1)) {
+      ok = parseNumber(argv[++i], o.metrics.staticThreshold);
+    } else if (std::strcmp(a, "--craft-threshold") == 0 && next(1)) {
+      ok = parseNumber(argv[++i], v);
+      o.metrics.craftThreshold = static_cast<int>(v);
+    } else if (a[0] != '-' && o.frames.empty()) {
+      o.frames = a;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "show_metrics: bad argument %s\n", a);
+      return false;
+    }
+  }
+  return !o.frames.empty();
+}
+
+std::string path(const std::string& folder, const std::string& name) {
+  return (std::filesystem::path(folder) / name).string();
+}
+
+// The craft share of one frame from its two diagnostic renders; -1 when
+// either is missing.
+double craftShareOf(const Options& o, const std::string& name, std::string& error, bool& failed) {
+  if (o.craftA.empty()) return -1;
+  const std::string a = path(o.craftA, name), b = path(o.craftB, name);
+  if (!std::filesystem::exists(a) || !std::filesystem::exists(b)) return -1;
+  Frame viewA, viewB;
+  if (!loadFrame(a, viewA, error) || !loadFrame(b, viewB, error)) {
+    failed = true;
+    return -1;
+  }
+  double share = craftShare(viewA, viewB, o.metrics.craftThreshold);
+  if (share < 0.0) {
+    error = "the two views of " + name + " differ in size";
+    failed = true;
+  }
+  return share;
+}
+
+void printRow(const SceneMetrics& m) {
+  char craft[32] = "-", hit[48] = "-", medianText[16] = "-", ratio[16] = "-";
+  if (m.craftMeasured > 0)
+    std::snprintf(craft, sizeof craft, "%5.1f%% of %d", 100.0 * m.craftCovering / m.craftMeasured, m.craftMeasured);
+  if (m.maxHitChange >= 0.0) std::snprintf(hit, sizeof hit, "%6.2f at %g", m.maxHitChange, m.maxHitBeat);
+  if (m.medianChange >= 0.0) std::snprintf(medianText, sizeof medianText, "%6.2f", m.medianChange);
+  if (m.maxHitChange >= 0.0 && m.medianChange > 0.0)
+    std::snprintf(ratio, sizeof ratio, "%5.1fx", m.maxHitChange / m.medianChange);
+  std::printf("%-10s %5g-%-5g %6d %9.1f %16s %18s %8s %7s %7g (from %g)\n", m.scene.name.c_str(), m.scene.start,
+              m.scene.end, m.frames, m.meanLuma, craft, hit, medianText, ratio, m.longestStatic, m.longestStaticStart);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (!parseOptions(argc, argv, o)) {
+    usage();
+    return 2;
+  }
+  std::string error;
+  std::vector<SceneRange> scenes;
+  if (!readSceneTable(o.scenes, scenes, error)) {
+    std::fprintf(stderr, "show_metrics: %s\n", error.c_str());
+    return 1;
+  }
+  if (!o.hitsGiven) {
+    double end = 0.0;
+    for (const SceneRange& scene : scenes) end = std::max(end, scene.end);
+    o.metrics.hits = downbeats(end);
+  }
+  std::vector<FrameFile> files;
+  int ignored = 0;
+  if (!listFrames(o.frames, o.timing, files, ignored, error)) {
+    std::fprintf(stderr, "show_metrics: %s\n", error.c_str());
+    return 1;
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "show_metrics: no frame PNGs in %s (frame_NNNNN.png needs --range-start)\n",
+                 o.frames.c_str());
+    return 1;
+  }
+
+  std::vector<FrameSummary> summaries;
+  Frame previous, current;
+  bool havePrevious = false;
+  for (const FrameFile& f : files) {
+    if (!loadFrame(path(o.frames, f.name), current, error)) {
+      std::fprintf(stderr, "show_metrics: %s\n", error.c_str());
+      return 1;
+    }
+    FrameSummary s;
+    s.beat = f.beat;
+    s.meanLuma = meanLuma(current);
+    if (havePrevious) {
+      if (!sameSize(previous, current)) {
+        std::fprintf(stderr, "show_metrics: %s differs in size from the frame before\n", f.name.c_str());
+        return 1;
+      }
+      s.change = pictureChange(previous, current);
+    }
+    bool failed = false;
+    s.craftShare = craftShareOf(o, f.name, error, failed);
+    if (failed) {
+      std::fprintf(stderr, "show_metrics: %s\n", error.c_str());
+      return 1;
+    }
+    if (o.perFrame)
+      std::printf("%-22s beat %8.3f  luma %6.1f  change %6.2f  craft %6.2f%%\n", f.name.c_str(), s.beat, s.meanLuma,
+                  s.change, s.craftShare < 0 ? -1.0 : 100.0 * s.craftShare);
+    summaries.push_back(s);
+    std::swap(previous, current);
+    havePrevious = true;
+  }
+  std::printf("%zu frames from beat %g to %g%s\n", files.size(), files.front().beat, files.back().beat,
+              ignored ? " (other files ignored)" : "");
+  std::printf("%-10s %11s %6s %9s %16s %18s %8s %7s %s\n", "scene", "beats", "frames", "mean luma",
+              "craft > 2%", "max hit change", "median", "ratio", "longest static (beats)");
+  for (const SceneMetrics& m : measureScenes(summaries, scenes, o.metrics)) printRow(m);
+  return 0;
+}
