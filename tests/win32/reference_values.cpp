@@ -11,6 +11,7 @@
 
 #include "core/demo_globals.h"
 #include "core/param_table.h"
+#include "core/scalar_math.h"
 #include "timeline/camera.h"
 #include "timeline/clip.h"
 #include "timeline/track_eval.h"
@@ -50,6 +51,18 @@ void noises() {
     const float v[2] = {x, shakeNoise(x)};
     std::snprintf(name, sizeof name, "shakeNoise %d", i);
     print(name, v, 2);
+  }
+}
+
+// The scalar functions the engine computes with, across their ranges.
+void scalars() {
+  char name[64];
+  for (int i = 0; i < 200; ++i) {
+    const float x = -31.4f + 0.3147f * static_cast<float>(i);
+    const float p = 0.0173f + 0.0917f * static_cast<float>(i);
+    const float v[6] = {sine(x), cosine(x), exponential(x * 0.25f), logarithm(p), power(p, 2.2f), squareRoot(p)};
+    std::snprintf(name, sizeof name, "sine cosine exponential logarithm power root %d", i);
+    print(name, v, 6);
   }
 }
 
@@ -130,6 +143,7 @@ void tracks() {
 }  // namespace
 
 int main() {
+  scalars();
   noises();
   beats();
   rig();

@@ -4,7 +4,7 @@
 # program's output and exit code. Fails (never skips) when Wine is missing.
 #   run_wine.sh <prefix folder> <program.exe> [arguments...]
 set -u
-prefix=$1
+prefix=$(realpath -m "$1")  # Wine wants an absolute path
 shift
 command -v wine >/dev/null || { echo "run_wine.sh: wine is not installed (scripts/setup.sh installs it)"; exit 1; }
 [ -f "$1" ] || { echo "run_wine.sh: $1 not built (the cross build, LUMINAL_WIN32)"; exit 1; }
