@@ -4,8 +4,12 @@
 // after a few frames that lead up to it. Checks the loading step count, the
 // signal colours of the guards, black or flat pictures, that the scenes
 // differ, and that the mesh pass changes the G-buffer where the craft is.
+// Then the whole show at one frame per beat, from beat 0 to the end: no GL
+// error, no guard colour in any pass, and no black or flat frame outside
+// the opening and closing fades; it prints the frame count and time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +36,13 @@ constexpr float kBeatsPerFrame = 101.0f / 60.0f / 30.0f;
 
 // One beat inside each geometry scene, away from its fades.
 const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 170.0f, 190.0f};
+
+// The whole-show run: every beat from 0 to the last; the picture is checked
+// for black or flat frames from the end of the opening fade (clear from beat
+// 3.5) to the final hit (193; the closing fade is black by 197).
+constexpr int kLastBeat = 198;
+constexpr int kFirstLitBeat = 4;
+constexpr int kLastLitBeat = 193;
 
 // GL errors of this run; the first few are printed.
 int glErrors = 0;
@@ -66,6 +77,31 @@ int countSignal(const std::vector<float>& pixels, const Guard& guard) {
   return n;
 }
 
+const Guard kGuards[4] = {{"coarse", 1000, 0, 0}, {"G-buffer", 0, 1000, 0}, {"final", 1000, 1000, 1000},
+                          {"other", 0, 1000, 1000}};
+
+// Guard pixels of every pass of the frame just rendered: the coarse and
+// G-buffer passes, the final scene pass and every post node before the last.
+void countGuards(int out[4]) {
+  EngineContext& context = EngineContext::instance();
+  RenderGraph& scene = *context.sceneGraph;
+  RenderGraph& post = *context.postGraph;
+  out[0] = countSignal(readColour(scene.node(1)->target->colourTexture(0)), kGuards[0]);
+  out[1] = countSignal(readColour(scene.node(2)->target->colourTexture(0)), kGuards[1]);
+  out[2] = countSignal(readColour(post.node(0)->target->colourTexture(0)), kGuards[2]);
+  out[3] = 0;
+  for (int32_t n = 1; n < post.nodeCount() - 1; ++n) {
+    out[3] += countSignal(readColour(post.node(n)->target->colourTexture(0)), kGuards[3]);
+  }
+}
+
+struct ShowBeat {
+  int beat;
+  PictureStats stats;
+  int guardPixels[4];
+  int glErrors;
+};
+
 struct SceneFrame {
   float beat;
   Scene* scene;
@@ -94,6 +130,37 @@ class ShowEndToEnd : public ::testing::Test {
     loadShow();
     loadErrors = glErrors;
     for (float beat : kBeats) frames.push_back(renderScene(beat));
+    renderWholeShow();
+  }
+
+  static void renderWholeShow() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int beat = 0; beat <= kLastBeat; ++beat) {
+      ShowBeat b{};
+      b.beat = beat;
+      const int errorsBefore = glErrors;
+      renderFrameAt(static_cast<float>(beat));
+      const Picture screen = readScreen(kWidth, kHeight);
+      b.stats = measure(screen);
+      countGuards(b.guardPixels);
+      b.glErrors = glErrors - errorsBefore;
+      presentFrame();
+      if (beat >= kFirstLitBeat && beat <= kLastLitBeat && !lit(b.stats)) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/e2e_show_beat_%03d.png", E2E_OUTPUT_DIR, beat);
+        writePng(name, screen);
+      }
+      show.push_back(b);
+    }
+    wholeShowSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("whole show: %zu frames (one per beat, %dx%d) in %.1f s, %.2f s per frame\n", show.size(), kWidth,
+                kHeight, wholeShowSeconds, wholeShowSeconds / static_cast<double>(show.size()));
+  }
+
+  // Neither black nor flat: the thresholds of the scene checks.
+  static bool lit(const PictureStats& s) {
+    const double mean = (s.mean[0] + s.mean[1] + s.mean[2]) / 3.0;
+    return mean > 4.0 && s.deviation > 8.0 && s.blackShare < 0.9;
   }
 
   static void renderAt(float beat) {
@@ -110,7 +177,6 @@ class ShowEndToEnd : public ::testing::Test {
     }
     EngineContext& context = EngineContext::instance();
     RenderGraph& scene = *context.sceneGraph;
-    RenderGraph& post = *context.postGraph;
     const int32_t index = frameIndex;
     renderFrameAt(beat);
     f.screen = readScreen(kWidth, kHeight);
@@ -119,15 +185,7 @@ class ShowEndToEnd : public ::testing::Test {
     char name[64];
     std::snprintf(name, sizeof name, "%s/e2e_beat_%03d.png", E2E_OUTPUT_DIR, static_cast<int>(beat));
     writePng(name, f.screen);
-    const Guard guards[4] = {{"coarse", 1000, 0, 0}, {"G-buffer", 0, 1000, 0}, {"final", 1000, 1000, 1000},
-                             {"other", 0, 1000, 1000}};
-    f.guardPixels[0] = countSignal(readColour(scene.node(1)->target->colourTexture(0)), guards[0]);
-    f.guardPixels[1] = countSignal(readColour(scene.node(2)->target->colourTexture(0)), guards[1]);
-    f.guardPixels[2] = countSignal(readColour(post.node(0)->target->colourTexture(0)), guards[2]);
-    f.guardPixels[3] = 0;
-    for (int32_t n = 1; n < post.nodeCount() - 1; ++n) {
-      f.guardPixels[3] += countSignal(readColour(post.node(n)->target->colourTexture(0)), guards[3]);
-    }
+    countGuards(f.guardPixels);
     for (int i = 0; i < 4; ++i) f.gbuffer[i] = readColour(scene.node(2)->target->colourTexture(i));
     presentFrame();
 
@@ -154,9 +212,13 @@ class ShowEndToEnd : public ::testing::Test {
   }
 
   static std::vector<SceneFrame> frames;
+  static std::vector<ShowBeat> show;
+  static double wholeShowSeconds;
   static int loadErrors;
 };
 std::vector<SceneFrame> ShowEndToEnd::frames;
+std::vector<ShowBeat> ShowEndToEnd::show;
+double ShowEndToEnd::wholeShowSeconds = 0.0;
 int ShowEndToEnd::loadErrors = 0;
 
 TEST_F(ShowEndToEnd, LoadingFillsTheBarExactlyOnce) {
@@ -210,6 +272,25 @@ TEST_F(ShowEndToEnd, MeshPassWritesTheCraftIntoTheGBuffer) {
   // The craft is on screen in the scenes after the first one.
   for (size_t i = 1; i < frames.size() - 1; ++i) EXPECT_GT(frames[i].meshPixels, 50) << frames[i].beat;
   EXPECT_GE(scenesWithCraft, 5);
+}
+
+TEST_F(ShowEndToEnd, TheWholeShowAtOneFramePerBeat) {
+  ASSERT_EQ(show.size(), static_cast<size_t>(kLastBeat + 1));
+  for (const ShowBeat& b : show) {
+    std::printf("show beat %3d  mean (%.1f, %.1f, %.1f)  deviation %.1f  black %.1f%%\n", b.beat, b.stats.mean[0],
+                b.stats.mean[1], b.stats.mean[2], b.stats.deviation, 100.0 * b.stats.blackShare);
+    EXPECT_EQ(b.glErrors, 0) << "GL errors at beat " << b.beat;
+    for (int g = 0; g < 4; ++g) EXPECT_EQ(b.guardPixels[g], 0) << kGuards[g].pass << " guard at beat " << b.beat;
+    if (b.beat < kFirstLitBeat || b.beat > kLastLitBeat) continue;
+    const double mean = (b.stats.mean[0] + b.stats.mean[1] + b.stats.mean[2]) / 3.0;
+    EXPECT_GT(mean, 4.0) << "black frame at beat " << b.beat;
+    EXPECT_GT(b.stats.deviation, 8.0) << "flat frame at beat " << b.beat;
+    EXPECT_LT(b.stats.blackShare, 0.9) << "black frame at beat " << b.beat;
+  }
+  // The closing fade ends the show in black.
+  const PictureStats& last = show.back().stats;
+  EXPECT_LT((last.mean[0] + last.mean[1] + last.mean[2]) / 3.0, 1.0) << "beat " << kLastBeat;
+  std::printf("whole show: %zu frames in %.1f s\n", show.size(), wholeShowSeconds);
 }
 
 }  // namespace
