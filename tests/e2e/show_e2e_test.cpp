@@ -149,7 +149,9 @@ class ShowEndToEnd : public ::testing::Test {
       countGuards(b.guardPixels);
       b.glErrors = glErrors - errorsBefore;
       presentFrame();
-      if (beat >= kFirstLitBeat && beat <= kLastLitBeat && !lit(b.stats)) {
+      const bool guarded = b.guardPixels[0] + b.guardPixels[1] + b.guardPixels[2] + b.guardPixels[3] > 0;
+      // Kept next to the test binary, to look at when a check fails.
+      if (guarded || b.glErrors > 0 || (beat >= kFirstLitBeat && beat <= kLastLitBeat && !lit(b.stats))) {
         char name[64];
         std::snprintf(name, sizeof name, "%s/e2e_show_beat_%03d.png", E2E_OUTPUT_DIR, beat);
         writePng(name, screen);
