@@ -11,6 +11,8 @@ struct MainLoopHooks {
 
 // One frame of the show without presenting it: clock, timeline step, frame
 // counter and the previous-values copy. Tools read the picture back here.
+// Ends the process (code 0, display restored) once the music has played
+// every frame it holds.
 void stepShowFrame();
 // stepShowFrame, then the buffer swap.
 void renderShowFrame();
