@@ -4,7 +4,8 @@
 // platformExit, a normal return from main, and fatal signals.
 //
 // With SDL_VIDEODRIVER=offscreen the same code gives a headless context
-// (Mesa llvmpipe through EGL), which the tests and tools use.
+// (Mesa llvmpipe through EGL), which the tests and tools use. Without a
+// display and without that request the show ends with a message (code 1).
 #include <SDL2/SDL.h>
 #include <csignal>
 #include <initializer_list>
@@ -53,6 +54,21 @@ void installRestoreHandlers() {
 bool headless() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+// The offscreen driver only when SDL_VIDEODRIVER names it (the tests and
+// tools do): without a display SDL would fall back to it by itself, and the
+// show would play with no window.
+bool headlessAsked() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && std::strcmp(asked, "offscreen") == 0;
+}
+
+[[noreturn]] void failWithoutDisplay(const char* detail) {
+  char line[512];
+  std::snprintf(line, sizeof line, "no display to show on (%s); set DISPLAY or WAYLAND_DISPLAY", detail);
+  platformShowError(line);
+  platformExit(1);
 }
 
 SDL_Window* createWindow(int32_t width, int32_t height, int depthBits) {
@@ -108,7 +124,11 @@ void* unusedWglShim() { return nullptr; }
 }  // namespace
 
 void platformOpenDisplay(int32_t width, int32_t height) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) failWithSdl("cannot start the video system");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (headlessAsked()) failWithSdl("cannot start the video system");
+    failWithoutDisplay(SDL_GetError());
+  }
+  if (headless() && !headlessAsked()) failWithoutDisplay("only the offscreen video driver is available");
   installRestoreHandlers();
   window = createWindow(width, height, 32);
   if (!window) window = createWindow(width, height, 24);
