@@ -4,6 +4,7 @@
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
 #include "timeline/camera.h"
+#include "timeline/camera_cut.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
 
@@ -38,6 +39,10 @@ void updateTimeline(float time) {
   frameDelta = maximum(time - previousTime, 0.0001f);
   evaluateParams(time);
   placeCamera();
+  ParamTable& params = EngineContext::instance().params;
+  cameraCut = (scene && scene != lastScene) ||
+              (params.values.count > CAMERA_FOV_SLOT && params.previousValues.count > CAMERA_FOV_SLOT &&
+               cameraJumped(params.values.items, params.previousValues.items, frameDelta));
   if (scene) {
     if (scene != lastScene) scene->activate();
     const float local = time - scene->clip.start;

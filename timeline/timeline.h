@@ -13,7 +13,8 @@ extern Scene* lastScene;
 // The time of the previous updateTimeline call.
 extern float previousTime;
 
-// One frame at `time` beats.
+// One frame at `time` beats. Sets cameraCut (timeline/camera_cut.h) before
+// the scene renders.
 void updateTimeline(float time);
 
 // The last enabled scene in `scenes` whose range holds `time` (a negative
