@@ -26,12 +26,12 @@
 #include "tools/frame_renderer/frame_options.h"
 #include "tools/frame_renderer/load_timer.h"
 #include "tools/option_checks.h"
+#include "timeline/param_slots.h"
 #include "timeline/scene.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kDiagnosticViewSlot = 107;
-constexpr float kBeatsPerSecond = 101.0f / 60.0f;
+constexpr int32_t kDiagnosticViewSlot = SLOT_DIAGNOSTIC_VIEW;
 
 struct FrameClock {
   double totalMs = 0.0;
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
     context.postGraph->profiler = postProfiler;
   }
 
-  const float beatsPerFrame = kBeatsPerSecond / o.fps;
+  const float beatsPerFrame = BEATS_PER_SECOND / o.fps;
   FrameClock clock;
   int failures = 0;
   auto frame = [&](float beat) {
