@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
 
   // A beat at or past the end would end the process without a picture.
   const float pastTheShow = firstBeatPastTheShow();
-  float latest = o.range ? o.rangeEnd - kBeatsPerSecond / o.fps : 0.0f;
+  float latest = o.range ? o.rangeEnd - BEATS_PER_SECOND / o.fps : 0.0f;
   for (float beat : o.beats) latest = beat > latest ? beat : latest;
   if (latest >= pastTheShow) {
     std::fprintf(stderr, "frame_renderer: beat %.3f is at or past the show's end (beat %.3f)\n", latest, pastTheShow);
