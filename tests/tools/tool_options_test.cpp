@@ -100,6 +100,8 @@ const BadCommand kBadCommands[] = {
     // The image generator: its output folder, checked before the layers are made.
     {IMAGES, "@ @/file", "cannot write into"},
     {IMAGES, "@ @/missing", "cannot write into"},
+    // The shader embedder: an output folder that cannot be made.
+    {SHADER_EMBED, "@ @/file/out", "cannot make"},
 };
 
 TEST_F(ToolOptions, BadCommandLinesFailAtOnceWithAMessage) {
