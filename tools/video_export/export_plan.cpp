@@ -46,7 +46,7 @@ std::vector<Chunk> splitIntoChunks(const ExportSpan& span, int64_t frames, int j
     c.endFrame = frames * (k + 1) / count;
     if (c.firstFrame > 0) {
       // Frames before the range's start are allowed, down to beat 0.
-      int64_t beforeZero = static_cast<int64_t>(std::floor(beatOfFrame(span, c.firstFrame) / beatsPerFrame(span) + 1e-9));
+      int64_t beforeZero = static_cast<int64_t>(std::floor(beatOfFrame(span, c.firstFrame) / beatsPerFrame(span) + 1e-6));
       c.leadFrames = std::min(barFrames, beforeZero);
     }
     chunks.push_back(c);

@@ -81,7 +81,7 @@ bool MediaWriter::addEncodedVideo(const VideoSettings& s) {
     av_opt_set_int(video_->priv_data, "crf", s.crf, 0);
   } else {
     // Lossless: the RGB planes as they are, tagged sRGB.
-    pixels = AV_PIX_FMT_GBRP;
+    pixels = AV_PIX_FMT_BGR0;
     video_->gop_size = 1;
     video_->level = 3;
     video_->color_primaries = AVCOL_PRI_BT709;
