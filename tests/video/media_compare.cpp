@@ -18,6 +18,20 @@ double psnrRgb(const Picture& a, const Picture& b) {
   return 10.0 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(n)));
 }
 
+double psnrLuma(const Picture& a, const Picture& b) {
+  if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 0.0;
+  double sum = 0.0;
+  const size_t n = a.rgba.size() / 4;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* p = &a.rgba[i * 4];
+    const uint8_t* q = &b.rgba[i * 4];
+    double d = 0.2126 * (p[0] - q[0]) + 0.7152 * (p[1] - q[1]) + 0.0722 * (p[2] - q[2]);
+    sum += d * d;
+  }
+  if (sum == 0.0) return std::numeric_limits<double>::infinity();
+  return 10.0 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(n)));
+}
+
 Alignment bestAlignment(const std::vector<float>& reference, const std::vector<float>& signal, int maxLag) {
   Alignment best;
   best.correlation = -2.0;

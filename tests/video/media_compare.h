@@ -1,5 +1,5 @@
 // Measures for comparing decoded media with what went in: the PSNR of two
-// pictures' RGB channels and the best alignment of two mono signals.
+// pictures (RGB or luma) and the best alignment of two mono signals.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -9,6 +9,9 @@
 // In dB over the R, G and B values; infinity for equal pictures, 0 when the
 // sizes differ.
 double psnrRgb(const Picture& a, const Picture& b);
+// The same over the BT.709 luma of each pixel (the usual measure of a video
+// encoder's loss: it leaves out what 4:2:0 chroma cannot hold).
+double psnrLuma(const Picture& a, const Picture& b);
 
 struct Alignment {
   int lag = 0;               // `signal` is `reference` delayed by this many samples
