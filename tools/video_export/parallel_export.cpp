@@ -67,7 +67,14 @@ bool startWorker(const ExportOptions& o, const char* self, int index, Worker& w)
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-  int code = posix_spawn(&w.pid, self, &actions, nullptr, argv.data(), environ);
+  // A process group of its own: Ctrl+C reaches the parent alone, which
+  // passes the stop on once (a second signal would end a chunk unfinished).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
+  int code = posix_spawn(&w.pid, self, &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (code != 0) {
@@ -99,7 +106,14 @@ void takeReport(Worker& w, const char* text, size_t n) {
 void follow(std::vector<Worker>& workers, bool showProgress) {
   ProgressBar* bar = nullptr;
   int64_t lastDone = -1;
+  bool stopPassedOn = false;
   for (;;) {
+    if (stopRequested() && !stopPassedOn) {
+      for (Worker& w : workers) {
+        if (w.pid > 0) kill(w.pid, SIGINT);
+      }
+      stopPassedOn = true;
+    }
     std::vector<pollfd> fds;
     for (Worker& w : workers) {
       if (w.fd >= 0) fds.push_back(pollfd{w.fd, POLLIN, 0});

@@ -82,6 +82,10 @@ int renderExport(const ExportOptions& o) {
   loadingScreen.sleep = noSleep;
   if (!o.quiet) std::fprintf(stderr, "video_export: loading the show...\n");
   openShowDisplay();
+  // The platform's own handlers for these signals tear the display down from
+  // inside the handler (which can hang in a GL call); the export takes them
+  // over to stop cleanly instead.
+  installStopRequest();
   loadShow();
 
   const double end = showEndBeat();
