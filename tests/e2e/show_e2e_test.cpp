@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
@@ -21,7 +21,7 @@
 #include "render/render_graph.h"
 #include "scenes/geometry_scene.h"
 #include "timeline/timeline.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 namespace {
 

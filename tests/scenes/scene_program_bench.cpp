@@ -15,11 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
-#include "core/load_sequence.h"
-#include "core/load_tables.h"
+#include "app/load_sequence.h"
+#include "app/load_tables.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
 #include "render/pass_profiler.h"
@@ -28,9 +28,9 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 #include "timeline/scene.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 namespace {
 

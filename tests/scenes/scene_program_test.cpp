@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "platform/window.h"
 #include "render/environment_map.h"

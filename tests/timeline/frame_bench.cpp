@@ -9,7 +9,7 @@
 #include "core/engine_context.h"
 #include "tests/support/gl_fixture.h"
 #include "timeline/camera.h"
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
 

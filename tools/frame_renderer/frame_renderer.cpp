@@ -12,17 +12,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "core/engine_context.h"
-#include "core/load_tables.h"
+#include "app/load_tables.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
-#include "timeline/param_table.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "core/param_table.h"
+#include "devkit/frame_capture.h"
 #include "tools/frame_renderer/frame_options.h"
 #include "tools/frame_renderer/load_timer.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
 #include "mesh/mesh_reader.h"

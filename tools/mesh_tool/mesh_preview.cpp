@@ -58,7 +58,7 @@ Vec3 PreviewCamera::up() const {
 
 GLuint buildMeshProgram(const std::string& shaderDir, std::string& error) {
   const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
-  const char* files[3] = {"p24_mesh.vert.glsl", "p24_mesh.geom.glsl", "p24_mesh.frag.glsl"};
+  const char* files[3] = {"mesh.vert.glsl", "mesh.geom.glsl", "mesh.frag.glsl"};
   GLuint program = glCreateProgram();
   for (int i = 0; i < 3; ++i) {
     const GLuint shader = compile(types[i], shaderDir + "/" + files[i], error);

@@ -2,12 +2,12 @@
 // the scenes, so it runs after every scene's precalc; the warm-up renders
 // make the driver compile and allocate everything the first frames need
 // while the loading screen is still up.
-#include "core/load_sequence.h"
+#include "app/load_sequence.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "core/engine_context.h"
-#include "core/load_tables.h"
+#include "app/load_tables.h"
 #include "render/environment_map.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"
