@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 // In dB over the R, G and B values; infinity for equal pictures, 0 when the
 // sizes differ.

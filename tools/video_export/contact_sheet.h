@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 // Each cell is `cellWidth` wide with the pictures' aspect; `columns` per row.
 Picture makeContactSheet(const std::vector<const Picture*>& pictures, int cellWidth, int columns);

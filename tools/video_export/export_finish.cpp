@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 #include "tools/video_export/contact_sheet.h"
 #include "tools/video_export/media_reader.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 
 namespace {
 double beatsPerFrame(const ExportSpan& span) { return kBeatsPerSecond / span.fps; }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 struct AVCodecParameters;
 struct AVPacket;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "app/run_demo.h"
@@ -16,7 +16,7 @@
 #include "core/engine_context.h"
 #include "platform/window.h"
 #include "timeline/scene.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 #include "tools/video_export/export_finish.h"
 #include "tools/video_export/export_plan.h"
 #include "tools/video_export/media_writer.h"
