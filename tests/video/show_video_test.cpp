@@ -117,11 +117,6 @@ TEST_P(ShowExport, PosterIsTheRenderedFrameOfItsBeat) {
   EXPECT_GE(psnrLuma(d.video.pictures.at(18), poster), 35.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, ShowExport, ::testing::ValuesIn(kExports),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param).substr(0, std::string(info.param).find('.'));
-                         });
-
 TEST(ShowExportStill, FrameMatchesTheFrameRenderersStillOfTheSameBeat) {
   // Frame 36 shows beat 42.02; the still was rendered after the same 36
   // frames from beat 40 (a lossless export gives it bit for bit), so only
@@ -153,11 +148,12 @@ TEST(ShowExportJobs, TwoProcessesGiveTheFramesAndTimesOfOne) {
   EXPECT_FALSE(std::filesystem::exists(kOut + "/jobs2.mp4.chunks"));
 }
 
-TEST(ShowExportSheet, ContactSheetHoldsTheDownbeatFrame) {
+TEST_P(ShowExport, ContactSheetHoldsTheDownbeatFrame) {
   // Beat 41 is the range's only downbeat: one cell, frame 18, unscaled.
-  const Decoded& d = decoded("single.mp4");
+  const Decoded& d = decoded(GetParam());
   ASSERT_TRUE(d.ok) << d.error;
-  Picture sheet = readPng(kOut + "/single_sheet.png");
+  std::string name = GetParam();
+  Picture sheet = readPng(kOut + "/" + name.substr(0, name.size() - 4) + "_sheet.png");
   ASSERT_EQ(sheet.width, 4 + 160 + 4);
   ASSERT_EQ(sheet.height, 4 + 90 + 4);
   Picture cell;
@@ -169,4 +165,9 @@ TEST(ShowExportSheet, ContactSheetHoldsTheDownbeatFrame) {
   }
   EXPECT_EQ(psnrRgb(cell, d.video.pictures.at(18)), std::numeric_limits<double>::infinity());
 }
+INSTANTIATE_TEST_SUITE_P(Exports, ShowExport, ::testing::ValuesIn(kExports),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param).substr(0, std::string(info.param).find('.'));
+                         });
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tools/video_export/export_finish.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -42,4 +43,24 @@ bool finishExport(const ExportOptions& o, const ExportSpan& span, int64_t frames
   }
   std::fprintf(stderr, "video_export: contact sheet %s, %zu bars\n", o.sheetPath.c_str(), pictures.size());
   return true;
+}
+
+int sheetOfExistingFile(const ExportOptions& o) {
+  VideoTrack track;
+  std::string error;
+  if (!readVideoTrack(o.output, {}, track, error)) {
+    std::fprintf(stderr, "video_export: %s\n", error.c_str());
+    return 1;
+  }
+  ExportSpan span{o.range ? o.rangeStart : 0.0, 0.0, static_cast<int>(std::lround(track.frameRate))};
+  const int64_t frames = static_cast<int64_t>(track.pts.size());
+  if (span.fps <= 0 || frames == 0) {
+    std::fprintf(stderr, "video_export: %s holds no frames at a known rate\n", o.output.c_str());
+    return 1;
+  }
+  span.endBeat = beatOfFrame(span, frames);
+  ExportOptions withRate = o;
+  withRate.fps = span.fps;
+  withRate.width = track.width;
+  return finishExport(withRate, span, frames) ? 0 : 1;
 }

@@ -8,3 +8,6 @@
 
 // False when the sheet cannot be made or written.
 bool finishExport(const ExportOptions& options, const ExportSpan& span, int64_t frames);
+// The contact sheet of a file made before: its frames and frame rate are
+// read from it, its first frame is taken to show the options' range start.
+int sheetOfExistingFile(const ExportOptions& options);

@@ -48,6 +48,7 @@ void printExportUsage() {
                "  --poster-out FILE where the poster goes (default beside the video, _poster.png)\n"
                "  --sheet FILE      where the contact sheet goes (default beside the video, _sheet.png)\n"
                "  --no-sheet        no contact sheet\n"
+               "  --sheet-only      only the contact sheet of an existing --out file (give its --range start)\n"
                "  --data DIR        folder with music.ogg and meshes.dat (default the build's bin)\n"
                "  --quiet           no progress bar\n");
 }
@@ -59,6 +60,10 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
     const char* a = argv[i];
     if (std::strcmp(a, "--no-sheet") == 0) {
       o.sheet = false;
+      continue;
+    }
+    if (std::strcmp(a, "--sheet-only") == 0) {
+      o.sheetOnly = true;
       continue;
     }
     if (std::strcmp(a, "--quiet") == 0) {

@@ -23,6 +23,7 @@ struct ExportOptions {
   bool sheet = true;
   std::string dataDir;         // music.ogg and meshes.dat
   bool quiet = false;          // no progress bar
+  bool sheetOnly = false;      // only the contact sheet of an existing --out file
   // Set by the parent of a parallel export for each of its processes: which
   // of how many chunks this process renders (into --out, video only), and
   // the descriptor that is told the chunk's frames and every frame done.

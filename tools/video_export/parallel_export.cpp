@@ -210,6 +210,7 @@ int parallelExport(const ExportOptions& o, const char* self) {
     return stopRequested() ? 130 : 1;
   }
 
+  // The end is known from the chunks' plans; it is set once they are joined.
   ExportSpan span{o.range ? o.rangeStart : 0.0, 0.0, o.fps};
   MediaWriter writer;
   AudioSettings audio{static_cast<int>(MUSIC_SAMPLE_RATE), music.channels, 320000};
@@ -237,6 +238,7 @@ int parallelExport(const ExportOptions& o, const char* self) {
     std::fprintf(stderr, "video_export: stopped; %s holds the first %lld frames\n", o.output.c_str(),
                  static_cast<long long>(joined.frames));
   }
+  span.endBeat = beatOfFrame(span, joined.frames);
   if (!finishExport(o, span, joined.frames)) return 1;
   return stopped ? 130 : 0;
 }

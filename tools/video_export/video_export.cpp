@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "tools/video_export/export_finish.h"
 #include "tools/video_export/export_options.h"
 #include "tools/video_export/parallel_export.h"
 #include "tools/video_export/render_export.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
   }
   av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics stay quiet
   installStopRequest();
+  if (o.sheetOnly) return sheetOfExistingFile(o);
   if (o.jobs > 1 && !o.chunk) return parallelExport(o, self.c_str());
   return renderExport(o);
 }
