@@ -134,11 +134,12 @@ void follow(std::vector<Worker>& workers, bool showProgress) {
         }
       }
     }
+    // Frames rendered of all that the chunks render, lead-ins included.
     int64_t done = 0, total = 0;
     bool allPlanned = true;
     for (const Worker& w : workers) {
       done += w.done;
-      total = std::max(total, w.total);
+      total += w.chunk.endFrame - w.chunk.firstFrame + w.chunk.leadFrames;
       allPlanned = allPlanned && w.planned;
     }
     if (!bar && allPlanned) bar = new ProgressBar(total, showProgress);

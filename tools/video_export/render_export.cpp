@@ -145,8 +145,9 @@ int renderExport(const ExportOptions& o) {
         std::fprintf(stderr, "\nvideo_export: cannot write %s\n", o.posterPath.c_str());
       }
       progress.update(frame + 1 - chunk.firstFrame);
-      report(o.reportFd, "frame\n");
     }
+    // The parent counts lead-in frames too: they take as long as the others.
+    report(o.reportFd, "frame\n");
     presentFrame();
   }
   const int64_t written = writer.picturesWritten();
