@@ -33,7 +33,6 @@ void createSharedImages() {
   createImage(context.scratchImage, GL_RGBA32F, 128, 128, GL_RGBA, GL_FLOAT);
   createImage(context.tileCounterImage, GL_R32I, 512, 256, GL_RED_INTEGER, GL_INT);
   glBindTexture(GL_TEXTURE_2D, 0);
-  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void runLoadSequence() {

@@ -6,10 +6,13 @@
 #include "core/engine_context.h"
 #include "core/load_progress.h"
 #include "scenes/geometry_scene.h"
+#include "timeline/project_codes.h"
 #include "timeline/scene.h"
 
 void initTimeline() {
   EngineContext& context = EngineContext::instance();
+  // In the order of the kind numbers the project data uses.
+  static_assert(SceneKindGeometry == 0 && SceneKindEnd == 1, "factory order follows the scene kinds");
   context.sceneFactories.push(createGeometryScene);
   context.sceneFactories.push(createEndScene);
   loadProject(embeddedProject());

@@ -12,6 +12,7 @@
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
 #include "timeline/track_eval.h"
+#include "timeline/param_slots.h"
 
 const CubeFace CUBE_FACES[6] = {
     {GL_TEXTURE_CUBE_MAP_POSITIVE_X, {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},
@@ -30,10 +31,10 @@ constexpr int32_t kFilterUp = 3;
 constexpr int32_t kFilterSampleFactor = 10;
 constexpr int32_t kFilterSeparate = 20;
 
-constexpr int32_t kFovSlot = 29;
-constexpr int32_t kPositionSlot = 20;
-constexpr int32_t kDirectionSlot = 23;
-constexpr int32_t kUpSlot = 26;
+constexpr int32_t kFovSlot = SLOT_CAMERA_FOV;
+constexpr int32_t kPositionSlot = SLOT_CAMERA_POSITION;
+constexpr int32_t kDirectionSlot = SLOT_CAMERA_DIRECTION;
+constexpr int32_t kUpSlot = SLOT_CAMERA_UP;
 
 void allocateCube(uint32_t texture, int32_t size) {
   glBindTexture(GL_TEXTURE_CUBE_MAP, texture);

@@ -15,10 +15,11 @@
 #include "shaders/uniform_bindings.h"
 #include "render/image_array.h"
 #include "shaders/uniform_locations.h"
+#include "timeline/param_slots.h"
 
 namespace {
-constexpr int32_t kOverlaySelectorSlot = 53;
-constexpr int32_t kOverlaySwitchSlot = 63;
+constexpr int32_t kOverlaySelectorSlot = SLOT_OVERLAY_LAYER;
+constexpr int32_t kOverlaySwitchSlot = SLOT_OVERLAY_FROM_IMAGES;
 // Three arrays of eight vec2 for the final composite (locations 900, 910, 920).
 const int32_t kCompositeArrays[3][2] = {{900, 337}, {910, 353}, {920, 369}};
 // The previous frame's camera for the motion blur (locations 11, 12, 13).

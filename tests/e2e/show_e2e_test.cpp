@@ -28,7 +28,7 @@ namespace {
 constexpr int kWidth = 512;  // the reflection pyramid needs nine levels at half this
 constexpr int kHeight = 288;
 constexpr int kLeadFrames = 3;
-constexpr float kBeatsPerFrame = 101.0f / 60.0f / 30.0f;
+constexpr float kBeatsPerFrame = BEATS_PER_SECOND / 30.0f;
 
 // One beat inside each geometry scene, away from its fades.
 const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 170.0f, 190.0f};

@@ -31,13 +31,14 @@
 #include "app/project_reader.h"
 #include "timeline/scene.h"
 #include "devkit/frame_capture.h"
+#include "timeline/param_slots.h"
 
 namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int32_t kViewSlot = 107;    // diagnostic view selector
-constexpr int32_t kBudgetSlot = 106;  // iteration budget of the main march
+constexpr int32_t kViewSlot = SLOT_DIAGNOSTIC_VIEW;      // diagnostic view selector
+constexpr int32_t kBudgetSlot = SLOT_MARCH_ITERATIONS;  // iteration budget of the main march
 constexpr float kIterationView = 9.0f;
 const char* const kSceneNodeNames[9] = {"",        "coarse",     "gbuffer", "occlusion", "upsample",
                                         "reflect", "firefly",    "pyramid", "final"};

@@ -25,11 +25,11 @@
 #include "devkit/frame_capture.h"
 #include "tools/frame_renderer/frame_options.h"
 #include "tools/frame_renderer/load_timer.h"
+#include "timeline/param_slots.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kDiagnosticViewSlot = 107;
-constexpr float kBeatsPerSecond = 101.0f / 60.0f;
+constexpr int32_t kDiagnosticViewSlot = SLOT_DIAGNOSTIC_VIEW;
 
 struct FrameClock {
   double totalMs = 0.0;
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     context.postGraph->profiler = postProfiler;
   }
 
-  const float beatsPerFrame = kBeatsPerSecond / o.fps;
+  const float beatsPerFrame = BEATS_PER_SECOND / o.fps;
   FrameClock clock;
   auto frame = [&](float beat) {
     timedFrame(beat, clock);
