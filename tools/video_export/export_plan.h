@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-constexpr double kBeatsPerSecond = 101.0 / 60.0;
+#include "core/show_timing.h"
+
+// In double precision (the f32 BEATS_PER_SECOND is off by 3e-8).
+constexpr double kBeatsPerSecond = BEATS_PER_MINUTE / 60.0;
 constexpr double kBeatsPerBar = 4.0;
 // The music's bars start at beats 1, 5, 9, ... (beat 0 is a pickup).
 constexpr double kFirstDownbeat = 1.0;
