@@ -1,6 +1,8 @@
 // The frame loop of the playing phase. It never sleeps and never measures
 // wall-clock time: demo time is the music device's count of played samples,
-// so a slow frame skips time instead of slowing the show down.
+// so a slow frame skips time instead of slowing the show down. The show ends
+// when the end scene's start is reached or passed (the timeline) or when the
+// music has played to its last frame.
 #include "app/main_loop.h"
 
 #include "audio/music_player.h"
@@ -8,7 +10,14 @@
 #include "core/engine_context.h"
 #include "timeline/timeline.h"
 
-void stepShowFrame() { stepShowFrameAt(beatsFromSamples(musicPlayer.position())); }
+void stepShowFrame() {
+  const uint32_t position = musicPlayer.position();
+  // The music has played every frame it holds (a short or damaged file):
+  // the clock stands still from here on, so the show ends.
+  const int32_t held = musicPlayer.totalFrames();
+  if (held > 0 && position >= static_cast<uint32_t>(held)) platformExit(0);
+  stepShowFrameAt(beatsFromSamples(position));
+}
 
 void stepShowFrameAt(float beats) {
   demoTime = beats;

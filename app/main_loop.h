@@ -11,6 +11,8 @@ struct MainLoopHooks {
 
 // One frame of the show without presenting it: clock, timeline step, frame
 // counter and the previous-values copy. Tools read the picture back here.
+// Ends the process (code 0, display restored) once the music has played
+// every frame it holds.
 void stepShowFrame();
 // The same frame at a time in beats given by the caller (the studio's
 // transport) instead of the music position.

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdint>
 
-inline float sine(float x) { return std::sin(x); }
-inline float cosine(float x) { return std::cos(x); }
+// Sine and cosine go through double precision and round once to f32: the
+// C libraries' single-precision versions differ in the last bit between
+// Linux and Windows, the rounded double results agree.
+inline float sine(float x) { return static_cast<float>(std::sin(static_cast<double>(x))); }
+inline float cosine(float x) { return static_cast<float>(std::cos(static_cast<double>(x))); }
 inline float squareRoot(float x) { return std::sqrt(x); }
 inline float absolute(float x) { return std::fabs(x); }
 inline float floorOf(float x) { return std::floor(x); }

@@ -101,7 +101,11 @@ void RenderTarget::allocateDepth(uint32_t texture) const {
                  nullptr);
 }
 
-void RenderTarget::setViewportForLevel() const { glViewport(0, 0, width >> level, height >> level); }
+void RenderTarget::setViewportForLevel() const {
+  // A mip level is at least one texel each way (a 160x90 level 7 is 1x1).
+  const int32_t levelWidth = width >> level, levelHeight = height >> level;
+  glViewport(0, 0, levelWidth > 0 ? levelWidth : 1, levelHeight > 0 ? levelHeight : 1);
+}
 
 void RenderTarget::bindForDrawing() {
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);

@@ -9,6 +9,7 @@
 #include "render/environment_map.h"
 #include "render/render_graph.h"
 #include "scenes/camera_shake.h"
+#include "timeline/camera_cut.h"
 #include "scenes/geometry_scene.h"
 #include "scenes/scene_graphs.h"
 #include "shaders/shader_program_table.h"
@@ -62,6 +63,9 @@ void PostProcessedScene::renderFrame(float local, float global) {
   EngineContext& context = EngineContext::instance();
   RenderGraph& post = *context.postGraph;
   shakeCamera();
+  // At a cut the previous frame's camera belongs to another shot: the
+  // motion blur, the temporal reprojection and the particles see none.
+  if (cameraCut) usePresentCameraAsPrevious(context.params);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   post.beginFrame();
   renderView(local, global, 0);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs every Debian package that the build, the tools and the tests need
-# (listed one per line in scripts/packages.txt). Packages already installed
+# (listed one per line in scripts/packages.txt; name:i386 for a 32-bit one). Packages already installed
 # are skipped; without root it names the missing ones and fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -21,5 +21,10 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
+# 32-bit packages (Wine's, which runs the Windows-built tests) need the i386
+# architecture.
+if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  dpkg --add-architecture i386
+fi
 apt-get update -qq
 apt-get install -y -qq --no-install-recommends "${missing[@]}"

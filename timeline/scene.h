@@ -22,13 +22,17 @@ class Scene {
   virtual void renderView(float local, float global, int32_t offscreen) = 0;
   virtual void addLink(int32_t key, int32_t value);
   virtual void reserved2() {}
+  // True for the scene that ends the show: it also takes every time past its
+  // own range (a frame may jump over it).
+  virtual bool endsShow() const { return false; }
 };
 
 // Kind 1: ends the process on the first frame it is active with a non-zero
-// global time. The warm-up renders (global time 0) pass through it.
+// global time; it is active from its start on, past its end too. The warm-up renders (global time 0) pass through it.
 class EndScene : public Scene {
  public:
   void renderView(float local, float global, int32_t offscreen) override;
+  bool endsShow() const override { return true; }
 };
 
 Scene* createEndScene();

@@ -4,6 +4,7 @@
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
 #include "timeline/camera.h"
+#include "timeline/camera_cut.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
 
@@ -20,14 +21,28 @@ Scene* findActiveScene(const DynArray<Scene*>& scenes, float time) {
   return nullptr;
 }
 
+Scene* findPassedEndScene(const DynArray<Scene*>& scenes, float time) {
+  for (int32_t i = scenes.count - 1; i >= 0; --i) {
+    Scene* scene = scenes.items[i];
+    if (scene->enabled && scene->endsShow() && scene->clip.start <= time) return scene;
+  }
+  return nullptr;
+}
+
 Scene* findActiveScene(float time) { return findActiveScene(EngineContext::instance().scenes, time); }
 
 void updateTimeline(float time) {
   // The scene and its local time follow the frame time, not a time override.
-  Scene* scene = findActiveScene(time);
+  DynArray<Scene*>& scenes = EngineContext::instance().scenes;
+  Scene* scene = findActiveScene(scenes, time);
+  if (!scene) scene = findPassedEndScene(scenes, time);
   frameDelta = maximum(time - previousTime, 0.0001f);
   evaluateParams(time);
   placeCamera();
+  ParamTable& params = EngineContext::instance().params;
+  cameraCut = (scene && scene != lastScene) ||
+              (params.values.count > CAMERA_FOV_SLOT && params.previousValues.count > CAMERA_FOV_SLOT &&
+               cameraJumped(params.values.items, params.previousValues.items, frameDelta));
   if (scene) {
     if (scene != lastScene) scene->activate();
     const float local = time - scene->clip.start;

@@ -13,11 +13,15 @@ extern Scene* lastScene;
 // The time of the previous updateTimeline call.
 extern float previousTime;
 
-// One frame at `time` beats.
+// One frame at `time` beats. Sets cameraCut (timeline/camera_cut.h) before
+// the scene renders.
 void updateTimeline(float time);
 
 // The last enabled scene in `scenes` whose range holds `time` (a negative
 // time counts as 0), or null.
 Scene* findActiveScene(const DynArray<Scene*>& scenes, float time);
+// The last enabled scene that ends the show and starts at or before `time`,
+// or null: a time past the end scene's range still ends the show.
+Scene* findPassedEndScene(const DynArray<Scene*>& scenes, float time);
 // The same on the engine context's scenes.
 Scene* findActiveScene(float time);

@@ -27,6 +27,9 @@ float lerp(float p, float q, float s) { return (1.0f - s) * p + s * q; }
 
 float zeroIfNaN(float x) { return x != x ? 0.0f : x; }
 
+// The kinds that interpolate between keys; any kind outside 0..4 gives 0.
+bool interpolates(int32_t kind) { return kind >= InterpolationLinear && kind <= InterpolationHermite; }
+
 struct Segment {
   int32_t im, i0, i1, i2;
   float tm, t0, t1, t2;
@@ -73,7 +76,7 @@ Segment findSegment(const DynArray<TrackKey>& keys, float x, int32_t kind) {
   s.kind = kind;
   if (count == 1) {
     s.kind = InterpolationStep;
-  } else if (count == 2 && kind >= InterpolationLinear) {
+  } else if (count == 2 && interpolates(kind)) {
     s.kind = InterpolationLinear;
     if (s.i1 != s.i2) {
       // Before the first key: extend the first segment backwards.
@@ -125,7 +128,7 @@ void evaluateTrack(const ParamTable& table, const ParamTrack& track, float local
   for (int32_t j = 0; j < components; ++j) {
     const float ym = km.values.items[j], y0 = k0.values.items[j];
     const float y1 = k1.values.items[j], y2 = k2.values.items[j];
-    if (held && s.kind != InterpolationStep) {
+    if (held && interpolates(s.kind)) {
       out[j] = y1;
       continue;
     }

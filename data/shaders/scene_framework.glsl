@@ -706,8 +706,8 @@ vec3 diagnosticView(float view, ivec2 px, vec4 g0, vec4 g1, vec4 g2, vec4 g3, ve
   if (view == 1.0) return g1.xyz * 0.5 + 0.5;
   if ((view >= 2.0 && view <= 4.0) || view == 9.0) return g0.rgb;
   if (view == 5.0) return reflection.rgb;
-  if (view == 6.0) return vec3(pow(texture(extraInput, uv).r, occlusionExponent));
-  if (view == 7.0) return vec3(pow(texture(occlusionInput, uv).r, occlusionExponent));
+  if (view == 6.0) return vec3(3.0 * pow(texture(extraInput, uv).r, occlusionExponent));
+  if (view == 7.0) return vec3(3.0 * pow(texture(occlusionInput, uv).r, occlusionExponent));
   if (view == 8.0) return ramp(log(1.0 + g0.a) / log(1.0 + farDistance));
   return vec3(-1.0);   // not a diagnostic view: shade the picture
 }
@@ -865,5 +865,8 @@ void main() {
     output1 = vec4(g2.rgb, 1.0);
     if (!isFinite(output0) || vmin(output0) < 0.0)
       output0 = vec4(1000.0, 1000.0, 1000.0, isFinite(dist) ? max(dist, 0.0) : 0.0);
+  } else {
+    // Not a pass of the scene graph: the signal colour.
+    output0 = vec4(0.0, 1000.0, 1000.0, 0.0);
   }
 }

@@ -1,12 +1,13 @@
 // The window system on Linux, through SDL2: a borderless fullscreen window in
 // the 1280x720 60 Hz display mode, a GL 4.3 compatibility context, the hidden
 // cursor and the keyboard. The display mode is restored on every way out:
-// platformExit, a normal return from main, and fatal signals.
+// platformExit, a normal return from main, and fatal signals (through
+// restore_on_signal.h: nothing of SDL runs inside a signal handler).
 //
 // With SDL_VIDEODRIVER=offscreen the same code gives a headless context
-// (Mesa llvmpipe through EGL), which the tests and tools use.
+// (Mesa llvmpipe through EGL), which the tests and tools use. Without a
+// display and without that request the show ends with a message (code 1).
 #include <SDL2/SDL.h>
-#include <csignal>
 #include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/gl.h"
+#include "platform/linux/restore_on_signal.h"
 #include "platform/linux/scaled_present.h"
 #include "platform/window.h"
 
@@ -33,15 +35,9 @@ void restoreDisplay() {
   window = nullptr;
 }
 
-void onFatalSignal(int sig) {
-  restoreDisplay();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
 void installRestoreHandlers() {
   std::atexit(restoreDisplay);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGFPE, SIGBUS}) std::signal(sig, onFatalSignal);
+  installRestoreOnSignals(restoreDisplay);
 }
 
 [[noreturn]] void failWithSdl(const char* what) {
@@ -54,6 +50,21 @@ void installRestoreHandlers() {
 bool headless() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && std::strcmp(driver, "offscreen") == 0;
+}
+
+// The offscreen driver only when SDL_VIDEODRIVER names it (the tests and
+// tools do): without a display SDL would fall back to it by itself, and the
+// show would play with no window.
+bool headlessAsked() {
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  return asked && std::strcmp(asked, "offscreen") == 0;
+}
+
+[[noreturn]] void failWithoutDisplay(const char* detail) {
+  char line[512];
+  std::snprintf(line, sizeof line, "no display to show on (%s); set DISPLAY or WAYLAND_DISPLAY", detail);
+  platformShowError(line);
+  platformExit(1);
 }
 
 SDL_Window* createWindow(int32_t width, int32_t height, int depthBits, bool resizable = false,
@@ -114,12 +125,19 @@ void* unusedWglShim() { return nullptr; }
 }  // namespace
 
 void platformOpenDisplay(int32_t width, int32_t height) {
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) failWithSdl("cannot start the video system");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (headlessAsked()) failWithSdl("cannot start the video system");
+    failWithoutDisplay(SDL_GetError());
+  }
+  if (headless() && !headlessAsked()) failWithoutDisplay("only the offscreen video driver is available");
   installRestoreHandlers();
   window = createWindow(width, height, 32);
   if (!window) window = createWindow(width, height, 24);
   if (!window) failWithSdl("cannot open the window");
-  if (!headless()) requestDisplayMode(width, height);
+  if (!headless()) {
+    requestDisplayMode(width, height);
+    setMainThreadTakesSignals(true);  // its message turns restore the mode
+  }
   scaled.setPicture(width, height);
   SDL_ShowCursor(SDL_DISABLE);
   context = SDL_GL_CreateContext(window);
@@ -152,6 +170,7 @@ void platformShowWindow() {
 }
 
 PlatformMessage platformTakeMessage() {
+  endOnPendingSignal();
   SDL_Event event;
   if (!SDL_PollEvent(&event)) {
     if (quitPosted) {

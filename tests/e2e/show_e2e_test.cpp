@@ -4,8 +4,12 @@
 // after a few frames that lead up to it. Checks the loading step count, the
 // signal colours of the guards, black or flat pictures, that the scenes
 // differ, and that the mesh pass changes the G-buffer where the craft is.
+// Then the whole show at one frame per beat, from beat 0 to the end: no GL
+// error, no guard colour in any pass, and no black or flat frame outside
+// the opening and closing fades; it prints the frame count and time.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +36,17 @@ constexpr float kBeatsPerFrame = BEATS_PER_SECOND / 30.0f;
 
 // One beat inside each geometry scene, away from its fades.
 const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 170.0f, 190.0f};
+
+// The whole-show run: every beat from 0 to the last before the end scene
+// (at 198 it ends the process); the picture is checked for black or flat
+// frames from the end of the opening fade (clear from beat 3.5) to the final
+// hit (193; the closing fade is black by 197). The show has dark moments (the
+// hall before ignition, the breaks), so the whole-show bounds are those of a
+// picture with nothing in it: black where the mean is below 2/255 or 98% of
+// the pixels are black, flat where the luminance deviation is below 2/255.
+constexpr int kLastBeat = 197;
+constexpr int kFirstLitBeat = 4;
+constexpr int kLastLitBeat = 193;
 
 // GL errors of this run; the first few are printed.
 int glErrors = 0;
@@ -66,6 +81,31 @@ int countSignal(const std::vector<float>& pixels, const Guard& guard) {
   return n;
 }
 
+const Guard kGuards[4] = {{"coarse", 1000, 0, 0}, {"G-buffer", 0, 1000, 0}, {"final", 1000, 1000, 1000},
+                          {"other", 0, 1000, 1000}};
+
+// Guard pixels of every pass of the frame just rendered: the coarse and
+// G-buffer passes, the final scene pass and every post node before the last.
+void countGuards(int out[4]) {
+  EngineContext& context = EngineContext::instance();
+  RenderGraph& scene = *context.sceneGraph;
+  RenderGraph& post = *context.postGraph;
+  out[0] = countSignal(readColour(scene.node(1)->target->colourTexture(0)), kGuards[0]);
+  out[1] = countSignal(readColour(scene.node(2)->target->colourTexture(0)), kGuards[1]);
+  out[2] = countSignal(readColour(post.node(0)->target->colourTexture(0)), kGuards[2]);
+  out[3] = 0;
+  for (int32_t n = 1; n < post.nodeCount() - 1; ++n) {
+    out[3] += countSignal(readColour(post.node(n)->target->colourTexture(0)), kGuards[3]);
+  }
+}
+
+struct ShowBeat {
+  int beat;
+  PictureStats stats;
+  int guardPixels[4];
+  int glErrors;
+};
+
 struct SceneFrame {
   float beat;
   Scene* scene;
@@ -94,7 +134,39 @@ class ShowEndToEnd : public ::testing::Test {
     loadShow();
     loadErrors = glErrors;
     for (float beat : kBeats) frames.push_back(renderScene(beat));
+    renderWholeShow();
   }
+
+  static void renderWholeShow() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int beat = 0; beat <= kLastBeat; ++beat) {
+      ShowBeat b{};
+      b.beat = beat;
+      const int errorsBefore = glErrors;
+      renderFrameAt(static_cast<float>(beat));
+      const Picture screen = readScreen(kWidth, kHeight);
+      b.stats = measure(screen);
+      countGuards(b.guardPixels);
+      b.glErrors = glErrors - errorsBefore;
+      presentFrame();
+      const bool guarded = b.guardPixels[0] + b.guardPixels[1] + b.guardPixels[2] + b.guardPixels[3] > 0;
+      // Kept next to the test binary, to look at when a check fails.
+      if (guarded || b.glErrors > 0 || (beat >= kFirstLitBeat && beat <= kLastLitBeat && !lit(b.stats))) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s/e2e_show_beat_%03d.png", E2E_OUTPUT_DIR, beat);
+        writePng(name, screen);
+      }
+      show.push_back(b);
+    }
+    wholeShowSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("whole show: %zu frames (one per beat, %dx%d) in %.1f s, %.2f s per frame\n", show.size(), kWidth,
+                kHeight, wholeShowSeconds, wholeShowSeconds / static_cast<double>(show.size()));
+  }
+
+  static double meanOf(const PictureStats& s) { return (s.mean[0] + s.mean[1] + s.mean[2]) / 3.0; }
+  static bool black(const PictureStats& s) { return meanOf(s) < 2.0 || s.blackShare > 0.98; }
+  static bool flat(const PictureStats& s) { return s.deviation < 2.0; }
+  static bool lit(const PictureStats& s) { return !black(s) && !flat(s); }
 
   static void renderAt(float beat) {
     renderFrameAt(beat);
@@ -110,7 +182,6 @@ class ShowEndToEnd : public ::testing::Test {
     }
     EngineContext& context = EngineContext::instance();
     RenderGraph& scene = *context.sceneGraph;
-    RenderGraph& post = *context.postGraph;
     const int32_t index = frameIndex;
     renderFrameAt(beat);
     f.screen = readScreen(kWidth, kHeight);
@@ -119,15 +190,7 @@ class ShowEndToEnd : public ::testing::Test {
     char name[64];
     std::snprintf(name, sizeof name, "%s/e2e_beat_%03d.png", E2E_OUTPUT_DIR, static_cast<int>(beat));
     writePng(name, f.screen);
-    const Guard guards[4] = {{"coarse", 1000, 0, 0}, {"G-buffer", 0, 1000, 0}, {"final", 1000, 1000, 1000},
-                             {"other", 0, 1000, 1000}};
-    f.guardPixels[0] = countSignal(readColour(scene.node(1)->target->colourTexture(0)), guards[0]);
-    f.guardPixels[1] = countSignal(readColour(scene.node(2)->target->colourTexture(0)), guards[1]);
-    f.guardPixels[2] = countSignal(readColour(post.node(0)->target->colourTexture(0)), guards[2]);
-    f.guardPixels[3] = 0;
-    for (int32_t n = 1; n < post.nodeCount() - 1; ++n) {
-      f.guardPixels[3] += countSignal(readColour(post.node(n)->target->colourTexture(0)), guards[3]);
-    }
+    countGuards(f.guardPixels);
     for (int i = 0; i < 4; ++i) f.gbuffer[i] = readColour(scene.node(2)->target->colourTexture(i));
     presentFrame();
 
@@ -154,9 +217,13 @@ class ShowEndToEnd : public ::testing::Test {
   }
 
   static std::vector<SceneFrame> frames;
+  static std::vector<ShowBeat> show;
+  static double wholeShowSeconds;
   static int loadErrors;
 };
 std::vector<SceneFrame> ShowEndToEnd::frames;
+std::vector<ShowBeat> ShowEndToEnd::show;
+double ShowEndToEnd::wholeShowSeconds = 0.0;
 int ShowEndToEnd::loadErrors = 0;
 
 TEST_F(ShowEndToEnd, LoadingFillsTheBarExactlyOnce) {
@@ -210,6 +277,22 @@ TEST_F(ShowEndToEnd, MeshPassWritesTheCraftIntoTheGBuffer) {
   // The craft is on screen in the scenes after the first one.
   for (size_t i = 1; i < frames.size() - 1; ++i) EXPECT_GT(frames[i].meshPixels, 50) << frames[i].beat;
   EXPECT_GE(scenesWithCraft, 5);
+}
+
+TEST_F(ShowEndToEnd, TheWholeShowAtOneFramePerBeat) {
+  ASSERT_EQ(show.size(), static_cast<size_t>(kLastBeat + 1));
+  for (const ShowBeat& b : show) {
+    std::printf("show beat %3d  mean (%.1f, %.1f, %.1f)  deviation %.1f  black %.1f%%\n", b.beat, b.stats.mean[0],
+                b.stats.mean[1], b.stats.mean[2], b.stats.deviation, 100.0 * b.stats.blackShare);
+    EXPECT_EQ(b.glErrors, 0) << "GL errors at beat " << b.beat;
+    for (int g = 0; g < 4; ++g) EXPECT_EQ(b.guardPixels[g], 0) << kGuards[g].pass << " guard at beat " << b.beat;
+    if (b.beat < kFirstLitBeat || b.beat > kLastLitBeat) continue;
+    EXPECT_FALSE(black(b.stats)) << "black frame at beat " << b.beat;
+    EXPECT_FALSE(flat(b.stats)) << "flat frame at beat " << b.beat;
+  }
+  // The closing fade ends the show in black.
+  EXPECT_LT(meanOf(show.back().stats), 1.0) << "beat " << kLastBeat;
+  std::printf("whole show: %zu frames in %.1f s\n", show.size(), wholeShowSeconds);
 }
 
 }  // namespace

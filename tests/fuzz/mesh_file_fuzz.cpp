@@ -13,16 +13,19 @@
 
 namespace {
 
-// Parameters 0..3 three wide, 4 one wide, 5 three wide: 16 slots.
+// The shipped parameter table (generated from data/project/params.txt), at
+// its initial values, so that the shipped meshes.dat reads to its end.
+#include "shipped_param_table.inc"
+
 ParamTable& table() {
   static ParamTable params;
   if (params.descriptors.count == 0) {
-    const int32_t widths[6] = {3, 3, 3, 3, 1, 3};
-    for (int32_t w : widths) {
-      const int32_t p = params.addParam(w);
-      for (int32_t k = 0; k < w; ++k) {
-        params.descriptor(p).initialValues.push(k == 0 ? 1.0f : 0.5f);
-        params.value(params.descriptor(p).firstSlot + k) = 1.0f;
+    int32_t next = 0;
+    for (int32_t p = 0; p < kShippedParamCount; ++p) {
+      const int32_t index = params.addParam(kShippedParamWidths[p]);
+      for (int32_t k = 0; k < kShippedParamWidths[p]; ++k, ++next) {
+        params.descriptor(index).initialValues.push(kShippedInitialValues[next]);
+        params.value(params.descriptor(index).firstSlot + k) = kShippedInitialValues[next];
       }
     }
   }

@@ -1,9 +1,10 @@
-// A look at the post chain, not a check: renders a small synthetic HDR scene
-// (a checker floor, glowing spheres at three distances, a neon bar, a dusk
-// sky) through the post programs in the post graph's order with visible
-// settings, and writes one PNG per stage for a person to judge.
-// Run: POST_GALLERY_DIR=/tmp/gallery post_program_tests
-//      --gtest_also_run_disabled_tests --gtest_filter='*Gallery*'
+// A look at the post chain: renders a small synthetic HDR scene (a checker
+// floor, glowing spheres at three distances, a neon bar, a dusk sky) through
+// the post programs in the post graph's order with visible settings, and
+// writes one PNG per stage for a person to judge. As a test it checks that
+// the whole chain runs without a GL error and that every stage is written
+// (to POST_GALLERY_DIR, by default the test's build folder).
+// Run: POST_GALLERY_DIR=/tmp/gallery post_program_tests --gtest_filter='*Gallery*'
 #include <gtest/gtest.h>
 
 #include <stb_image_write.h>
@@ -90,14 +91,14 @@ void writePng(const std::string& dir, const char* name, const Pixels& p, int w, 
         bytes[(y * w + x) * 3 + c] = static_cast<unsigned char>(std::lround(saturate(v) * 255));
       }
   std::string path = dir + "/" + name + ".png";
-  stbi_write_png(path.c_str(), w, h, 3, bytes.data(), w * 3);
+  EXPECT_NE(stbi_write_png(path.c_str(), w, h, 3, bytes.data(), w * 3), 0) << "cannot write " << path;
 }
 
 class PostGalleryTest : public GlTest {};
 
-TEST_F(PostGalleryTest, DISABLED_Gallery) {
+TEST_F(PostGalleryTest, Gallery) {
   const char* dirValue = std::getenv("POST_GALLERY_DIR");
-  std::string dir = dirValue ? dirValue : "/tmp";
+  std::string dir = dirValue ? dirValue : POST_GALLERY_DEFAULT_DIR;
   Pixels frame = scene();
   writePng(dir, "0_scene", frame, kW, kH, true);
   GLuint input = makeTexture(kW, kH, frame);

@@ -141,4 +141,43 @@ TEST_F(PyramidNodesTest, MipChainDrawsEachLevelFromTheOneBelowThenResolvesTheWho
   EXPECT_EQ(viewport[3], 360);
 }
 
+TEST_F(PyramidNodesTest, MipChainOfASmallPictureDrawsOnlyTheLevelsItsPyramidHas) {
+  installFullscreenProgram(PROGRAM_REFLECTION_PYRAMID, R"(#version 430
+    layout(location = 1001) uniform float sourceLevel;
+    layout(location = 0) out vec4 colour;
+    layout(location = 1) out vec4 direction;
+    void main() {
+      colour = vec4(sourceLevel + 1.0);
+      direction = vec4(1.0);
+    })");
+  installFullscreenProgram(PROGRAM_REFLECTION_RESOLVE, R"(#version 430
+    layout(location = 40, binding = 0) uniform sampler2D pyramidColour;
+    in vec2 uv;
+    layout(location = 0) out vec4 colour;
+    void main() { colour = textureLod(pyramidColour, uv, 8.0); })");
+  // Screen size, and the levels of its half-size pyramid: the full nine
+  // need 256 texels one way (a 512-pixel screen).
+  const struct {
+    int32_t width, height, levels;
+  } cases[] = {{1280, 720, 9}, {512, 100, 9}, {320, 180, 8}, {100, 60, 6}, {2, 2, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    screenWidth = c.width;
+    screenHeight = c.height;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    MipChainNode node(c.width, c.height, 2.0f);
+    node.addInput(makeFilledTexture(4, 4, 0.0f, 0, 0, 1));
+    node.render(0.0f, 7);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(node.levelCount, c.levels);
+    const uint32_t colour = node.pyramidTarget->colourTexture(0);
+    EXPECT_EQ(textureParameter(colour, GL_TEXTURE_MAX_LEVEL), c.levels - 1);
+    // The top level is written from the one below; the resolve reads it.
+    EXPECT_FLOAT_EQ(readTexel(colour, c.levels - 1, 0, 0).r, c.levels == 1 ? 1.0f : static_cast<float>(c.levels - 1));
+    EXPECT_FLOAT_EQ(readTexel(node.target->colourTexture(0), 0, 0, 0).r,
+                    c.levels == 1 ? 1.0f : static_cast<float>(c.levels - 1));
+  }
+}
+
 }  // namespace

@@ -21,6 +21,7 @@
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
 #include "tests/support/gl_fixture.h"
+#include "timeline/camera_cut.h"
 
 namespace {
 
@@ -171,6 +172,28 @@ TEST_F(SceneFrameTest, InvalidProgramDrawsNothingButThePostGraphRuns) {
     std::vector<uint8_t> screen = readPixelsRgba8(0, 0, 64, 36);
     EXPECT_TRUE(screen[0] != 64 || screen[1] != 128 || screen[2] != 191) << program;
   }
+}
+
+TEST_F(SceneFrameTest, AtACutTheMotionPassesSeeThePresentCameraAsThePreviousOne) {
+  GeometryScene* scene = makeScene({{1, 0}, {3, kProbeProgram}});
+  ParamTable& params = EngineContext::instance().params;
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut);
+    // The previous frame's camera far away, as across a cut.
+    const float present[10] = {1, 2, 3, 0, 0, -1, 0, 1, 0, 45};
+    const float before[10] = {40, -5, 9, 1, 0, 0, 0, 0, 1, 60};
+    for (int32_t k = 0; k < 10; ++k) {
+      params.value(20 + k) = present[k];
+      params.previous(20 + k) = before[k];
+    }
+    cameraCut = cut;
+    scene->renderFrame(1.0f, 11.0f);
+    // The shaken present camera (what the passes draw with) or the old one.
+    for (int32_t k = 0; k < 10; ++k) {
+      EXPECT_FLOAT_EQ(params.previous(20 + k), cut ? params.value(20 + k) : before[k]) << "slot " << 20 + k;
+    }
+  }
+  cameraCut = false;
 }
 
 TEST(OverlayImageArray, IndexRule) {

@@ -15,6 +15,7 @@
 #include "core/engine_context.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
+#include "render/pass_conventions.h"
 #include "render/render_graph.h"
 #include "render/render_target.h"
 #include "scenes/geometry_scene.h"
@@ -40,6 +41,8 @@ constexpr int32_t kFogExponentSlot = SLOT_FOG_EXPONENT;     // location 19
 constexpr int32_t kMissRoughnessSlot = SLOT_SKY_ENV_ROUGHNESS;  // location 29
 constexpr int32_t kReflectionsSlot = SLOT_SHADING_REFLECTIONS;  // location 36
 constexpr int32_t kOcclusionSlot = SLOT_AO_STRENGTH;       // location 1011
+constexpr int32_t kViewSlot = SLOT_DIAGNOSTIC_VIEW;        // location 24
+constexpr int32_t kOcclusionExponentSlot = SLOT_AO_EXPONENT;  // location 1010
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -250,6 +253,61 @@ TEST_F(SceneProgramTest, ClearcoatOverOneStrengthensTheCoat) {
     EXPECT_NEAR((shown / (grey * c.coverage) - b) / a, c.coatF0, 0.005f) << "clearcoat " << c.clearcoat;
   }
   setTestUniform(590, 0.0f, 0.0f, -5.0f, 0.0f);
+}
+
+// The occlusion views show the input on unit 5 (view 7) or unit 6 (view 6)
+// raised to the occlusion exponent and tripled, so that the dark detail of
+// an occlusion term reads on screen.
+TEST_F(SceneProgramTest, OcclusionViewsShowTheirInputRaisedAndTripled) {
+  float* values = EngineContext::instance().params.values.items;
+  values[kOcclusionExponentSlot] = 2.0f;
+  const struct {
+    float view;
+    GLuint unit;
+    float input;
+  } cases[] = {{7.0f, 5, 0.5f}, {7.0f, 5, 0.25f}, {6.0f, 6, 0.5f}, {6.0f, 6, 0.3f}};
+  for (const auto& c : cases) {
+    values[kViewSlot] = c.view;
+    const uint32_t input = makeFilledTexture(kW, kH, c.input, c.input, c.input, 1.0f);
+    // Only the final pass, with the chosen input in place of the graph's.
+    shaderPrograms.use(kProgram);
+    applyParamBindings(kProgram);
+    glUniform2f(1000, 1.0f / kW, 1.0f / kH);
+    glUniform1f(1023, 8.0f);
+    glUniform1f(24, c.view);
+    glUniform1f(1010, 2.0f);
+    glActiveTexture(GL_TEXTURE0 + c.unit);
+    glBindTexture(GL_TEXTURE_2D, input);
+    glActiveTexture(GL_TEXTURE0);
+    destination->bindForDrawing();
+    drawFullscreenTriangle();
+    destination->unbindAndRestore();
+    const std::vector<float> shown = picture();
+    const float expected = 3.0f * c.input * c.input;
+    EXPECT_NEAR(shown[(18 * kW + 32) * 4 + 0], expected, 1e-4f) << "view " << c.view << " input " << c.input;
+    EXPECT_NEAR(shown[(5 * kW + 7) * 4 + 2], expected, 1e-4f) << "view " << c.view << " input " << c.input;
+    glDeleteTextures(1, &input);
+  }
+  values[kViewSlot] = 0.0f;
+}
+
+// A node index that is none of the four passes (1, 2, 5, 8) writes the
+// signal colour (0, 1000, 1000), not a picture that could pass for one.
+TEST_F(SceneProgramTest, UnknownNodeIndexWritesTheSignalColour) {
+  for (float node : {0.0f, 3.0f, 4.0f, 6.0f, 9.0f}) {
+    shaderPrograms.use(kProgram);
+    glUniform1f(1023, node);
+    destination->bindForDrawing();
+    drawFullscreenTriangle();
+    destination->unbindAndRestore();
+    const std::vector<float> shown = picture();
+    const size_t corners[] = {0, (18 * kW + 32) * 4};
+    for (size_t at : corners) {
+      EXPECT_EQ(shown[at + 0], 0.0f) << "node " << node;
+      EXPECT_EQ(shown[at + 1], 1000.0f) << "node " << node;
+      EXPECT_EQ(shown[at + 2], 1000.0f) << "node " << node;
+    }
+  }
 }
 
 }  // namespace

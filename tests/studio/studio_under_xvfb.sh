@@ -50,14 +50,26 @@ await_beats() {
 
 press Next c                       # next scene start
 await "^# beat 21.000" 120 || fail "Page Down did not seek to beat 21"
-press space; sleep 2; press space  # play two seconds, pause
-press c
-await_beats 2 || fail "no camera line after the pause"
+# Play until a camera line shows the beat moving on (a frame can take
+# seconds on a loaded llvmpipe, so keys are asked for again, not timed).
+press space
+moved=
+for _ in $(seq 60); do
+  n=$(beats | wc -l)
+  press c
+  await_beats $((n + 1)) || fail "no camera line while playing"
+  last=$(beats | tail -1)
+  if awk -v a="$last" 'BEGIN { exit !(a > 21.5) }'; then moved=1; break; fi
+  sleep 1
+done
+[ -n "$moved" ] || fail "playing did not move on (beat $last)"
+n=$(beats | wc -l)
+press space c                      # pause, then where it held
+await_beats $((n + 1)) || fail "no camera line after the pause"
 sleep 1.5
 press c
-await_beats 3 || fail "no second camera line after the pause"
-b2=$(beats | sed -n 2p) b3=$(beats | sed -n 3p)
-awk -v a="$b2" 'BEGIN { exit !(a > 21.5) }' || fail "playing did not move on (beat $b2)"
+await_beats $((n + 2)) || fail "no second camera line after the pause"
+b2=$(beats | sed -n "$((n + 1))p") b3=$(beats | sed -n "$((n + 2))p")
 [ "$b2" = "$b3" ] || fail "pause did not hold the beat ($b2, then $b3)"
 press l space; sleep 2; press space l l l   # a 4-beat loop played, then cleared
 press F1

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <unistd.h>
 
 #include "app/loading_screen.h"
 #include "tests/support/gl_fixture.h"
@@ -173,13 +174,18 @@ TEST_F(GlTest, WithoutAnyFontTheLoadingScreenStillRuns) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        char path[512];
-        std::snprintf(path, sizeof path, "%s/empty-fonts.conf", std::getenv("PWD") ? std::getenv("PWD") : "/tmp");
-        FILE* config = std::fopen(path, "w");
+        // In a folder of its own, removed again before the result is known.
+        char folder[] = "/tmp/outline_font_test.XXXXXX";
+        if (!mkdtemp(folder)) std::exit(4);
+        const std::string path = std::string(folder) + "/empty-fonts.conf";
+        FILE* config = std::fopen(path.c_str(), "w");
+        if (!config) std::exit(4);
         std::fputs("<?xml version=\"1.0\"?><fontconfig></fontconfig>\n", config);
         std::fclose(config);
-        setenv("FONTCONFIG_FILE", path, 1);
+        setenv("FONTCONFIG_FILE", path.c_str(), 1);
         createOutlineFonts();
+        std::remove(path.c_str());
+        rmdir(folder);
         bool empty = arialSolid.advance('A') == 0.0f && corbelOutline.advance('O') == 0.0f;
         loadingScreen.swap = [] {};
         loadingScreen.sleep = [](uint32_t) {};

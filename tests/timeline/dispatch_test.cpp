@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/timeline/timeline_fixture.h"
+#include "timeline/camera_cut.h"
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
 
@@ -104,6 +105,32 @@ TEST_F(Dispatch, FrameDeltaNeverDropsBelowAFloor) {
     updateTimeline(frame.time);
     EXPECT_FLOAT_EQ(frameDelta, frame.delta) << frame.time;
     EXPECT_EQ(previousTime, frame.time);
+  }
+}
+
+TEST_F(Dispatch, ACutIsANewSceneOrACameraFasterThanAnyKeyedMotion) {
+  addScene('a', 0, 10);
+  addScene('b', 10, 20);
+  ParamTable& params = EngineContext::instance().params;
+  const struct {
+    float time, x;  // camera position (x, 0, 0)
+    bool cut;
+    const char* what;
+  } frames[] = {
+      {1.0f, 0.0f, true, "the first frame of scene a"},
+      {1.03f, 0.1f, false, "keyed motion at 3.3 units per beat"},
+      {1.06f, 17.1f, true, "an in-scene cut: 17 units at once"},
+      {1.09f, 17.2f, false, "on from the new shot"},
+      {2.8f, 22.0f, false, "a slow frame: 4.8 units in 1.7 beats"},
+      {10.5f, 22.0f, true, "the first frame of scene b, the camera still"},
+      {10.53f, 22.0f, false, "scene b goes on"},
+      {10.2f, 22.5f, true, "time went back"},
+  };
+  for (const auto& frame : frames) {
+    params.descriptor(20).initialValues.items[0] = frame.x;
+    updateTimeline(frame.time);
+    EXPECT_EQ(cameraCut, frame.cut) << frame.what;
+    params.previousValues.assign(params.values);  // as the main loop does
   }
 }
 

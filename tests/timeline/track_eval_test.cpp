@@ -121,6 +121,32 @@ TEST(TrackEval, EqualKeyTimesHoldTheLaterKeyAndStayFinite) {
   }
 }
 
+// A kind outside 0..4 gives 0 wherever it is evaluated: on a zero-length
+// segment (two keys at one time), on a track of two keys and between keys of
+// a longer track.
+TEST(TrackEval, UnknownKindsGiveZeroOnEverySegmentShape) {
+  ParamTable table;
+  const int32_t param = addParamWithValues(table, {4});
+  const struct {
+    const char* name;
+    ParamTrack track;
+    float x;
+  } cases[] = {
+      {"zero-length segment", makeTrack(param, {{0, {1}}, {1, {10}}, {1, {20}}, {3, {2}}}), 1.0f},
+      {"twin keys only", makeTrack(param, {{1, {5}}, {1, {7}}}), 0.5f},
+      {"two keys, between", makeTrack(param, {{0, {3}}, {2, {9}}}), 1.0f},
+      {"two keys, before", makeTrack(param, {{0, {3}}, {2, {9}}}), -1.0f},
+      {"four keys, between", makeTrack(param, {{0, {1}}, {1, {2}}, {2, {3}}, {3, {4}}}), 1.5f},
+  };
+  for (const auto& c : cases) {
+    for (int32_t kind : {-1, 5, 7, 255}) {
+      float out = -99;
+      evaluateTrack(table, c.track, c.x, kind, &out);
+      EXPECT_EQ(out, 0.0f) << c.name << ", kind " << kind;
+    }
+  }
+}
+
 class Evaluation : public ::testing::Test {
  protected:
   void SetUp() override {

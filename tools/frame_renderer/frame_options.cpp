@@ -5,12 +5,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tools/option_checks.h"
+
 namespace {
+// Anything beyond these is a typing error (the show is about 200 beats).
+constexpr double kMaxBeat = 10000.0;
+constexpr int kMaxSide = 16384;
+constexpr double kMaxFps = 1000.0;
+constexpr int kMaxSettle = 10000;
+
 void usage() {
   std::fprintf(stderr,
                "usage: frame_renderer [options]\n"
-               "  --size WxH         picture size (default 1280x720)\n"
-               "  --beats B1,B2,...  stills at these beats\n"
+               "  --size WxH         picture size (default 1280x720, each side 1 to 16384)\n"
+               "  --beats B1,B2,...  stills at these beats (each 0 or more, before the end scene)\n"
                "  --range A:B        every frame from beat A up to (not including) B\n"
                "  --fps F            frame rate of the range and of the settling frames (default 60)\n"
                "  --settle N         frames rendered before each still (default 30)\n"
@@ -21,10 +29,13 @@ void usage() {
                "  --loading-step N   also write the loading screen's frame of step N (1-based)\n");
 }
 
-bool parseFloat(const char* text, float& out) {
-  char* end = nullptr;
-  out = std::strtof(text, &end);
-  return end != text && *end == '\0';
+bool parseBeat(const std::string& text, float& out) { return parseNumberIn(text.c_str(), 0.0, kMaxBeat, out); }
+
+bool parseRange(const char* text, float& start, float& end) {
+  const std::string s(text);
+  const size_t colon = s.find(':');
+  return colon != std::string::npos && parseBeat(s.substr(0, colon), start) && parseBeat(s.substr(colon + 1), end) &&
+         end > start;
 }
 
 bool parseBeats(const char* text, std::vector<float>& beats) {
@@ -34,7 +45,7 @@ bool parseBeats(const char* text, std::vector<float>& beats) {
     size_t comma = list.find(',', start);
     std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     float beat = 0.0f;
-    if (!parseFloat(item.c_str(), beat) || beat < 0.0f) return false;
+    if (!parseBeat(item, beat)) return false;
     beats.push_back(beat);
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -54,37 +65,37 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
       continue;
     }
     if (!v) {
+      std::fprintf(stderr, "frame_renderer: %s needs a value\n", a);
       usage();
       return false;
     }
     ++i;
     if (std::strcmp(a, "--size") == 0) {
-      ok = std::sscanf(v, "%dx%d", &o.width, &o.height) == 2 && o.width > 0 && o.height > 0;
+      ok = parseSizeIn(v, kMaxSide, o.width, o.height);
     } else if (std::strcmp(a, "--beats") == 0) {
       ok = parseBeats(v, o.beats);
     } else if (std::strcmp(a, "--range") == 0) {
       o.range = true;
-      ok = std::sscanf(v, "%f:%f", &o.rangeStart, &o.rangeEnd) == 2 && o.rangeStart >= 0.0f &&
-           o.rangeEnd > o.rangeStart;
+      ok = parseRange(v, o.rangeStart, o.rangeEnd);
     } else if (std::strcmp(a, "--fps") == 0) {
-      ok = parseFloat(v, o.fps) && o.fps > 0.0f;
+      ok = parseNumberIn(v, 0.001, kMaxFps, o.fps);
     } else if (std::strcmp(a, "--settle") == 0) {
-      o.settle = std::atoi(v);
-      ok = o.settle >= 0;
+      ok = parseIntegerIn(v, 0, kMaxSettle, o.settle);
     } else if (std::strcmp(a, "--out") == 0) {
       o.outputDir = v;
     } else if (std::strcmp(a, "--view") == 0) {
-      ok = parseFloat(v, o.view);
+      ok = parseNumberIn(v, -1000.0, 1000.0, o.view);
     } else if (std::strcmp(a, "--loading-step") == 0) {
-      o.loadingStep = std::atoi(v);
-      ok = o.loadingStep > 0;
+      ok = parseIntegerIn(v, 1, 1000, o.loadingStep);
     } else if (std::strcmp(a, "--data") == 0) {
       o.dataDir = v;
     } else {
-      ok = false;
+      std::fprintf(stderr, "frame_renderer: unknown option %s\n", a);
+      usage();
+      return false;
     }
     if (!ok) {
-      std::fprintf(stderr, "frame_renderer: bad argument %s %s\n", a, v);
+      std::fprintf(stderr, "frame_renderer: bad value for %s: %s (a finite number in range is needed)\n", a, v);
       usage();
       return false;
     }

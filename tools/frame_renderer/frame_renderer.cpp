@@ -25,7 +25,9 @@
 #include "devkit/frame_capture.h"
 #include "tools/frame_renderer/frame_options.h"
 #include "tools/frame_renderer/load_timer.h"
+#include "tools/option_checks.h"
 #include "timeline/param_slots.h"
+#include "timeline/scene.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -68,13 +70,50 @@ std::string stillName(float beat) {
   return name;
 }
 
-void writeAndReport(const FrameOptions& o, const std::string& name, float beat) {
+// The first beat the show cannot be rendered at: the end scene's start (it
+// ends the process) or the music's end (the clock stops there), whichever
+// comes first; a large number when neither exists.
+float firstBeatPastTheShow() {
+  float limit = 1e30f;
+  const DynArray<Scene*>& scenes = EngineContext::instance().scenes;
+  for (int32_t i = 0; i < scenes.count; ++i) {
+    if (scenes.items[i]->enabled && scenes.items[i]->endsShow() && scenes.items[i]->clip.start < limit) {
+      limit = scenes.items[i]->clip.start;
+    }
+  }
+  if (musicPlayer.totalFrames() > 0) {
+    const float musicEnd = beatsFromSamples(static_cast<uint32_t>(musicPlayer.totalFrames()));
+    if (musicEnd < limit) limit = musicEnd;
+  }
+  return limit;
+}
+
+// The output folder exists (it is made if need be) and takes files.
+bool prepareOutputFolder(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error || !std::filesystem::is_directory(folder)) {
+    std::fprintf(stderr, "frame_renderer: cannot make the output folder %s: %s\n", folder.c_str(),
+                 error ? error.message().c_str() : "not a folder");
+    return false;
+  }
+  std::string why;
+  if (!folderIsWritable(folder, why)) {
+    std::fprintf(stderr, "frame_renderer: %s\n", why.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool writeAndReport(const FrameOptions& o, const std::string& name, float beat) {
   Picture picture = readScreen(o.width, o.height);
   std::string path = (std::filesystem::path(o.outputDir) / name).string();
   bool written = writePng(path, picture);
   PictureStats s = measure(picture);
   std::printf("%s  beat %.3f  mean rgb (%.1f, %.1f, %.1f)  luma deviation %.1f  black %.1f%%%s\n", path.c_str(), beat,
               s.mean[0], s.mean[1], s.mean[2], s.deviation, 100.0 * s.blackShare, written ? "" : "  NOT WRITTEN");
+  if (!written) std::fprintf(stderr, "frame_renderer: cannot write %s\n", path.c_str());
+  return written;
 }
 
 void printProfile(const char* name, const PassProfiler& profiler) {
@@ -89,8 +128,8 @@ int main(int argc, char** argv) {
   FrameOptions o;
   if (!parseFrameOptions(argc, argv, o)) return 2;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  std::error_code error;
-  std::filesystem::create_directories(o.outputDir, error);
+  // Checked before the minutes of loading.
+  if (!prepareOutputFolder(o.outputDir)) return 1;
   o.outputDir = std::filesystem::absolute(o.outputDir).string();
   // music.ogg and meshes.dat are read from the working directory.
   if (chdir(o.dataDir.c_str()) != 0) {
@@ -113,7 +152,20 @@ int main(int argc, char** argv) {
               t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps, t.warmUp,
               t.steps, loadingStepTotal());
 
-  if (o.view != 0.0f && !setDiagnosticView(o.view)) std::fprintf(stderr, "frame_renderer: no diagnostic view slot\n");
+  // A beat at or past the end would end the process without a picture.
+  const float pastTheShow = firstBeatPastTheShow();
+  float latest = o.range ? o.rangeEnd - BEATS_PER_SECOND / o.fps : 0.0f;
+  for (float beat : o.beats) latest = beat > latest ? beat : latest;
+  if (latest >= pastTheShow) {
+    std::fprintf(stderr, "frame_renderer: beat %.3f is at or past the show's end (beat %.3f)\n", latest, pastTheShow);
+    stopShowClock();
+    return 1;
+  }
+  if (o.view != 0.0f && !setDiagnosticView(o.view)) {
+    std::fprintf(stderr, "frame_renderer: no diagnostic view slot\n");
+    stopShowClock();
+    return 1;
+  }
   PassProfiler* sceneProfiler = nullptr;
   PassProfiler* postProfiler = nullptr;
   if (o.profile && context.sceneGraph && context.postGraph) {
@@ -125,6 +177,7 @@ int main(int argc, char** argv) {
 
   const float beatsPerFrame = BEATS_PER_SECOND / o.fps;
   FrameClock clock;
+  int failures = 0;
   auto frame = [&](float beat) {
     timedFrame(beat, clock);
     if (sceneProfiler) {
@@ -138,7 +191,7 @@ int main(int argc, char** argv) {
       frame(beat);
       char name[64];
       std::snprintf(name, sizeof name, "frame_%05d.png", index);
-      writeAndReport(o, name, beat);
+      if (!writeAndReport(o, name, beat)) ++failures;
       presentFrame();
     }
   }
@@ -149,7 +202,7 @@ int main(int argc, char** argv) {
       presentFrame();
     }
     frame(beat);
-    writeAndReport(o, stillName(beat), beat);
+    if (!writeAndReport(o, stillName(beat), beat)) ++failures;
     presentFrame();
   }
   if (clock.frames > 0) {
@@ -161,5 +214,5 @@ int main(int argc, char** argv) {
     printProfile("post", *postProfiler);
   }
   stopShowClock();
-  return 0;
+  return failures == 0 ? 0 : 1;
 }

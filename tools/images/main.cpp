@@ -7,11 +7,17 @@
 
 #include "tools/images/layers.h"
 #include "tools/images/png_io.h"
+#include "tools/option_checks.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: images <data/images folder> <output folder>\n");
     return 2;
+  }
+  std::string why;
+  if (!folderIsWritable(argv[2], why)) {  // before the layers are made
+    std::fprintf(stderr, "images: %s\n", why.c_str());
+    return 1;
   }
   try {
     auto start = std::chrono::steady_clock::now();

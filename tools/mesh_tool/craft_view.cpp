@@ -28,6 +28,7 @@
 #include "render/render_target.h"
 #include "tools/mesh_tool/craft_sources.h"
 #include "tools/mesh_tool/mesh_preview.h"
+#include "tools/option_checks.h"
 
 namespace {
 
@@ -40,15 +41,24 @@ struct Options {
   std::vector<std::pair<std::string, std::vector<float>>> sets;
 };
 
-std::vector<float> numbers(const std::string& text) {
-  std::vector<float> out;
+// Set by a problem the tool reports and draws past (a missing image, a
+// damaged mesh file): the picture is still written, the exit code is 1.
+bool drewPastAProblem = false;
+
+// A comma list of finite numbers; false on anything else.
+bool numbers(const std::string& text, std::vector<float>& out) {
   std::stringstream in(text);
-  for (std::string item; std::getline(in, item, ',');) out.push_back(std::stof(item));
-  return out;
+  for (std::string item; std::getline(in, item, ',');) {
+    float value = 0.0f;
+    if (!parseNumberIn(item.c_str(), -1e6, 1e6, value)) return false;
+    out.push_back(value);
+  }
+  return !out.empty();
 }
 
+// False (with a line on stderr) on an unknown option or a bad number.
 bool parse(int argc, char** argv, Options& o) {
-  if (argc < 6) return false;
+  if (argc < 6 || (argc - 6) % 2 != 0) return false;
   o.meshes = argv[1];
   o.params = argv[2];
   o.shaders = argv[3];
@@ -56,24 +66,33 @@ bool parse(int argc, char** argv, Options& o) {
   o.out = argv[5];
   for (int i = 6; i + 1 < argc; i += 2) {
     const std::string flag = argv[i], value = argv[i + 1];
+    bool ok = true;
     if (flag == "--view") {
       o.view = value;
+      ok = value == "normal" || value == "uv" || value == "lit";
     } else if (flag == "--size") {
-      std::sscanf(value.c_str(), "%dx%d", &o.width, &o.height);
+      ok = parseSizeIn(value.c_str(), 16384, o.width, o.height);
     } else if (flag == "--yaw") {
-      o.yaw = std::stof(value);
+      ok = parseNumberIn(value.c_str(), -3600.0, 3600.0, o.yaw);
     } else if (flag == "--pitch") {
-      o.pitch = std::stof(value);
+      ok = parseNumberIn(value.c_str(), -90.0, 90.0, o.pitch);
     } else if (flag == "--distance") {
-      o.distance = std::stof(value);
+      ok = parseNumberIn(value.c_str(), 0.01, 1e4, o.distance);
     } else if (flag == "--target") {
-      const std::vector<float> t = numbers(value);
-      for (size_t k = 0; k < 3 && k < t.size(); ++k) o.target[k] = t[k];
+      std::vector<float> t;
+      ok = numbers(value, t) && t.size() == 3;
+      for (size_t k = 0; ok && k < 3; ++k) o.target[k] = t[k];
     } else if (flag == "--set") {
       const size_t eq = value.find('=');
-      if (eq == std::string::npos) return false;
-      o.sets.push_back({value.substr(0, eq), numbers(value.substr(eq + 1))});
+      std::vector<float> v;
+      ok = eq != std::string::npos && numbers(value.substr(eq + 1), v);
+      if (ok) o.sets.push_back({value.substr(0, eq), v});
     } else {
+      std::fprintf(stderr, "craft_view: unknown option %s\n", flag.c_str());
+      return false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "craft_view: bad value for %s: %s\n", flag.c_str(), value.c_str());
       return false;
     }
   }
@@ -114,7 +133,10 @@ GLuint loadImages(const std::string& dir) {
     const std::string path = dir + "/image" + std::to_string(layer) + ".png";
     unsigned char* pixels = stbi_load(path.c_str(), &iw, &ih, &n, 4);
     std::vector<unsigned char> grey(static_cast<size_t>(w) * h * 4, 128);
-    if (!pixels || iw != w || ih != h) std::fprintf(stderr, "craft_view: %s missing, grey instead\n", path.c_str());
+    if (!pixels || iw != w || ih != h) {
+      std::fprintf(stderr, "craft_view: %s missing, grey instead\n", path.c_str());
+      drewPastAProblem = true;
+    }
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, layer, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE,
                     pixels && iw == w && ih == h ? pixels : grey.data());
     if (pixels) stbi_image_free(pixels);
@@ -176,6 +198,11 @@ int main(int argc, char** argv) {
                  "[--set name=v,..]\n");
     return 2;
   }
+  std::string why;
+  if (!folderIsWritable(folderOf(o.out), why)) {  // before the loading
+    std::fprintf(stderr, "craft_view: %s\n", why.c_str());
+    return 1;
+  }
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   platformOpenDisplay(1280, 720);
   fetchGlEntryPoints(platformGetProcAddress);
@@ -207,7 +234,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "craft_view: no mesh in %s\n", o.meshes.c_str());
     return 1;
   }
-  if (!report.complete) std::fprintf(stderr, "craft_view: %s is incomplete or damaged\n", o.meshes.c_str());
+  if (!report.complete) {
+    std::fprintf(stderr, "craft_view: %s is incomplete or damaged\n", o.meshes.c_str());
+    drewPastAProblem = true;
+  }
 
   // Poses and placements after the load: the rest pose stays that of the
   // initial values, as in the show.
@@ -283,5 +313,5 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("craft_view: %s (%s view)\n", o.out.c_str(), o.view.c_str());
-  return 0;
+  return drewPastAProblem ? 1 : 0;
 }

@@ -151,7 +151,9 @@ int main(int argc, char** argv) {
   if (argc != 3) fail("usage: shader_embed <data dir> <output dir>");
   const DataDir data{fs::path(argv[1])};
   const fs::path outDir(argv[2]);
-  fs::create_directories(outDir);
+  std::error_code folderError;
+  fs::create_directories(outDir, folderError);  // a message and code 1, not an uncaught exception
+  if (folderError) fail("cannot make " + outDir.string() + ": " + folderError.message());
 
   std::string error;
   // The interface table is the home of the program list and its count.

@@ -16,6 +16,7 @@
 #include "tools/synth/timing.h"
 #include "tools/synth/vorbis_reader.h"
 #include "tools/synth/vorbis_writer.h"
+#include "tools/option_checks.h"
 
 using namespace synth;
 
@@ -45,9 +46,19 @@ int main(int argc, char** argv) {
     float quality = 0.7f;
     int solo = -1;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--beats") && i + 1 < argc) beats = std::atof(argv[++i]);
-        else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc) quality = static_cast<float>(std::atof(argv[++i]));
-        else if (!std::strcmp(argv[i], "--solo") && i + 1 < argc) {
+        if (!std::strcmp(argv[i], "--beats") && i + 1 < argc) {
+            // Up to a few times the show's length; more is a typing error.
+            if (!parseNumberIn(argv[++i], 0.001, 1000.0, beats)) {
+                std::fprintf(stderr, "synth: --beats needs a number above 0 and at most 1000, not %s\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--quality") && i + 1 < argc) {
+            // libvorbis's quality scale.
+            if (!parseNumberIn(argv[++i], -0.1, 1.0, quality)) {
+                std::fprintf(stderr, "synth: --quality needs a number from -0.1 to 1, not %s\n", argv[i]);
+                return 2;
+            }
+        } else if (!std::strcmp(argv[i], "--solo") && i + 1 < argc) {
             solo = partByName(argv[++i]);
             if (solo < 0) {
                 std::fprintf(stderr, "synth: no part called %s\n", argv[i]);
@@ -62,6 +73,13 @@ int main(int argc, char** argv) {
     if (!outPath || beats <= 0.0) {
         std::fprintf(stderr, "usage: synth <out.ogg> [--beats N] [--quality Q] [--solo PART]\n");
         return 2;
+    }
+
+    // The output's folder is checked before the rendering.
+    std::string why;
+    if (!folderIsWritable(folderOf(outPath), why)) {
+        std::fprintf(stderr, "synth: %s\n", why.c_str());
+        return 1;
     }
 
     auto t0 = std::chrono::steady_clock::now();

@@ -1,0 +1,121 @@
+// The tools refuse bad command lines with a clear message and a non-zero
+// exit code before any long work: numbers that are not finite or are absurd,
+// trailing junk, unknown options, and output folders that cannot be made or
+// written. Each tool runs as a process in a temporary folder of the test's
+// own, which is removed again.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ToolRun {
+  int code = -1;
+  std::string output;  // stdout and stderr together
+};
+
+class ToolOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tool_options_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    // A plain file where a folder is expected.
+    std::ofstream(folder_ + "/file") << "x";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  // `args` may name the temporary folder as @.
+  ToolRun run(const char* tool, std::string args) const {
+    for (size_t at; (at = args.find('@')) != std::string::npos;) args.replace(at, 1, folder_);
+    const std::string log = folder_ + "/log.txt";
+    const std::string command = "cd '" + folder_ + "' && '" + tool + "' " + args + " >'" + log + "' 2>&1";
+    const int status = std::system(command.c_str());
+    ToolRun result;
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::stringstream text;
+    text << std::ifstream(log).rdbuf();
+    result.output = text.str();
+    return result;
+  }
+
+  std::string folder_;
+};
+
+struct BadCommand {
+  const char* tool;
+  const char* args;
+  const char* says;  // a part of the message
+};
+
+const BadCommand kBadCommands[] = {
+    // The frame renderer: numbers, then the output folder (checked before loading).
+    {FRAME_RENDERER, "--beats nan --out @/pictures", "bad value for --beats: nan"},
+    {FRAME_RENDERER, "--beats 1,inf --out @/pictures", "bad value for --beats: 1,inf"},
+    {FRAME_RENDERER, "--beats 1e30 --out @/pictures", "bad value for --beats: 1e30"},
+    {FRAME_RENDERER, "--beats -1 --out @/pictures", "bad value for --beats: -1"},
+    {FRAME_RENDERER, "--beats 12x --out @/pictures", "bad value for --beats: 12x"},
+    {FRAME_RENDERER, "--beats 1,,2 --out @/pictures", "bad value for --beats: 1,,2"},
+    {FRAME_RENDERER, "--range 0:nan --out @/pictures", "bad value for --range: 0:nan"},
+    {FRAME_RENDERER, "--range 5:4 --out @/pictures", "bad value for --range: 5:4"},
+    {FRAME_RENDERER, "--range 0:1e9 --out @/pictures", "bad value for --range: 0:1e9"},
+    {FRAME_RENDERER, "--beats 1 --fps 0 --out @/pictures", "bad value for --fps: 0"},
+    {FRAME_RENDERER, "--beats 1 --fps inf --out @/pictures", "bad value for --fps: inf"},
+    {FRAME_RENDERER, "--beats 1 --size 0x10 --out @/pictures", "bad value for --size: 0x10"},
+    {FRAME_RENDERER, "--beats 1 --size 99999999999x10 --out @/pictures", "bad value for --size"},
+    {FRAME_RENDERER, "--beats 1 --size 64x64junk --out @/pictures", "bad value for --size"},
+    {FRAME_RENDERER, "--beats 1 --settle -3 --out @/pictures", "bad value for --settle: -3"},
+    {FRAME_RENDERER, "--beats 1 --settle 2.5 --out @/pictures", "bad value for --settle: 2.5"},
+    {FRAME_RENDERER, "--beats 1 --view nan --out @/pictures", "bad value for --view: nan"},
+    {FRAME_RENDERER, "--beats 1 --loading-step 0 --out @/pictures", "bad value for --loading-step: 0"},
+    {FRAME_RENDERER, "--beats 1 --frobnicate 3", "unknown option --frobnicate"},
+    {FRAME_RENDERER, "--out @/pictures", "give --beats or --range"},
+    {FRAME_RENDERER, "--beats 1 --out @/file/pictures", "cannot make the output folder"},
+    {FRAME_RENDERER, "--beats 1 --out @/file", "cannot make the output folder"},
+    {FRAME_RENDERER, "--beats 1 --out /proc/version/pictures", "cannot make the output folder"},
+    // The soundtrack generator: numbers, then the output's folder (checked before the rendering).
+    {SYNTH, "@/music.ogg --beats nan", "--beats needs a number"},
+    {SYNTH, "@/music.ogg --beats 0", "--beats needs a number"},
+    {SYNTH, "@/music.ogg --beats 1e30", "--beats needs a number"},
+    {SYNTH, "@/music.ogg --quality inf", "--quality needs a number"},
+    {SYNTH, "@/music.ogg --quality 7", "--quality needs a number"},
+    {SYNTH, "@/music.ogg --solo nobody", "no part called nobody"},
+    {SYNTH, "@/file/music.ogg --beats 1", "cannot write into"},
+    // The craft viewer: numbers, then the picture's folder (checked before loading).
+    {CRAFT_VIEW, "m p s i @/out.png --yaw nan", "bad value for --yaw: nan"},
+    {CRAFT_VIEW, "m p s i @/out.png --distance 0", "bad value for --distance: 0"},
+    {CRAFT_VIEW, "m p s i @/out.png --distance abc", "bad value for --distance: abc"},
+    {CRAFT_VIEW, "m p s i @/out.png --size 1e3x2", "bad value for --size: 1e3x2"},
+    {CRAFT_VIEW, "m p s i @/out.png --target 1,2", "bad value for --target: 1,2"},
+    {CRAFT_VIEW, "m p s i @/out.png --set glow=inf", "bad value for --set: glow=inf"},
+    {CRAFT_VIEW, "m p s i @/out.png --view sideways", "bad value for --view: sideways"},
+    {CRAFT_VIEW, "m p s i @/out.png --spin 3", "unknown option --spin"},
+    {CRAFT_VIEW, "m p s i @/file/out.png", "cannot write into"},
+    // The image generator: its output folder, checked before the layers are made.
+    {IMAGES, "@ @/file", "cannot write into"},
+    {IMAGES, "@ @/missing", "cannot write into"},
+    // The shader embedder: an output folder that cannot be made.
+    {SHADER_EMBED, "@ @/file/out", "cannot make"},
+};
+
+TEST_F(ToolOptions, BadCommandLinesFailAtOnceWithAMessage) {
+  for (const BadCommand& bad : kBadCommands) {
+    SCOPED_TRACE(std::string(bad.tool) + " " + bad.args);
+    const ToolRun result = run(bad.tool, bad.args);
+    EXPECT_NE(result.code, 0);
+    EXPECT_LT(result.code, 128) << "ended by a signal, not a message";
+    EXPECT_NE(result.output.find(bad.says), std::string::npos) << result.output;
+    // Nothing was loaded, rendered or written first.
+    EXPECT_EQ(result.output.find("load "), std::string::npos) << result.output;
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/music.ogg"));
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/out.png"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Checks the tools share for their command lines: numbers that must be
+// finite and inside a sensible range (NaN, infinities, 1e30 and trailing
+// junk are refused), and an output folder that can be written, checked
+// before any long work starts.
+#pragma once
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+// A whole-text decimal number, finite, min <= value <= max.
+inline bool parseNumberIn(const char* text, double min, double max, double& out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno == ERANGE || !std::isfinite(value)) return false;
+  if (value < min || value > max) return false;
+  out = value;
+  return true;
+}
+
+inline bool parseNumberIn(const char* text, double min, double max, float& out) {
+  double value = 0.0;
+  if (!parseNumberIn(text, min, max, value)) return false;
+  out = static_cast<float>(value);
+  return true;
+}
+
+// A whole-text decimal integer, min <= value <= max.
+inline bool parseIntegerIn(const char* text, long min, long max, int& out) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno == ERANGE || value < min || value > max) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+// "WxH" with both sides whole integers in 1..maxSide.
+inline bool parseSizeIn(const char* text, int maxSide, int& width, int& height) {
+  const std::string s = text ? text : "";
+  const size_t x = s.find('x');
+  if (x == std::string::npos) return false;
+  return parseIntegerIn(s.substr(0, x).c_str(), 1, maxSide, width) &&
+         parseIntegerIn(s.substr(x + 1).c_str(), 1, maxSide, height);
+}
+
+// True when a file can be made in `folder`: a probe file is created and
+// removed again. Otherwise `error` says why.
+inline bool folderIsWritable(const std::string& folder, std::string& error) {
+  std::string probe = (folder.empty() ? std::string(".") : folder) + "/.write_probe_XXXXXX";
+  const int fd = mkstemp(probe.data());
+  if (fd < 0) {
+    error = "cannot write into " + (folder.empty() ? std::string(".") : folder) + ": " + std::strerror(errno);
+    return false;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+// The folder part of a file path ("." for a bare name).
+inline std::string folderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}

@@ -1,0 +1,168 @@
+// Rendering and encoding the frames of an export.
+#include "tools/video_export/render_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "core/demo_globals.h"
+#include "app/loading_screen.h"
+#include "app/main_loop.h"
+#include "app/run_demo.h"
+#include "audio/music_player.h"
+#include "audio/pcm_format.h"
+#include "core/engine_context.h"
+#include "platform/window.h"
+#include "timeline/scene.h"
+#include "devkit/frame_capture.h"
+#include "tools/video_export/export_finish.h"
+#include "tools/video_export/export_plan.h"
+#include "tools/video_export/media_writer.h"
+#include "tools/video_export/progress_bar.h"
+#include "tools/video_export/soundtrack.h"
+#include "tools/video_export/stop_request.h"
+
+namespace {
+// The loading screen presents its frames without the black seconds, and a
+// stop request while loading ends the process before any file is made.
+void loadingSwap() {
+  if (stopRequested()) {
+    std::fprintf(stderr, "\nvideo_export: stopped while loading; nothing written\n");
+    _exit(130);
+  }
+  platformSwapBuffers();
+}
+void noSleep(uint32_t) {}
+
+// The show ends where its first end scene starts.
+double showEndBeat() {
+  EngineContext& context = EngineContext::instance();
+  double end = 0.0;
+  bool found = false;
+  for (int32_t i = 0; i < context.scenes.count; ++i) {
+    Scene* scene = context.scenes.items[i];
+    if (dynamic_cast<EndScene*>(scene) && (!found || scene->clip.start < end)) {
+      end = scene->clip.start;
+      found = true;
+    }
+  }
+  if (found) return end;
+  for (int32_t i = 0; i < context.scenes.count; ++i) end = std::max(end, double(context.scenes.items[i]->clip.end));
+  return end;
+}
+
+void report(int fd, const char* text) {
+  if (fd < 0) return;
+  size_t n = std::strlen(text);
+  while (n > 0) {
+    ssize_t wrote = write(fd, text, n);
+    if (wrote <= 0) return;
+    text += wrote;
+    n -= static_cast<size_t>(wrote);
+  }
+}
+}  // namespace
+
+int renderExport(const ExportOptions& o) {
+  Soundtrack music;
+  std::string error;
+  const bool withSound = !o.chunk;
+  if (withSound && !loadSoundtrack("music.ogg", music, error)) {
+    std::fprintf(stderr, "video_export: %s\n", error.c_str());
+    return 1;
+  }
+
+  screenWidth = o.width;
+  screenHeight = o.height;
+  displayHeight = o.height;
+  musicPlayer.setManualClockSamples(0);
+  loadingScreen.swap = loadingSwap;
+  loadingScreen.sleep = noSleep;
+  if (!o.quiet) std::fprintf(stderr, "video_export: loading the show...\n");
+  openShowDisplay();
+  // The platform's own handlers for these signals tear the display down from
+  // inside the handler (which can hang in a GL call); the export takes them
+  // over to stop cleanly instead.
+  installStopRequest();
+  loadShow();
+
+  const double end = showEndBeat();
+  ExportSpan span{o.range ? o.rangeStart : 0.0, o.range ? std::min(o.rangeEnd, end) : end, o.fps};
+  const int64_t frames = frameCount(span);
+  if (frames <= 0) {
+    std::fprintf(stderr, "video_export: the range holds no frame (the show ends at beat %.3f)\n", end);
+    stopShowClock();
+    return 1;
+  }
+  Chunk chunk{0, frames, 0};
+  if (o.chunk) {
+    std::vector<Chunk> chunks = splitIntoChunks(span, frames, o.chunkCount);
+    chunk = o.chunkIndex < static_cast<int>(chunks.size()) ? chunks[o.chunkIndex] : Chunk{frames, frames, 0};
+  }
+  char plan[128];
+  std::snprintf(plan, sizeof plan, "plan %lld %lld %lld %lld\n", static_cast<long long>(chunk.firstFrame),
+                static_cast<long long>(chunk.endFrame), static_cast<long long>(chunk.leadFrames),
+                static_cast<long long>(frames));
+  report(o.reportFd, plan);
+  if (chunk.endFrame <= chunk.firstFrame) {
+    stopShowClock();
+    return 0;
+  }
+
+  MediaWriter writer;
+  VideoSettings video{o.width, o.height, o.fps, o.codec, o.crf, o.preset.c_str()};
+  AudioSettings audio{static_cast<int>(MUSIC_SAMPLE_RATE), music.channels, 320000};
+  bool ok = writer.open(o.output, containerForPath(o.output)) && writer.addEncodedVideo(video) &&
+            (!withSound || writer.addAudio(audio)) && writer.start();
+  if (!ok) {
+    std::fprintf(stderr, "video_export: %s\n", writer.error().c_str());
+    stopShowClock();
+    return 1;
+  }
+  const int64_t posterFrame = o.poster ? frameNearestBeat(span, frames, o.posterBeat) : -1;
+  if (o.poster && posterFrame < 0 && !o.chunk) {
+    std::fprintf(stderr, "video_export: the poster beat %.3f is outside the export\n", o.posterBeat);
+  }
+  const int64_t soundStart = audioStartSample(span, audio.sampleRate);
+  int64_t soundDone = 0;
+  ProgressBar progress(chunk.endFrame - chunk.firstFrame, !o.quiet);
+  int64_t frame = chunk.firstFrame - chunk.leadFrames;
+  for (; ok && frame < chunk.endFrame && !stopRequested(); ++frame) {
+    musicPlayer.setManualClockSamples(clockSamplesForBeat(beatOfFrame(span, frame)));
+    stepShowFrame();
+    if (frame >= chunk.firstFrame) {
+      Picture picture = readScreen(o.width, o.height);
+      ok = writer.writePicture(picture.rgba.data(), frame);
+      if (ok && withSound) {
+        int64_t want = audioSampleCount(span, frame + 1, audio.sampleRate);
+        std::vector<int16_t> slice = soundtrackSlice(music, soundStart + soundDone, want - soundDone);
+        ok = writer.writeSound(slice.data(), want - soundDone);
+        soundDone = want;
+      }
+      if (ok && frame == posterFrame && !writePng(o.posterPath, picture)) {
+        std::fprintf(stderr, "\nvideo_export: cannot write %s\n", o.posterPath.c_str());
+      }
+      progress.update(frame + 1 - chunk.firstFrame);
+    }
+    // The parent counts lead-in frames too: they take as long as the others.
+    report(o.reportFd, "frame\n");
+    presentFrame();
+  }
+  const int64_t written = writer.picturesWritten();
+  progress.finish(written);
+  ok = ok && writer.finish();
+  stopShowClock();
+  if (!ok) {
+    std::fprintf(stderr, "video_export: %s\n", writer.error().c_str());
+    return 1;
+  }
+  const bool stopped = written < chunk.endFrame - chunk.firstFrame;
+  if (!o.chunk) {
+    if (stopped) std::fprintf(stderr, "video_export: stopped; %s holds the first %lld frames\n", o.output.c_str(),
+                              static_cast<long long>(written));
+    if (!finishExport(o, span, written)) return 1;
+  }
+  return stopped ? 130 : 0;
+}

@@ -1,0 +1,42 @@
+// video_export: the show as a video file, rendered frame by frame on the
+// manual clock (see render_export.h) in one process or, with --jobs N, in N
+// processes whose chunks are joined (see parallel_export.h).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "tools/video_export/export_finish.h"
+#include "tools/video_export/export_options.h"
+#include "tools/video_export/parallel_export.h"
+#include "tools/video_export/render_export.h"
+#include "tools/video_export/stop_request.h"
+
+int main(int argc, char** argv) {
+  ExportOptions o;
+  if (!parseExportOptions(argc, argv, o)) return 2;
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  // Paths given on the command line are taken from where the tool started;
+  // music.ogg and meshes.dat are read from the data folder.
+  std::error_code error;
+  o.output = std::filesystem::absolute(o.output, error).string();
+  o.posterPath = std::filesystem::absolute(o.posterPath, error).string();
+  o.sheetPath = std::filesystem::absolute(o.sheetPath, error).string();
+  if (!std::filesystem::path(o.output).parent_path().empty()) {
+    std::filesystem::create_directories(std::filesystem::path(o.output).parent_path(), error);
+  }
+  std::string self = std::filesystem::canonical("/proc/self/exe", error).string();
+  if (chdir(o.dataDir.c_str()) != 0) {
+    std::fprintf(stderr, "video_export: cannot enter %s\n", o.dataDir.c_str());
+    return 2;
+  }
+  av_log_set_level(AV_LOG_ERROR);  // the encoders' statistics stay quiet
+  installStopRequest();
+  if (o.sheetOnly) return sheetOfExistingFile(o);
+  if (o.jobs > 1 && !o.chunk) return parallelExport(o, self.c_str());
+  return renderExport(o);
+}
