@@ -43,9 +43,9 @@ class ShippedProject : public GlTest {
 };
 
 TEST_F(ShippedProject, StreamsAreConsumedExactly) {
-  EXPECT_EQ(read.words, 2554u);
+  EXPECT_EQ(read.words, 3055u);
   EXPECT_EQ(read.words, projectWordCount);
-  EXPECT_EQ(read.floats, 4114u);
+  EXPECT_EQ(read.floats, 6308u);
   EXPECT_EQ(read.floats, projectFloatCount);
   // The image table: the count and eight sizes; the blob: every byte.
   EXPECT_EQ(read.imageTableValues, 9u);
@@ -83,7 +83,7 @@ TEST_F(ShippedProject, SceneTable) {
 
 TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
   const DynArray<Clip*>& clips = EngineContext::instance().clips;
-  ASSERT_EQ(clips.count, 103);
+  ASSERT_EQ(clips.count, 124);
   int blend0 = 0, blend3 = 0, linear = 0, hermite = 0, tracks = 0, keys = 0, values = 0, flagged = 0;
   int keyless = 0, writesTime = 0;
   const ParamTable& params = EngineContext::instance().params;
@@ -109,14 +109,14 @@ TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
       }
     }
   }
-  EXPECT_EQ(blend0, 100);
+  EXPECT_EQ(blend0, 121);
   EXPECT_EQ(blend3, 3);
-  EXPECT_EQ(linear, 81);
-  EXPECT_EQ(hermite, 22);
-  EXPECT_EQ(tracks, 624);
-  EXPECT_EQ(keys, 1226);
-  EXPECT_EQ(values, 2211);
-  EXPECT_EQ(flagged, 646);
+  EXPECT_EQ(linear, 77);
+  EXPECT_EQ(hermite, 47);
+  EXPECT_EQ(tracks, 713);
+  EXPECT_EQ(keys, 2115);
+  EXPECT_EQ(values, 3474);
+  EXPECT_EQ(flagged, 906);
   EXPECT_EQ(keyless, 3);
   EXPECT_EQ(writesTime, 0);
   int links = 0;
