@@ -7,6 +7,7 @@
 #include "tools/synth/limiter.h"
 #include "tools/synth/mix.h"
 #include "tools/synth/noise.h"
+#include "tools/synth/oscillator.h"
 #include "tools/synth/timing.h"
 
 using namespace synth;
@@ -78,4 +79,37 @@ TEST(Sidechain, DipsUnderEachKickAndRecovers) {
     EXPECT_NEAR(d[s0 + 132], 1.0, 0.01);                  // full dip 3 ms in
     EXPECT_LT(d[s0 + static_cast<size_t>(0.55 * kSampleRate)], 0.02f);  // back before the next beat
     for (size_t i = s0 + 1; i < s0 + 132; ++i) ASSERT_GE(d[i], d[i - 1]);  // a ramp, not a step
+}
+
+TEST(Master, MonoLowsAndSilenceAfterTheEnd) {
+    // Quiet material (the glue and the clipper leave it alone): a side-only
+    // tone, once low and once high, on a mono bed.
+    auto run = [](double sideHz, size_t quietFrom) {
+        StereoBuffer b(4 * kSampleRate);
+        for (size_t i = 0; i < b.frames(); ++i) {
+            double t = static_cast<double>(i) / kSampleRate;
+            double mid = 0.05 * std::sin(kTwoPi * 440.0 * t), side = 0.05 * std::sin(kTwoPi * sideHz * t);
+            b.l[i] = static_cast<float>(mid + side);
+            b.r[i] = static_cast<float>(mid - side);
+        }
+        masterMix(b, kCeilingDb, quietFrom);
+        return b;
+    };
+    auto levelDb = [](const StereoBuffer& b, double sign) {  // +1 the mid signal, -1 the side
+        double p = 0.0;
+        for (size_t i = kSampleRate; i < 2 * kSampleRate; ++i) p += std::pow(0.5 * (b.l[i] + sign * b.r[i]), 2.0);
+        return 10.0 * std::log10(p);
+    };
+    const StereoBuffer low = run(50.0, SIZE_MAX), high = run(2000.0, SIZE_MAX);
+    EXPECT_LT(levelDb(low, -1.0), levelDb(low, 1.0) - 30.0);      // a wide bass is folded to mono
+    EXPECT_NEAR(levelDb(high, -1.0), levelDb(high, 1.0), 0.5);     // highs keep their width
+
+    // Silent from the show's end, and untouched before the fade leading to it.
+    const size_t end = 3 * kSampleRate;
+    const StereoBuffer& open = high;
+    StereoBuffer closed = run(2000.0, end);
+    const size_t fadeFrom = end - static_cast<size_t>(2.0 * kSamplesPerBeat);
+    for (size_t i = 0; i < fadeFrom; ++i) ASSERT_EQ(closed.l[i], open.l[i]) << i;
+    for (size_t i = end; i < closed.frames(); ++i) ASSERT_EQ(closed.l[i], 0.0f) << i;
+    EXPECT_LT(std::fabs(closed.l[end - 100]), 0.01 * 0.1);  // the fade reaches silence smoothly
 }

@@ -59,10 +59,12 @@ TEST(Render, EveryInstrumentStartsOnItsEventSample) {
             EXPECT_TRUE(first == s0 || first == s0 + 1)
                 << partName(e.part) << " at beat " << beat << " starts at " << first << ", wants " << s0;
             if (e.part == Part::Riser) {
-                // A riser stops on the sample where its boundary hit lands.
-                int64_t end = beatToSample(beat + 1.0);
+                // A riser falls silent its cut before the sample where its
+                // boundary hit lands, so the hit arrives into a gap.
+                const int64_t end = beatToSample(beat + 1.0 - riserPatches()[0].cutBeats);
+                ASSERT_LT(end, beatToSample(beat + 1.0));
                 for (size_t i = static_cast<size_t>(end); i < b.frames(); ++i) ASSERT_EQ(b.l[i], 0.0f);
-                EXPECT_NE(b.l[static_cast<size_t>(end - 300)], 0.0f);
+                EXPECT_NE(b.l[static_cast<size_t>(end - 2500)], 0.0f);
             }
         }
     }
@@ -73,7 +75,7 @@ TEST(Render, KicksInTheMixHitTheBeatGrid) {
     // round(beat * 26198.02), also far into the track.
     std::vector<Event> ev;
     for (const Event& e : scoreEvents(1e9))
-        if (e.part == Part::Kick && (e.beat == 22.0 || e.beat == 197.0)) ev.push_back(e);
+        if (e.part == Part::Kick && (e.beat == 22.0 || e.beat == 193.0)) ev.push_back(e);
     ASSERT_EQ(ev.size(), 2u);
     const size_t frames = static_cast<size_t>(beatToSample(198.0));
     StereoBuffer mix = renderMix(ev, frames, Part::Kick);

@@ -45,7 +45,7 @@ TEST(Timing, EventSamplesFollowTheShowsClock) {
     } cases[] = {
         {0.0, 0},         {1.0, 26198},       {0.25, 6550},       // 6549.505 rounds up
         {21.0, 550158},   {37.0, 969327},     {69.0, 1807663},    // 969326.74, 1807663.38
-        {180.0, 4715644}, {197.0, 5161010},   {206.0, 5396792},   // 4715643.6, 5161009.94, 5396792.12
+        {180.0, 4715644}, {193.0, 5056218},   {206.0, 5396792},   // 4715643.6, 5056217.86, 5396792.12
     };
     for (const auto& c : cases) EXPECT_EQ(beatToSample(c.beat), c.sample) << "beat " << c.beat;
     EXPECT_DOUBLE_EQ(barToBeat(0), 1.0);
@@ -81,6 +81,20 @@ TEST(Arrangement, HoldsExtendNotesAndTheClipEndCutsThem) {
     EXPECT_EQ(ev[1].notes[0], 76);
     EXPECT_DOUBLE_EQ(ev[1].beat, 1.0);
     EXPECT_DOUBLE_EQ(ev[1].length, 0.75);  // four steps written, three fit
+}
+
+TEST(Arrangement, LeadAccentsAndSlides) {
+    auto ev = expand({{Part::Lead, 0, 1, "D5! - ~E5 ~C5!", "lead", 0.5, 0.5}});
+    ASSERT_EQ(ev.size(), 3u);
+    const int notes[] = {74, 76, 72}, slides[] = {-1, 74, 76};
+    const double velocity[] = {0.5, 0.5 * 0.8, 0.5};  // accents take the clip's gain in full
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ev[i].notes[0], notes[i]) << i;
+        EXPECT_EQ(ev[i].slideFrom, slides[i]) << i;
+        EXPECT_DOUBLE_EQ(ev[i].velocity, velocity[i]) << i;
+    }
+    EXPECT_EQ(errorOf({{Part::Lead, 0, 1, "! - - -", "lead"}}), "lead note '!'");
+    EXPECT_EQ(errorOf({{Part::Lead, 0, 1, "~D5 - - -", "lead"}}), "lead slide '~D5' has no note before it");
 }
 
 TEST(Arrangement, ChordRelativeNotesFollowTheProgression) {
@@ -157,10 +171,19 @@ TEST(TheScore, FitsTheShowsTimeline) {
             EXPECT_EQ(e.beat, std::floor(e.beat)) << "kick off the beat at " << e.beat;
         }
     }
-    EXPECT_DOUBLE_EQ(last, 197.0);  // the last hit; only tails after it
+    EXPECT_DOUBLE_EQ(last, 193.0);  // the last hit; only tails after it
+    EXPECT_EQ(s.showEndBeat, 198.0);
 
-    // Every scene change gets a riser that ends on it and an impact on it.
-    for (double boundary : {21.0, 37.0, 69.0, 101.0, 133.0, 180.0}) {
+    // The sections tile the whole render and every arrival starts one.
+    ASSERT_FALSE(s.sections.empty());
+    EXPECT_EQ(s.sections.front().from, 0.0);
+    EXPECT_GE(s.sections.back().to, 206.0);
+    for (size_t i = 1; i < s.sections.size(); ++i) EXPECT_EQ(s.sections[i].from, s.sections[i - 1].to) << i;
+    const std::vector<double> arrivals = {21, 37, 69, 101, 133, 165, 180, 193};
+    EXPECT_EQ(s.arrivals, arrivals);
+
+    // Every arrival gets a riser that ends on it and an impact on it.
+    for (double boundary : s.arrivals) {
         bool riser = false, impact = false;
         for (const Event& e : ev) {
             if (e.part == Part::Riser && beatToSample(e.beat + e.length) == beatToSample(boundary)) riser = true;

@@ -216,9 +216,20 @@ private:
                 return true;
             }
             case Part::Lead: {
-                int n = parseNote(tok);
+                // "D5!" is an accent; unaccented notes play a little softer.
+                // "~D5" glides in from the clip's previous note.
+                std::string name = tok;
+                const bool slide = name.size() > 1 && name.front() == '~';
+                if (slide) name.erase(0, 1);
+                const bool accent = name.size() > 1 && name.back() == '!';
+                if (accent) name.pop_back();
+                int n = parseNote(name);
                 if (n < 0) return fail("lead note '" + tok + "'");
+                if (slide && lastLeadNote_ < 0) return fail("lead slide '" + tok + "' has no note before it");
                 setNotes(e, {n});
+                e.velocity *= accent ? 1.0 : 0.8;
+                e.slideFrom = slide ? lastLeadNote_ : -1;
+                lastLeadNote_ = n;
                 return true;
             }
             case Part::Pad:
@@ -239,6 +250,7 @@ private:
         }
         auto tokens = tokenize(c.pattern);
         if (tokens.empty()) return fail("empty pattern");
+        lastLeadNote_ = -1;
         const size_t n = tokens.size();
         for (size_t k = 0;; ++k) {
             double beat = c.from + 0.25 * static_cast<double>(k);
@@ -259,6 +271,7 @@ private:
     std::vector<Event>& out_;
     std::string& err_;
     std::vector<ResolvedChord> chords_;
+    int lastLeadNote_ = -1;  // the current clip's last lead note, for slides
     std::vector<Segment> segments_;
 };
 

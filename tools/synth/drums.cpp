@@ -38,12 +38,12 @@ void renderKick(const Event& e, const KickPatch& p, StereoBuffer& out) {
         double f = p.endHz + (p.startHz - p.endHz) * std::exp(-t / p.pitchTau);
         phase += f / kSr;
         double body = std::sin(kTwoPi * phase);
-        double amp = std::min(1.0, t / 0.0015) * std::exp(-t / p.ampTau);
+        double amp = std::min(1.0, t / 0.0015) * (t < p.hold ? 1.0 : std::exp(-(t - p.hold) / p.ampTau));
         // Saturate the body before the decay so the drive adds harmonics
         // without flattening the decay into a drone.
         double v = softClip(p.drive * body) * norm * amp;
         v += p.click * clickHp.highpass(rng.next()) * std::exp(-t / 0.004);
-        v *= e.velocity * endFade(i, n, 441);
+        v *= e.velocity * endFade(i, n, 2205);  // a 50 ms fade: the tail ends, it is not cut
         out.add(s0 + i, v, v);
     }
 }
@@ -53,9 +53,11 @@ void renderSnare(const Event& e, const SnarePatch& p, StereoBuffer& out) {
     const double len = std::max(p.noiseTau, p.toneTau) * 7.0;
     const int64_t n = static_cast<int64_t>(len * kSr);
     Noise rng(e.seed);
-    Svf hp, lp;
+    Svf hp, lp, post;
     hp.set(p.noiseHp, 0.7, kSr);
     lp.set(p.noiseLp, 0.7, kSr);
+    // After the drive too, so the saturation's overtones stay below the air band.
+    post.set(p.noiseLp * 1.2, 0.7, kSr);
     double ph1 = 0.0, ph2 = 0.0;
     const double norm = 1.0 / softClip(p.drive);
     for (int64_t i = 0; i < n; ++i) {
@@ -66,7 +68,7 @@ void renderSnare(const Event& e, const SnarePatch& p, StereoBuffer& out) {
         double tone = (std::sin(kTwoPi * ph1) + 0.5 * std::sin(kTwoPi * ph2)) * std::exp(-t / p.toneTau);
         double noise = lp.lowpass(hp.highpass(rng.next())) * std::exp(-t / p.noiseTau);
         double attack = std::min(1.0, t / 0.0008);
-        double v = softClip(p.drive * attack * (p.toneMix * tone + p.noiseMix * 2.0 * noise)) * norm;
+        double v = post.lowpass(softClip(p.drive * attack * (p.toneMix * tone + p.noiseMix * 2.0 * noise)) * norm);
         v *= e.velocity * endFade(i, n, 441);
         out.add(s0 + i, v, v);
     }
@@ -81,8 +83,9 @@ void renderHat(const Event& e, const HatPatch& p, StereoBuffer& out) {
         metal[k].setFrequency(kMetalHz[k] * 3.2, kSr);
         metal[k].setPhase(rng.unit());
     }
-    Svf hp, band;
+    Svf hp, lp, band;
     hp.set(p.highpassHz, 0.8, kSr);
+    lp.set(p.lowpassHz, 0.7, kSr);
     band.set(10000.0, 1.2, kSr);
     Pan pan = Pan::at(p.pan);
     // A drummer never hits twice alike: a small seeded spread of level.
@@ -94,7 +97,7 @@ void renderHat(const Event& e, const HatPatch& p, StereoBuffer& out) {
             for (auto& o : metal) m += o.pulse(0.5);
         double src = (1.0 - p.metal) * rng.next() + p.metal * band.bandpass(m / 6.0) * 2.0;
         double env = std::min(1.0, t / 0.0005) * std::exp(-t / p.decay);
-        double v = hp.highpass(src) * env * vel * endFade(i, n, 220) * 0.8;
+        double v = lp.lowpass(hp.highpass(src)) * env * vel * endFade(i, n, 220) * 0.8;
         out.add(s0 + i, v * pan.l, v * pan.r);
     }
 }

@@ -17,8 +17,10 @@ constexpr double kSr = kSampleRate;
 
 void renderRiser(const Event& e, const RiserPatch& p, StereoBuffer& out) {
     const int64_t s0 = beatToSample(e.beat);
-    // Ends exactly on the boundary sample, where the impact takes over.
-    const int64_t n = beatToSample(e.beat + e.length) - s0;
+    // Its event ends exactly on the boundary sample, where the impact takes
+    // over; the sound itself stops cutBeats earlier, so the downbeat lands
+    // after a breath instead of under the riser's loudest moment.
+    const int64_t n = std::max<int64_t>(1, beatToSample(e.beat + e.length - p.cutBeats) - s0);
     Noise nl(e.seed), nr(e.seed ^ 0x5555AAAA);
     Svf bl, br, tl;
     Oscillator saw;
@@ -34,7 +36,7 @@ void renderRiser(const Event& e, const RiserPatch& p, StereoBuffer& out) {
         double tone = p.tonal > 0.0 ? tl.lowpass(saw.saw()) * p.tonal : 0.0;
         double amp = x * x * e.velocity;
         int64_t left = n - i;
-        if (left < 220) amp *= static_cast<double>(left) / 220.0;
+        if (left < 1764) amp *= static_cast<double>(left) / 1764.0;  // 40 ms duck
         out.add(s0 + i, (bl.bandpass(nl.next()) * p.noise + tone) * amp,
                 (br.bandpass(nr.next()) * p.noise + tone) * amp);
     }

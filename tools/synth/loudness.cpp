@@ -40,6 +40,19 @@ Biquad highpass(double sr) {
 
 double toLufs(double meanPower) { return meanPower > 0.0 ? -0.691 + 10.0 * std::log10(meanPower) : -200.0; }
 
+// Mean power of every `window`-frame window starting `hop` frames apart
+// inside [from, to), from one running sum.
+std::vector<double> windowPowers(const std::vector<double>& power, size_t from, size_t to, size_t window, size_t hop) {
+    to = std::min(to, power.size());
+    std::vector<double> out;
+    if (window == 0 || hop == 0 || to < from + window) return out;
+    std::vector<double> prefix(to - from + 1, 0.0);
+    for (size_t i = from; i < to; ++i) prefix[i - from + 1] = prefix[i - from] + power[i];
+    for (size_t b = 0; b + window <= to - from; b += hop)
+        out.push_back(std::max(0.0, prefix[b + window] - prefix[b]) / static_cast<double>(window));
+    return out;
+}
+
 }  // namespace
 
 std::vector<double> kWeightedPower(const std::vector<float>& left, const std::vector<float>& right, double sr) {
@@ -102,6 +115,32 @@ double integratedLoudness(const std::vector<double>& power, size_t from, size_t 
     double abs = gatedMean(-70.0);
     if (abs <= 0.0) return -200.0;
     return toLufs(gatedMean(toLufs(abs) - 10.0));
+}
+
+double maxMomentaryLoudness(const std::vector<double>& power, size_t from, size_t to, double sr) {
+    const auto blocks = windowPowers(power, from, to, static_cast<size_t>(0.4 * sr), static_cast<size_t>(0.01 * sr));
+    double best = 0.0;
+    for (double z : blocks) best = std::max(best, z);
+    return toLufs(best);
+}
+
+double loudnessRange(const std::vector<double>& power, size_t from, size_t to, double sr) {
+    const auto blocks = windowPowers(power, from, to, static_cast<size_t>(3.0 * sr), static_cast<size_t>(0.1 * sr));
+    std::vector<double> loud;
+    double sum = 0.0;
+    for (double z : blocks)
+        if (toLufs(z) > -70.0) loud.push_back(toLufs(z)), sum += z;
+    if (loud.empty()) return 0.0;
+    const double gate = toLufs(sum / static_cast<double>(loud.size())) - 20.0;
+    std::vector<double> kept;
+    for (double l : loud)
+        if (l > gate) kept.push_back(l);
+    std::sort(kept.begin(), kept.end());
+    auto percentile = [&](double p) {
+        size_t i = static_cast<size_t>(std::lround(p * static_cast<double>(kept.size() - 1)));
+        return kept[std::min(i, kept.size() - 1)];
+    };
+    return percentile(0.95) - percentile(0.10);
 }
 
 }  // namespace synth

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     int passes = 0;
     for (;;) {
         StereoBuffer mastered = mix;
-        masterMix(mastered, ceiling);
+        masterMix(mastered, ceiling, static_cast<size_t>(beatToSample(theScore().showEndBeat)));
         if (!encodeVorbis(mastered, quality, ogg, error)) {
             std::fprintf(stderr, "synth: %s\n", error.c_str());
             return 1;

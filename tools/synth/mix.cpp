@@ -119,15 +119,21 @@ StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part sol
     return master;
 }
 
-void masterMix(StereoBuffer& master, double ceilingDb) {
+void masterMix(StereoBuffer& master, double ceilingDb, size_t quietFrom) {
     const size_t frames = master.frames();
-    // Remove subsonic rumble and DC, glue, soft clip, limit.
+    // Remove subsonic rumble and DC, make the lows mono (the side signal
+    // through a fourth-order high-pass), glue, soft clip, limit.
     OnePole dcL, dcR;
     dcL.setLowpass(18.0, kSampleRate);
     dcR.setLowpass(18.0, kSampleRate);
+    Svf side1, side2;
+    side1.set(kMonoBelowHz, 0.7071, kSampleRate);
+    side2.set(kMonoBelowHz, 0.7071, kSampleRate);
     for (size_t i = 0; i < frames; ++i) {
-        master.l[i] = static_cast<float>(dcL.highpass(master.l[i]));
-        master.r[i] = static_cast<float>(dcR.highpass(master.r[i]));
+        double l = dcL.highpass(master.l[i]), r = dcR.highpass(master.r[i]);
+        double mid = 0.5 * (l + r), side = side2.highpass(side1.highpass(0.5 * (l - r)));
+        master.l[i] = static_cast<float>(mid + side);
+        master.r[i] = static_cast<float>(mid - side);
     }
     const float pre = static_cast<float>(dbToGain(kMasterGainDb));
     for (size_t i = 0; i < frames; ++i) {
@@ -141,6 +147,19 @@ void masterMix(StereoBuffer& master, double ceilingDb) {
         master.r[i] = static_cast<float>(softClip(kSoftClipDrive * master.r[i]) * clipNorm);
     }
     limit(master, {dbToGain(ceilingDb), kLimiter.lookaheadMs, kLimiter.releaseMs});
+    // Silent after the show's end: a raised-cosine fade over the two beats
+    // before it.
+    if (quietFrom < frames) {
+        const size_t span = std::min(quietFrom, static_cast<size_t>(2.0 * kSamplesPerBeat));
+        for (size_t i = quietFrom - span; i < frames; ++i) {
+            float g = 0.0f;
+            if (i < quietFrom)
+                g = static_cast<float>(0.5 + 0.5 * std::cos(3.141592653589793 * static_cast<double>(i - (quietFrom - span)) /
+                                                             static_cast<double>(span)));
+            master.l[i] *= g;
+            master.r[i] *= g;
+        }
+    }
     // The render ends in silence, never mid-waveform.
     const size_t fade = std::min(frames, static_cast<size_t>(0.25 * kSamplesPerBeat));
     for (size_t k = 0; k < fade; ++k) {

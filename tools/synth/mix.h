@@ -3,6 +3,8 @@
 // result (glue compression, soft clip, look-ahead limiter).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "tools/synth/score.h"
@@ -33,8 +35,13 @@ std::vector<float> sidechainCurve(const std::vector<Event>& events, size_t frame
 // With `solo` set, only that part is heard (the kick still drives the ducking).
 StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part solo = Part::Count);
 
-// Mastering in place: DC removal, glue compression, soft clip, look-ahead
-// limiting to `ceilingDb`, and a fade into silence at the very end.
-void masterMix(StereoBuffer& mix, double ceilingDb);
+// Below this the master is mono: the side signal is high-passed here.
+constexpr double kMonoBelowHz = 150.0;
+
+// Mastering in place: DC removal, mono lows, glue compression, soft clip,
+// look-ahead limiting to `ceilingDb`, and a fade into silence at the very
+// end. From frame `quietFrom` on (the show's end) the master is silent, after
+// a two-beat fade that only lowers what has already died away.
+void masterMix(StereoBuffer& mix, double ceilingDb, size_t quietFrom = SIZE_MAX);
 
 }  // namespace synth

@@ -1,12 +1,13 @@
 // music_check: decodes music.ogg and checks it against what the show needs.
 //   music_check <music.ogg>
 // Prints duration (seconds and beats), rate, channels, peak, DC and the
-// loudness of every section; exits 1 if the rate is not 44100 Hz, the file
-// is not stereo, it is shorter than 206 beats, its peak (sample or 4x
-// oversampled true peak) reaches -1 dBFS, or
-// a section that should carry music is silent. The file is decoded twice:
-// with libvorbisfile, and with stb_vorbis as the show does (to 16-bit); the
-// two must agree on the length and both peaks must stay below the bound.
+// track's figures (music_figures.h: loudness, width and air per section,
+// every arrival, loudness range); exits 1 if the rate is not 44100 Hz, the
+// file is not stereo, it is shorter than 206 beats, its peak (sample or 4x
+// oversampled true peak) reaches -1 dBFS, a section that should carry music
+// is silent, or a figure misses its goal. The file is decoded twice: with
+// libvorbisfile, and with stb_vorbis as the show does (to 16-bit); the two
+// must agree on the length and both peaks must stay below the bound.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <stb/stb_vorbis.h>
 
 #include "tools/synth/loudness.h"
+#include "tools/synth/music_figures.h"
 #include "tools/synth/score.h"
 #include "tools/synth/timing.h"
 #include "tools/synth/vorbis_reader.h"
@@ -90,27 +92,18 @@ int main(int argc, char** argv) {
     std::printf("format     %d Hz, %d channels\n", rate, channels);
     std::printf("duration   %zu frames = %.3f s = %.3f beats\n", frames, frames / double(kSampleRate), beats);
     std::printf("peak       %.2f dBFS (L %.2f, R %.2f)\n", peakDb, toDb(peakL), toDb(peakR));
-    const double truePeakDb = toDb(truePeak(l, r));
-    std::printf("true peak  %.2f dBFS (4x oversampled)\n", truePeakDb);
     std::printf("dc         L %+.6f  R %+.6f\n", dcL, dcR);
 
-    const std::vector<double> power = kWeightedPower(l, r, rate > 0 ? rate : kSampleRate);
-    const double whole = integratedLoudness(power, 0, frames, kSampleRate);
-    std::printf("loudness   %.1f LUFS integrated\n", whole);
-    std::printf("%-10s %9s %9s %10s\n", "section", "beats", "LUFS", "peak dBFS");
+    const Score& score = theScore();
+    const MusicFigures figures = measureMusic(dec.audio, score);
+    std::printf("true peak  %.2f dBFS (4x oversampled)\n", figures.truePeakDb);
+    for (const std::string& line : describeFigures(figures)) std::printf("%s\n", line.c_str());
     bool silent = false;
-    for (const Section& s : theScore().sections) {
-        size_t a = std::min<size_t>(frames, static_cast<size_t>(beatToSample(s.from)));
-        size_t b = std::min<size_t>(frames, static_cast<size_t>(beatToSample(s.to)));
-        double pk = 0.0;
-        for (size_t i = a; i < b; ++i) pk = std::max({pk, double(std::fabs(l[i])), double(std::fabs(r[i]))});
-        double lufs = integratedLoudness(power, a, b, kSampleRate);
-        // The tail after the show's end is the reverb dying away: quiet is right.
-        bool musical = s.to <= 198.0;
-        if (musical && lufs < kSilenceLufs) silent = true;
-        std::printf("%-10s %4.0f-%-4.0f %9.1f %10.2f%s\n", s.name, s.from, s.to, lufs, toDb(pk),
-                    musical && lufs < kSilenceLufs ? "  SILENT" : "");
-    }
+    for (const SectionFigures& s : figures.sections)
+        if (s.to <= score.showEndBeat && s.lufs < kSilenceLufs) {
+            std::printf("SILENT: %s\n", s.name.c_str());
+            silent = true;
+        }
 
     long stbFrames = -1;
     int stbPeak = 0;
@@ -127,8 +120,9 @@ int main(int argc, char** argv) {
     if (channels != kChannels) fail("not stereo");
     if (static_cast<double>(frames) < kMinBeats * kSamplesPerBeat) fail("shorter than 206 beats");
     if (peakDb >= kMaxPeakDb) fail("peak at or above -1 dBFS");
-    if (truePeakDb >= kMaxPeakDb) fail("true peak at or above -1 dBFS");
+    if (figures.truePeakDb >= kMaxPeakDb) fail("true peak at or above -1 dBFS");
     if (silent) fail("a section of the show is silent");
+    for (const std::string& miss : goalFailures(figures)) fail(miss.c_str());
     if (!stbOk) fail("stb_vorbis cannot decode the file");
     else if (stbFrames != static_cast<long>(frames)) fail("stb_vorbis and libvorbisfile disagree on the length");
     else if (stbPeakDb >= kMaxPeakDb) fail("16-bit peak at or above -1 dBFS");

@@ -13,7 +13,8 @@ namespace synth {
 struct KickPatch {
     const char* name;
     double startHz, endHz, pitchTau;  // pitch sweep
-    double ampTau, length;            // body decay
+    double hold;                      // seconds at full level before the decay (the punch)
+    double ampTau, length;            // body decay, and where the tail is faded out
     double click, drive;
 };
 
@@ -26,7 +27,7 @@ struct SnarePatch {
 
 struct HatPatch {
     const char* name;
-    double highpassHz, decay, metal, pan;
+    double highpassHz, lowpassHz, decay, metal, pan;
 };
 
 struct CrashPatch {
@@ -40,6 +41,7 @@ struct BassPatch {
     double detuneCents;
     double cutoffHz, envOctaves, envTau, q;
     double drive;
+    double width;  // the two detuned saws spread left and right (the master keeps lows mono)
     AdsrShape amp;
 };
 
@@ -76,6 +78,7 @@ struct LeadPatch {
     double cutoffHz, envOctaves, envTau, q;
     double vibratoHz, vibratoCents, vibratoDelay;
     double scoopSeconds;  // each note slides up into its pitch (time constant)
+    double velocityTone;  // how much softer notes close the filter (0 none, 1 fully)
     AdsrShape amp;
 };
 
@@ -84,6 +87,7 @@ struct RiserPatch {
     double startHz, endHz, q;
     double noise, tonal;
     int toneNote, toneOctaves;  // saw sweep from toneNote up this many octaves
+    double cutBeats;            // silent for this long before its end: the downbeat arrives into a gap
 };
 
 struct ImpactPatch {

@@ -1,6 +1,22 @@
 // The piece: D minor, 101 BPM, 206 beats. Bars start at beats 1, 5, 9, ...
 // (beat 0 is a pickup). Each section below is a block of clips; the
 // patterns are sixteenth-note steps (see score.h for the alphabet).
+//
+// The plan, in beats:
+//   0-21    Ignition   pads and a pulsing sub from black, glass lights, a riser
+//   21-37   Reveal     kick and bass enter, four bars; ticks from bar three
+//   37-69   Lift-off   the groove, eight bars; the arpeggio opens its filter
+//   69-101  Drop       heavier and wider: reese bass, snare and clap, stabs, the hook
+//   101-133 Flight     driving: rolling bass, ride, the flight melody
+//   133-149 Climax     growling octave bass, bell arpeggio, the answer melody
+//   149-157 breakdown  pads, sub and the remembered theme only
+//   157-165 build      rolls, ticks and the arpeggio grow; a gap before 165
+//   165-180 peak       everything, a new high melody and its counter-line
+//   180-198 Afterglow  echoes of the opening; the last hit at 193 (bar 49) has
+//                      died away by 198, where the show ends; quiet to 206
+// Every arrival (21, 37, 69, 101, 133, 165, 180, 193) comes out of a break:
+// kick and bass stop a beat or two early and the riser falls silent just
+// before the downbeat, so the impact and the new section take the energy.
 #include "tools/synth/score.h"
 
 namespace synth {
@@ -12,49 +28,72 @@ constexpr const char* kKickDrop = "X...x...X...x...";
 constexpr const char* kHalfTime = "x.......x.......";
 constexpr const char* kBackbeat = "....X.......X...|....X.......X..o";
 constexpr const char* kBackbeatGhost = "....X.....o.X...|....X.......X.o.";
+constexpr const char* kClapBeat = "....x.......x...";
 constexpr const char* kSnareFill = "....x...x.x.xxxX";
 constexpr const char* kHatsClosed = "oo.ooo.ooo.ooo.o";
+constexpr const char* kHatsEighths = "x.o.x.o.x.o.x.o.";
 constexpr const char* kHatsOpen = "..X...X...X...X.";
 constexpr const char* kHats16 = "xoxoxoxoxoxoxoxo";
 constexpr const char* kOffbeats = "..x...x...x...x.";
-constexpr const char* kShaker = "oxoooxoooxoooxox";
+constexpr const char* kShaker = "o.xo..x.o.xo..xo";
 
 constexpr const char* kBassOffbeat = "..r-..r-..r-..ro";
 constexpr const char* kBassGallop = ".rro.rro.rro.rro";
+constexpr const char* kBassGallopB = ".rro.rro.rro.fro|.rro.rro.rfo.roo";
 constexpr const char* kBassDrop = "R---r--rR---r-o-";
+constexpr const char* kBassDropB = "R--rR--ro-r-R-f-|R---r--rR-o-f-o-";
 constexpr const char* kBassRolling = ".rrr.rrr.rrr.ror";
-constexpr const char* kBassHeld = "r---------------";
+constexpr const char* kBassRollingB = ".rro.rrf.rro.rfo";
+constexpr const char* kBassOctaves = "R.o.r.o.R.o.r.or";
 
 constexpr const char* kArpLift = "0123423101234542";
 constexpr const char* kArpDrop = "0.4.2.5.0.4.2.6.";
 constexpr const char* kArpFlight = "0213021302130213";
+constexpr const char* kArpBell = "0.2.4.2.5.4.2.4.";
 constexpr const char* kLights = "0.......2.......|4.......3.......";
+constexpr const char* kLightsMore = "0...2...4.......|3...4...6...5...";
 constexpr const char* kStabs = "..c...c...c...c.";
+constexpr const char* kStabsSync = "..c..c....c..c.c";
 
+// The Drop's hook, four bars over Dm Bb Gm A, syncopated around accents.
+constexpr const char* kDropHook =
+    "D5! . . D5 . . F5 . A5! - - ~G5 - F5 E5 . | D5! . . D5 . . F5 . Bb5! - - ~A5 - F5 D5 . | "
+    "D5! . . D5 . . G5 . Bb5! - - ~A5 - G5 F5 . | E5! . . E5 . . A5 . C#6! - - - ~E5 - - -";
 // Scene 5's melody, eight bars over Bb C Dm Dm Bb C F A.
 constexpr const char* kFlightMelody =
-    "D5 - - - F5 - - - E5 - D5 - C5 - D5 - | E5 - - - - - - - G5 - - - E5 - C5 - | "
-    "F5 - - - - - E5 - D5 - - - A4 - - - | D5 - - - - - - - - - - - C5 - D5 - | "
-    "D5 - - - F5 - - - E5 - D5 - C5 - D5 - | E5 - - - - - - - G5 - - - A5 - G5 - | "
-    "A5 - - - - - G5 - F5 - - - E5 - C5 - | C#5 - - - - - - - E5 - - - A4 - - -";
+    "D5! - - - F5 - - - E5 - ~D5 - C5 - D5 - | E5! - - - - - - - G5 - - - E5 - C5 - | "
+    "F5! - - - - - E5 - D5 - - - A4 - - - | D5! - - - - - - - - - - - C5 - D5 - | "
+    "D5! - - - F5 - - - E5 - D5 - C5 - D5 - | E5! - - - - - - - G5! - - - A5 - G5 - | "
+    "A5! - - - - - G5 - F5 - - - E5 - C5 - | C#5! - - - - - - - E5 - - - A4 - - -";
 // The climax's answer, over Dm Bb F C.
 constexpr const char* kClimaxMelody =
-    "A5 - - - - - G5 - F5 - - - E5 - F5 - | D5 - - - - - - - - - - - F5 - - - | "
-    "C5 - - - - - A4 - C5 - - - F5 - - - | E5 - - - - - - - G5 - - - E5 - D5 -";
+    "A5! - - - - - ~G5 - F5 - - - E5 - F5 - | D5! - - - - - - - - - - - F5 - - - | "
+    "C5! - - - - - A4 - C5 - - - F5! - - - | E5! - - - - - - - G5 - - - E5 - D5 -";
 // The breakdown remembers the flight theme, slower, over Gm9 Bbmaj9.
 constexpr const char* kBreakdownMelody =
     "D5 - - - - - - - Bb4 - - - C5 - D5 - | F5 - - - - - - - E5 - - - D5 - C5 -";
-// Farewell over Dm9 Bbmaj9 Gm9 A7sus4-A7.
+// The peak's own melody, high and held, over Bb C Dm; and the counter-line
+// that answers in its gaps, an octave lower.
+constexpr const char* kPeakMelody =
+    "F5! - - - Bb5 - - - D6! - - - ~C6 - ~Bb5 - | C6! - - - - - G5 - E6! - - - ~D6 - ~C6 - | "
+    "D6! - - - - - - - A5 - - - F5 - ~A5 - | D6! - - - - - - - - - - - . . . .";
+constexpr const char* kPeakCounter =
+    ". . . . . . . . D5 . C5 . Bb4 . C5 . | . . . . . . . . E5 . D5 . C5 . D5 . | "
+    ". . . . . . . . F5 . E5 . D5 . E5 . | F5! - - - E5 - - - D5 - - - . . . .";
+// Farewell over Dm9 Bbmaj9 Gm9-A7, ending before the last hit.
 constexpr const char* kOutroMelody =
-    "A4 - - - - - - - - - - - - - - - | D5 - - - - - - - F5 - - - - - - - | "
-    "E5 - - - - - - - D5 - - - - - - - | D5 - - - - - - - C#5 - - - - - - -";
+    "A4 - - - - - - - - - - - - - - - | D5! - - - - - - - F5 - - - - - - - | "
+    "E5 - - - - - - - ~C#5 - - - - - - -";
 
 Score makeScore() {
     Score s;
     s.sections = {
         {"Ignition", 0, 21}, {"Reveal", 21, 37}, {"Lift-off", 37, 69}, {"Drop", 69, 101},
-        {"Flight", 101, 133}, {"Climax", 133, 180}, {"Afterglow", 180, 198}, {"Tail", 198, 206},
+        {"Flight", 101, 133}, {"Climax", 133, 149}, {"Breakdown", 149, 157}, {"Build", 157, 165},
+        {"Peak", 165, 180}, {"Afterglow", 180, 198}, {"Tail", 198, 206},
     };
+    s.arrivals = {21, 37, 69, 101, 133, 165, 180, 193};
+    s.showEndBeat = 198;
     s.lengthBeats = 206.05;
 
     s.chords = {
@@ -87,121 +126,146 @@ Score makeScore() {
         {161, "A7sus4"}, {163, "A7"},                      //   build
         {165, "Bb C Dm"},                                  //   peak
         {180, "Dm9"},                                      // Afterglow
-        {181, "Dm9 Bbmaj9 Gm9 A7sus4"}, {195, "A7"},
-        {197, "Dmadd9"},                                   // last hit
+        {181, "Dm9 Bbmaj9"}, {189, "Gm9"}, {191, "A7"},
+        {193, "Dmadd9"},                                   // last hit
     };
 
     using P = Part;
     s.clips = {
         // --- Ignition 0-21: pads and a pulsing sub from black, lights, riser.
-        {P::Pad, 0, 21, "", "warm", 0.9, 1.4, 0.45, 1.0},
-        {P::Sub, 0, 21, "", "swell", 0.4, 1.3},
-        {P::Pluck, 1, 21, kLights, "glass", 0.8, 1.0},
-        {P::Riser, 13, 21, "", "long"},
+        {P::Pad, 0, 21, "", "warm", 0.5, 0.9, 0.45, 1.0},
+        {P::Sub, 0, 21, "", "swell", 0.3, 0.9},
+        {P::Pluck, 1, 13, kLights, "glass", 0.6, 0.8},
+        {P::Pluck, 13, 21, kLightsMore, "glass", 0.7, 0.9},
+        {P::Riser, 13, 21, "", "long", 0.55, 0.65},
 
-        // --- Reveal 21-37: kick and bass enter.
+        // --- Reveal 21-37: kick and bass enter; a two-beat break before 37.
         {P::Impact, 21, 23, "", "impact"},
-        {P::Crash, 21, 22, "", "crash", 0.8},
-        {P::Kick, 21, 37, kFourOnFloor, "punch", 0.85, 1.0},
-        {P::Bass, 21, 37, kBassOffbeat, "round"},
-        {P::Pad, 21, 37, "", "warm", 0.9},
-        {P::Pluck, 21, 37, kLights, "glass", 0.45},
-        {P::Hat, 29, 37, kOffbeats, "shaker", 0.35, 0.8},
-        {P::Riser, 33, 37, "", "short"},
+        {P::Crash, 21, 22, "", "crash", 0.7},
+        {P::Kick, 21, 35, kFourOnFloor, "punch", 0.8, 0.95},
+        {P::Bass, 21, 35, kBassOffbeat, "round", 0.9, 1.0, 0.8, 1.1},
+        {P::Pad, 21, 37, "", "warm", 0.7},
+        {P::Pluck, 21, 37, kLights, "glass", 0.4},
+        {P::Hat, 29, 35, kOffbeats, "tick", 0.4, 0.7},
+        {P::Riser, 33, 37, "", "short", 0.6},
 
-        // --- Lift-off 37-69: full groove, lead arpeggio.
+        // --- Lift-off 37-69: the groove; open hats and a new bass turn from
+        // 53, a snare fill at 65 and a break from 67.
         {P::Impact, 37, 39, "", "impact", 0.8},
-        {P::Crash, 37, 38, "", "crash"},
-        {P::Kick, 37, 69, kFourOnFloor, "punch"},
-        {P::Hat, 37, 69, kHatsClosed, "closed", 1.0},
-        {P::Hat, 37, 69, kHatsOpen, "open", 0.8},
-        {P::Hat, 37, 69, kShaker, "shaker", 0.7},
-        {P::Bass, 37, 69, kBassGallop, "gallop"},
-        {P::Pad, 37, 69, "", "wide", 0.6},
-        {P::Pluck, 37, 69, kArpLift, "arp", 0.8, 1.0, 0.6, 1.4},
-        {P::Snare, 65, 69, kSnareFill, "roll", 0.4, 0.8},
-        {P::Riser, 61, 69, "", "long"},
+        {P::Crash, 37, 38, "", "crash", 0.8},
+        {P::Kick, 37, 67, kFourOnFloor, "punch", 0.8},
+        {P::Hat, 37, 53, kHatsEighths, "closed", 0.7},
+        {P::Hat, 53, 67, kHatsClosed, "closed", 0.8},
+        {P::Hat, 53, 67, kHatsOpen, "open", 0.5},
+        {P::Hat, 45, 67, kShaker, "shaker", 0.5},
+        {P::Bass, 37, 53, kBassGallop, "gallop", 0.85, 0.85, 0.7, 1.0},
+        {P::Bass, 53, 67, kBassGallopB, "gallop", 0.85, 0.85, 1.0, 1.3},
+        {P::Pad, 37, 69, "", "wide", 0.45},
+        {P::Pluck, 37, 67, kArpLift, "arp", 0.7, 0.9, 0.5, 1.4},
+        {P::Snare, 65, 67, kSnareFill, "roll", 0.3, 0.6},
+        {P::Riser, 61, 69, "", "long", 0.7},
 
-        // --- Drop 69-101: heavier bass, snare, stabs.
+        // --- Drop 69-101: heavier and wider; the hook; stabs join at 77,
+        // the bass turns at 85, fills at 83 and 97, a break from 99.
         {P::Impact, 69, 71, "", "impact"},
         {P::Crash, 69, 70, "", "crash"},
         {P::Crash, 85, 86, "", "crash", 0.7},
-        {P::Kick, 69, 101, kKickDrop, "heavy"},
-        {P::Snare, 69, 97, kBackbeat, "snare"},
-        {P::Snare, 97, 101, kSnareFill, "snare", 0.7, 1.0},
-        {P::Hat, 69, 101, kHatsClosed, "closed"},
-        {P::Hat, 69, 101, kHatsOpen, "open", 0.7},
-        {P::Bass, 69, 101, kBassDrop, "reese"},
-        {P::Pad, 69, 101, "", "warm", 0.45},
-        {P::Pad, 69, 101, kStabs, "stab", 0.6},
-        {P::Pluck, 69, 101, kArpDrop, "bright", 0.7},
-        {P::Riser, 97, 101, "", "short"},
+        {P::Kick, 69, 99, kKickDrop, "heavy"},
+        {P::Snare, 69, 83, kBackbeat, "snare"},
+        {P::Snare, 83, 85, kSnareFill, "snare", 0.6, 0.9},
+        {P::Snare, 85, 97, kBackbeat, "snare"},
+        {P::Snare, 97, 99, kSnareFill, "snare", 0.7, 1.0},
+        {P::Snare, 69, 99, kClapBeat, "clap", 0.5},
+        {P::Hat, 69, 99, kHats16, "closed", 0.6},
+        {P::Hat, 77, 99, kHatsOpen, "open", 0.6},
+        {P::Bass, 69, 85, kBassDrop, "reese", 1.0, 1.0, 0.8, 1.2},
+        {P::Bass, 85, 99, kBassDropB, "reese", 1.0, 1.0, 1.0, 1.4},
+        {P::Pad, 69, 101, "", "wide", 0.6},
+        {P::Pad, 77, 99, kStabsSync, "stab", 0.6},
+        {P::Lead, 69, 99, kDropHook, "hook"},
+        {P::Pluck, 69, 99, kArpDrop, "bright", 0.5},
+        {P::Riser, 97, 101, "", "short", 0.7},
 
-        // --- Flight 101-133: driving, new melody.
-        {P::Impact, 101, 103, "", "impact", 0.8},
+        // --- Flight 101-133: driving, new melody; the bass growls from 117;
+        // fill at 129 and a break from 131.
+        {P::Impact, 101, 103, "", "impact", 0.9},
         {P::Crash, 101, 102, "", "crash"},
         {P::Crash, 117, 118, "", "crash", 0.7},
-        {P::Kick, 101, 133, kFourOnFloor, "punch"},
-        {P::Snare, 101, 129, kBackbeatGhost, "snare"},
-        {P::Snare, 129, 133, kSnareFill, "snare", 0.6, 1.0},
-        {P::Hat, 101, 133, kHats16, "closed", 0.8},
-        {P::Crash, 101, 133, kOffbeats, "ride", 0.5},
-        {P::Bass, 101, 133, kBassRolling, "rolling"},
-        {P::Pad, 101, 133, "", "wide", 0.55},
-        {P::Lead, 101, 133, kFlightMelody, "lead"},
-        {P::Pluck, 101, 133, kArpFlight, "arp", 0.4},
-        {P::Riser, 125, 133, "", "long"},
+        {P::Kick, 101, 131, kFourOnFloor, "punch"},
+        {P::Snare, 101, 129, kBackbeatGhost, "snare", 0.9},
+        {P::Snare, 129, 131, kSnareFill, "snare", 0.6, 1.0},
+        {P::Hat, 101, 109, kHatsEighths, "closed", 0.6},
+        {P::Hat, 109, 131, kHats16, "closed", 0.5},
+        {P::Crash, 109, 131, kOffbeats, "ride", 0.4},
+        {P::Bass, 101, 117, kBassRolling, "rolling", 0.9, 0.9, 0.8, 1.1},
+        {P::Bass, 117, 131, kBassRollingB, "rolling", 0.9, 0.9, 1.1, 1.4},
+        {P::Pad, 101, 133, "", "wide", 0.5},
+        {P::Lead, 101, 131, kFlightMelody, "lead", 0.9},
+        {P::Pluck, 101, 131, kArpFlight, "arp", 0.35, 0.45, 0.6, 1.2},
+        {P::Riser, 125, 133, "", "long", 0.8},
 
-        // --- Climax 133-149: everything, the answer melody.
+        // --- Climax 133-149: the growling octave bass, bells, the answer
+        // melody; a fill at 145 and a crash into the breakdown.
         {P::Impact, 133, 135, "", "impact"},
         {P::Crash, 133, 134, "", "crash"},
+        {P::Crash, 141, 142, "", "crash", 0.6},
         {P::Kick, 133, 149, kKickDrop, "heavy"},
-        {P::Snare, 133, 149, kBackbeat, "snare"},
-        {P::Hat, 133, 149, kHatsClosed, "closed"},
-        {P::Hat, 133, 149, kHatsOpen, "open", 0.7},
-        {P::Bass, 133, 149, kBassDrop, "reese"},
+        {P::Snare, 133, 145, kBackbeat, "snare"},
+        {P::Snare, 145, 149, kSnareFill, "snare", 0.7, 1.0},
+        {P::Snare, 133, 149, kClapBeat, "clap", 0.6},
+        {P::Hat, 133, 149, kHatsClosed, "closed", 0.8},
+        {P::Hat, 133, 149, kHatsOpen, "open", 0.6},
+        {P::Bass, 133, 149, kBassOctaves, "growl", 0.9, 1.0, 0.8, 1.3},
         {P::Pad, 133, 149, "", "wide", 0.6},
-        {P::Pluck, 133, 149, kArpLift, "bright", 0.6},
+        {P::Pluck, 133, 149, kArpBell, "bell", 0.6},
         {P::Lead, 133, 149, kClimaxMelody, "lead"},
-        //   breakdown 149-157, build 157-165
-        {P::Pad, 149, 165, "", "warm", 0.9, 1.0, 0.5, 1.2},
-        {P::Sub, 149, 165, "", "low", 0.7, 1.0},
-        {P::Pluck, 149, 165, kArpLift, "arp", 0.5, 0.9, 0.3, 1.5},
-        {P::Lead, 149, 157, kBreakdownMelody, "soft", 0.8},
-        {P::Snare, 157, 161, "x.x.x.x.x.x.x.x.", "roll", 0.2, 0.5},
-        {P::Snare, 161, 165, "xxxxxxxxxxxxxxxx", "roll", 0.5, 1.0},
-        {P::Hat, 157, 165, kHats16, "closed", 0.2, 0.8},
-        {P::Kick, 161, 165, kFourOnFloor, "punch", 0.4, 0.9},
-        {P::Riser, 157, 165, "", "long"},
-        //   peak 165-180
+        //   breakdown 149-157: pads, sub, the theme remembered.
+        {P::Crash, 149, 150, "", "crash", 0.5},
+        {P::Pad, 149, 157, "", "glow", 0.6, 0.7, 0.6, 0.9},
+        {P::Sub, 149, 165, "", "low", 0.5, 0.9},
+        {P::Lead, 149, 157, kBreakdownMelody, "soft", 0.6},
+        {P::Pluck, 149, 157, kLights, "glass", 0.5},
+        //   build 157-165: everything grows, then a beat's gap before 165.
+        {P::Pad, 157, 165, "", "warm", 0.7, 1.0, 0.6, 1.3},
+        {P::Pluck, 157, 164, kArpLift, "arp", 0.3, 0.8, 0.3, 1.5},
+        {P::Snare, 157, 161, "x.x.x.x.x.x.x.x.", "roll", 0.2, 0.45},
+        {P::Snare, 161, 164, "xxxxxxxxxxxxxxxx", "roll", 0.45, 0.8},
+        {P::Hat, 157, 164, kHats16, "tick", 0.2, 0.7},
+        {P::Kick, 161, 164, kFourOnFloor, "punch", 0.4, 0.8},
+        {P::Riser, 157, 165, "", "long", 0.8},
+        //   peak 165-180: the new melody and its counter-line, a break from 178.
         {P::Impact, 165, 167, "", "impact"},
         {P::Crash, 165, 166, "", "crash"},
-        {P::Kick, 165, 180, kKickDrop, "heavy"},
+        {P::Crash, 173, 174, "", "crash", 0.7},
+        {P::Kick, 165, 178, kKickDrop, "heavy"},
         {P::Snare, 165, 177, kBackbeat, "snare"},
-        {P::Snare, 177, 180, "....x.x.xxxX", "snare", 0.7, 1.0},
-        {P::Hat, 165, 180, kHatsClosed, "closed"},
-        {P::Hat, 165, 180, kHatsOpen, "open", 0.7},
-        {P::Bass, 165, 180, kBassDrop, "reese"},
+        {P::Snare, 177, 178, "x.xX", "snare", 0.7, 1.0},
+        {P::Snare, 165, 178, kClapBeat, "clap", 0.7},
+        {P::Hat, 165, 178, kHats16, "closed", 0.6},
+        {P::Hat, 165, 178, kHatsOpen, "open", 0.6},
+        {P::Bass, 165, 178, kBassDropB, "reese", 1.0, 1.0, 1.1, 1.4},
         {P::Pad, 165, 180, "", "wide", 0.7},
-        {P::Pad, 165, 180, kStabs, "stab", 0.5},
-        {P::Pluck, 165, 180, kArpFlight, "bright", 0.6},
-        {P::Lead, 165, 180, kFlightMelody, "lead"},
-        {P::Riser, 176, 180, "", "short"},
+        {P::Pad, 165, 178, kStabs, "stab", 0.5},
+        {P::Pluck, 165, 178, kArpFlight, "bright", 0.45},
+        {P::Lead, 165, 178, kPeakMelody, "peak"},
+        {P::Lead, 165, 178, kPeakCounter, "hook", 0.6},
+        {P::Riser, 176, 180, "", "short", 0.7},
 
-        // --- Afterglow 180-198: impact, echoes of the opening, last hit at 197.
+        // --- Afterglow 180-198: impact, echoes of the opening, the last hit
+        // at 193; nothing rings past 198.
         {P::Impact, 180, 182, "", "impact"},
         {P::Crash, 180, 181, "", "crash"},
-        {P::Pad, 180, 197, "", "warm", 1.3, 0.9, 1.0, 0.6},
-        {P::Sub, 181, 197, "", "low", 0.8, 0.3},
-        {P::Pluck, 181, 197, kLights, "glass", 0.9, 0.6},
-        {P::Kick, 181, 193, kHalfTime, "soft", 0.7, 0.35},
-        {P::Lead, 181, 197, kOutroMelody, "soft", 1.0, 0.8},
-        {P::Riser, 193, 197, "", "swell", 0.6},
-        {P::Impact, 197, 199, "", "final"},
-        {P::Crash, 197, 198, "", "crash"},
-        {P::Kick, 197, 198, "", "heavy"},
-        {P::Pad, 197, 199, "", "final"},
-        {P::Bass, 197, 199, "", "deep"},
+        {P::Pad, 180, 193, "", "glow", 1.0, 0.7, 1.0, 0.6},
+        {P::Sub, 181, 193, "", "low", 0.7, 0.3},
+        {P::Pluck, 181, 193, kLights, "glass", 0.8, 0.5},
+        {P::Kick, 181, 189, kHalfTime, "soft", 0.6, 0.35},
+        {P::Lead, 181, 193, kOutroMelody, "soft", 0.9, 0.7},
+        {P::Riser, 189, 193, "", "swell", 0.6},
+        {P::Impact, 193, 195, "", "final"},
+        {P::Crash, 193, 194, "", "crash", 0.8},
+        {P::Kick, 193, 194, "", "heavy"},
+        {P::Pad, 193, 195, "", "final"},
+        {P::Bass, 193, 195, "", "deep"},
     };
     return s;
 }

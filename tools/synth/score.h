@@ -39,7 +39,8 @@ struct ProgressionRow {
 //   drums: o soft, x normal, X accent
 //   bass:  r root, R accented root, o octave up, f fifth
 //   pluck: 0-9 chord tone (past the last tone wraps an octave up)
-//   lead:  note names (D5, C#5, Bb4)
+//   lead:  note names (D5, C#5, Bb4); a trailing ! accents the note, a
+//          leading ~ slides into it from the lead's previous note
 //   pad:   c plays the chord
 // An empty pattern is one event covering the whole clip (a held chord per
 // chord change for pads and subs).
@@ -61,6 +62,7 @@ struct Event {
     int noteCount = 0;
     double velocity = 1.0;
     double tone = 1.0;
+    int slideFrom = -1;  // lead: MIDI note the pitch glides from, or -1
     uint64_t seed = 0;
 };
 
@@ -69,7 +71,9 @@ struct Score {
     std::vector<Chord> chords;
     std::vector<ProgressionRow> progression;
     std::vector<Clip> clips;
-    double lengthBeats;  // rendered length, tail included
+    std::vector<double> arrivals;  // beats that must land louder than the second before
+    double showEndBeat = 0.0;      // where the show stops playing: quiet from here
+    double lengthBeats = 0.0;      // rendered length, tail included
 };
 
 const Score& theScore();

@@ -19,8 +19,10 @@ constexpr double kSr = kSampleRate;
 // Cutoffs move slowly enough that recomputing the filter every few samples
 // is inaudible and saves most of the tan() calls.
 constexpr int64_t kControlStep = 8;
-// How far below its pitch a lead note starts its slide.
+// How far below its pitch a lead note starts its scoop.
 constexpr double kScoopCents = 60.0;
+// Time constant of a glide from the previous note (a marked slide).
+constexpr double kGlideSeconds = 0.045;
 
 struct Span {
     int64_t start;  // first sample
@@ -50,17 +52,23 @@ void renderBass(const Event& e, const BassPatch& p, StereoBuffer& out) {
     sq.setFrequency(f, kSr);
     sub.setFrequency(f, kSr);
     Adsr env(p.amp, gateSeconds(sp), kSr);
-    Svf lp;
+    Svf lpL, lpR;
+    const Pan p1 = Pan::at(-p.width), p2 = Pan::at(p.width);
     const double norm = 1.0 / softClip(p.drive);
     const double velTone = 0.7 + 0.3 * e.velocity;
     for (int64_t i = 0; i < sp.total; ++i) {
         double t = static_cast<double>(i) / kSr;
-        if (i % kControlStep == 0)
-            lp.set(p.cutoffHz * e.tone * velTone * std::exp2(p.envOctaves * std::exp(-t / p.envTau)), p.q, kSr);
-        double raw = p.saw * 0.5 * (saw1.saw() + saw2.saw()) + p.square * sq.pulse(0.5);
-        double v = softClip(p.drive * lp.lowpass(raw)) * norm + p.sub * sub.sine();
-        v *= env.next() * e.velocity;
-        out.add(sp.start + i, v, v);
+        if (i % kControlStep == 0) {
+            double c = p.cutoffHz * e.tone * velTone * std::exp2(p.envOctaves * std::exp(-t / p.envTau));
+            lpL.set(c, p.q, kSr);
+            lpR.set(c, p.q, kSr);
+        }
+        double a = saw1.saw(), b = saw2.saw(), s = p.square * sq.pulse(0.5);
+        double rawL = p.saw * 0.5 * (a * p1.l + b * p2.l) + s, rawR = p.saw * 0.5 * (a * p1.r + b * p2.r) + s;
+        double low = p.sub * sub.sine();
+        double g = env.next() * e.velocity;
+        out.add(sp.start + i, (softClip(p.drive * lpL.lowpass(rawL)) * norm + low) * g,
+                (softClip(p.drive * lpR.lowpass(rawR)) * norm + low) * g);
     }
 }
 
@@ -152,19 +160,22 @@ void renderLead(const Event& e, const LeadPatch& p, StereoBuffer& out) {
     Oscillator sawL, sawR, sub;
     sawR.setPhase(0.31);
     const Pan pl = Pan::at(-p.width), pr = Pan::at(p.width);
+    // Accents open the filter: a played line, not a sequenced one.
+    const double velTone = 1.0 - p.velocityTone * (1.0 - std::clamp(e.velocity, 0.0, 1.0));
     Adsr env(p.amp, gateSeconds(sp), kSr);
     Svf lpL, lpR;
     for (int64_t i = 0; i < sp.total; ++i) {
         double t = static_cast<double>(i) / kSr;
         if (i % kControlStep == 0) {
             double vibIn = std::clamp((t - p.vibratoDelay) / 0.3, 0.0, 1.0);
-            double cents = p.vibratoCents * vibIn * std::sin(kTwoPi * p.vibratoHz * t) -
-                           kScoopCents * std::exp(-t / p.scoopSeconds);
+            double bend = e.slideFrom >= 0 ? 100.0 * (e.slideFrom - e.notes[0]) * std::exp(-t / kGlideSeconds)
+                                           : -kScoopCents * std::exp(-t / p.scoopSeconds);
+            double cents = p.vibratoCents * vibIn * std::sin(kTwoPi * p.vibratoHz * t) + bend;
             double f = f0 * centsToRatio(cents);
             sawL.setFrequency(f * r, kSr);
             sawR.setFrequency(f / r, kSr);
             sub.setFrequency(f * 0.5, kSr);
-            double c = p.cutoffHz * e.tone * std::exp2(p.envOctaves * std::exp(-t / p.envTau));
+            double c = p.cutoffHz * e.tone * velTone * std::exp2(p.envOctaves * std::exp(-t / p.envTau));
             lpL.set(c, p.q, kSr);
             lpR.set(c, p.q, kSr);
         }
