@@ -3,9 +3,9 @@
 // shows only against the lit squares.
 #include "app/loading_screen.h"
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
-#include "core/load_tables.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
+#include "app/load_tables.h"
 #include "core/scalar_math.h"
 #include "platform/window.h"
 #include "text/outline_font.h"
@@ -29,7 +29,11 @@ uint32_t loadingStepTotal() {
          static_cast<uint32_t>(textItemTableCount);
 }
 
-void advanceLoading() {
+// Wherever the screen is linked in, the load steps draw it (the show also
+// installs it explicitly before its first step).
+static const bool screenInstalled = (setLoadStepHandler(advanceLoadingScreen), true);
+
+void advanceLoadingScreen() {
   if (loadingScreen.firstLoadingFrame) {
     loadingScreen.firstLoadingFrame = false;
     presentBlack();

@@ -1,12 +1,15 @@
-// The loading screen: every load step ends with one advanceLoading call,
-// which keeps the window responsive, draws the progress bar with the loading
+// The loading screen: installed as the load-step handler, so that every load
+// step (one advanceLoading call) keeps the window responsive, draws the progress bar with the loading
 // text over it and presents the frame. The step total is known in advance,
 // so the bar fills exactly once; the first step opens with a black second
 // and the last closes with one.
 #pragma once
 #include <cstdint>
 
-void advanceLoading();
+#include "core/load_progress.h"
+
+// One step of the loading screen (the installed load-step handler).
+void advanceLoadingScreen();
 
 // Draws the frame of `step` (0-based) out of `total`; does not present it.
 void drawLoadingFrame(uint32_t step, uint32_t total);

@@ -3,7 +3,7 @@
 // so a slow frame skips time instead of slowing the show down.
 #include "app/main_loop.h"
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "audio/music_player.h"
 #include "core/engine_context.h"
 #include "timeline/timeline.h"

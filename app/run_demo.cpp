@@ -3,15 +3,16 @@
 // step, and the step total is known in advance so the bar fills exactly once.
 #include "app/run_demo.h"
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
-#include "core/load_sequence.h"
+#include "app/load_sequence.h"
 #include "platform/window.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
+#include "app/timeline_start.h"
 #include "timeline/timeline.h"
 
 void openShowDisplay() {
@@ -25,6 +26,7 @@ void loadShow() {
   // Without music the show runs silently and stays at beat 0.
   musicPlayer.load("music.ogg");
   createOutlineFonts();
+  setLoadStepHandler(advanceLoadingScreen);  // every load step below draws the screen
   advanceLoading();  // the black second, then the first progress frame
   shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
   initTimeline();  // scene kinds, project data, each scene's precalculation

@@ -1,6 +1,7 @@
 // DynArray: the one growable array of the engine. {items, count, capacity},
 // storage on the zero-filling heap, doubling when the next push would fill
-// the last slot (so one slot is always spare), never bounds-checked.
+// the last slot (so one slot is always spare). Indexing with [] is checked
+// against the count by DEBUG_CHECK (tests and tools only).
 //
 // Plain element kinds (trivially copyable) are copied bit for bit. Class
 // kinds are default-constructed in every slot of the storage when it is
@@ -11,6 +12,7 @@
 #include <new>
 #include <type_traits>
 
+#include "core/debug_check.h"
 #include "core/heap.h"
 
 template <typename T>
@@ -81,8 +83,14 @@ class DynArray {
   int32_t size() const { return count; }
   T* at(int32_t i) { return items + i; }
   const T* at(int32_t i) const { return items + i; }
-  T& operator[](int32_t i) { return items[i]; }
-  const T& operator[](int32_t i) const { return items[i]; }
+  T& operator[](int32_t i) {
+    DEBUG_CHECK(i >= 0 && i < count);
+    return items[i];
+  }
+  const T& operator[](int32_t i) const {
+    DEBUG_CHECK(i >= 0 && i < count);
+    return items[i];
+  }
 
  private:
   static constexpr bool kPlain = std::is_trivially_copyable<T>::value;

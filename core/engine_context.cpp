@@ -3,7 +3,6 @@
 
 #include <new>
 
-#include "render/image_array.h"
 
 EngineContext& EngineContext::instance() {
   // Constructed in place on first use and never destroyed: no teardown code
@@ -28,4 +27,3 @@ int32_t EngineContext::addTextItem(TextItem* item) {
   return textItems.count - 1;
 }
 
-uint32_t EngineContext::imageArrayTexture(int32_t i) const { return imageArrays.items[i]->texture; }

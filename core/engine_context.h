@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/dyn_array.h"
-#include "timeline/param_table.h"
+#include "core/param_table.h"
 
 struct Clip;
 class Scene;
@@ -51,7 +51,6 @@ class EngineContext {
   Mesh* mesh(int32_t i) const { return meshes.items[i]; }
 
   void addImageArray(ImageArray* array) { imageArrays.push(array); }
-  uint32_t imageArrayTexture(int32_t i) const;
   int32_t imageArrayCount() const { return imageArrays.count; }
 
   void addClip(Clip* clip) { clips.push(clip); }

@@ -18,7 +18,7 @@
 
 #include "core/dyn_array.h"
 #include "mesh/mesh.h"
-#include "timeline/param_table.h"
+#include "core/param_table.h"
 
 // The mesh program's palette uniform holds 64 matrices.
 constexpr int32_t MAX_PALETTE_SIZE = 64;

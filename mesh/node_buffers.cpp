@@ -1,7 +1,7 @@
 // Node GPU objects and drawing.
 #include "mesh/node_buffers.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "mesh/matrix.h"
 #include "mesh/mesh_processing.h"

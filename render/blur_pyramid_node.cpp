@@ -2,13 +2,14 @@
 // the output target, without beginPass/endPass or generated mipmaps.
 #include "render/blur_pyramid_node.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
+#include "shaders/uniform_locations.h"
 
 BlurPyramidNode::BlurPyramidNode(int32_t width, int32_t height, bool renderOnce)
     : RenderNode(width, height, 1.0f, 1, true, renderOnce, false),
-      program(BLUR_PYRAMID_PROGRAM),
+      program(PROGRAM_BLUR_PYRAMID),
       scratchTarget(new RenderTarget(width, height, 1, true, false)) {
   glBindTexture(GL_TEXTURE_2D, scratchTarget->colourTexture(0));
   glEnable(GL_TEXTURE_2D);
@@ -30,7 +31,7 @@ void BlurPyramidNode::render(float, int32_t) {
   RenderTarget* other = target;
   for (int32_t level = 0; level < BLUR_PYRAMID_LEVELS; ++level) {
     setUniform1i(program, 750, level);
-    setUniform2f(program, 1000, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
+    setUniform2f(program, LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
     for (int32_t pass = 0; pass < 2; ++pass) {
       setUniform1i(program, 751, pass);
       if (level != 0 || pass != 0) {

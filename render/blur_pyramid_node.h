@@ -5,7 +5,6 @@
 #pragma once
 #include "render/render_node.h"
 
-constexpr int32_t BLUR_PYRAMID_PROGRAM = 14;
 constexpr int32_t BLUR_PYRAMID_LEVELS = 8;
 
 class BlurPyramidNode : public RenderNode {

@@ -3,14 +3,16 @@
 // roughness filtering of levels 1 to 10 with program 0.
 #include "render/environment_map.h"
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
+#include "shaders/uniform_locations.h"
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
 #include "timeline/track_eval.h"
+#include "timeline/param_slots.h"
 
 const CubeFace CUBE_FACES[6] = {
     {GL_TEXTURE_CUBE_MAP_POSITIVE_X, {1.0f, 0.0f, 0.0f}, {0.0f, -1.0f, 0.0f}},
@@ -28,12 +30,11 @@ constexpr int32_t kFilterForward = 2;
 constexpr int32_t kFilterUp = 3;
 constexpr int32_t kFilterSampleFactor = 10;
 constexpr int32_t kFilterSeparate = 20;
-constexpr int32_t kTexelSize = 1000;
 
-constexpr int32_t kFovSlot = 29;
-constexpr int32_t kPositionSlot = 20;
-constexpr int32_t kDirectionSlot = 23;
-constexpr int32_t kUpSlot = 26;
+constexpr int32_t kFovSlot = SLOT_CAMERA_FOV;
+constexpr int32_t kPositionSlot = SLOT_CAMERA_POSITION;
+constexpr int32_t kDirectionSlot = SLOT_CAMERA_DIRECTION;
+constexpr int32_t kUpSlot = SLOT_CAMERA_UP;
 
 void allocateCube(uint32_t texture, int32_t size) {
   glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
@@ -189,10 +190,10 @@ void EnvironmentMap::filter(float strength, bool separate) {
       attachFace(filterFramebuffer, face, cubeTextures.items[level]);
       glViewport(0, 0, size, size);
       glDisable(GL_DEPTH_TEST);
-      shaderPrograms.use(ENVIRONMENT_FILTER_PROGRAM);
+      shaderPrograms.use(PROGRAM_ENVIRONMENT_FILTER);
       glActiveTexture(GL_TEXTURE0);
       glBindTexture(GL_TEXTURE_CUBE_MAP, sources[level]);
-      glUniform2f(kTexelSize, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
+      glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
       glUniform1f(kFilterRoughness, roughness);
       glUniform3fv(kFilterForward, 1, face.forward);
       glUniform3fv(kFilterUp, 1, face.up);

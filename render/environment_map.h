@@ -12,7 +12,6 @@
 
 constexpr int32_t ENVIRONMENT_LEVELS = 11;
 constexpr int32_t ENVIRONMENT_CAPTURE_SIZE = 512;
-constexpr int32_t ENVIRONMENT_FILTER_PROGRAM = 0;
 
 // Face order +X, −X, +Y, −Y, +Z, −Z: the forward and up vectors used both
 // to capture and to filter.

@@ -1,11 +1,12 @@
 // The feedback node: state ping-pong on unit 31 and the copy to the output.
 #include "render/feedback_node.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "timeline/timeline.h"
+#include "shaders/uniform_locations.h"
 
 constexpr int32_t kStateUnit = 31;
 
@@ -39,7 +40,7 @@ void FeedbackNode::render(float, int32_t) {
   stateTargets[1]->bindForDrawing();
   shaderPrograms.use(program);
   applyParamBindings(program);
-  setUniform2f(program, 1000, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+  setUniform2f(program, LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
   setUniform1f(program, 800, frameDelta);
   bindInputs(inputs);
   stateTargets[0]->bindColourToUnit(GL_TEXTURE0 + kStateUnit, 0);
@@ -49,7 +50,7 @@ void FeedbackNode::render(float, int32_t) {
   glUseProgram(0);
   stateTargets[1]->unbindAndRestore();
 
-  shaderPrograms.use(COPY_PROGRAM);
+  shaderPrograms.use(PROGRAM_COPY);
   beginPass();
   stateTargets[1]->bindColourToUnit(GL_TEXTURE0, 0);
   drawFullscreenTriangle();

@@ -5,7 +5,6 @@
 #pragma once
 #include "render/render_node.h"
 
-constexpr int32_t COPY_PROGRAM = 7;
 
 class FeedbackNode : public RenderNode {
  public:

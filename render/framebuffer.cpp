@@ -1,7 +1,7 @@
 // Framebuffer handle: binds only when the handle is not already bound.
 #include "render/framebuffer.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 void Framebuffer::create() {
   bound = false;

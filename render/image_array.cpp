@@ -2,7 +2,9 @@
 // immutable GL_TEXTURE_2D_ARRAY of one RGBA8 level.
 #include "render/image_array.h"
 
-#include "app/gl_entry_table.h"
+#include "core/engine_context.h"
+
+#include "gl/gl_entry_table.h"
 #include "core/dyn_array.h"
 #include "core/fatal.h"
 #include "core/heap.h"
@@ -72,3 +74,5 @@ void ImageArray::load(const uint32_t*& tableCursor, const uint32_t* tableEnd, co
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
 }
+
+uint32_t imageArrayTexture(int32_t i) { return EngineContext::instance().imageArrays.items[i]->texture; }

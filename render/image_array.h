@@ -18,3 +18,6 @@ struct ImageArray {
   void load(const uint32_t*& tableCursor, const uint32_t* tableEnd, const uint8_t*& blobCursor,
             const uint8_t* blobEnd);
 };
+
+// The GL texture of the engine context's image array `i` (which must exist).
+uint32_t imageArrayTexture(int32_t i);

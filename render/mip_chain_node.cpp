@@ -1,11 +1,12 @@
 // The mip chain: one draw per pyramid level, then the resolve pass.
 #include "render/mip_chain_node.h"
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
 
 MipChainNode::MipChainNode(int32_t width, int32_t height, float scale)
     : RenderNode(width, height, scale, 1, false, false, false),
@@ -26,15 +27,15 @@ MipChainNode::~MipChainNode() { delete pyramidTarget; }
 void MipChainNode::render(float, int32_t) {
   const float passWidth = static_cast<float>(width) / scale;
   const float passHeight = static_cast<float>(height) / scale;
-  int32_t program = MIP_CHAIN_BUILD_PROGRAM;
+  int32_t program = PROGRAM_REFLECTION_PYRAMID;
 
   pyramidTarget->bindForDrawing();
   bindInputs(inputs);
   bindContextImages();
   shaderPrograms.use(program);
   applyParamBindings(program);
-  setUniform2f(program, 1000, 1.0f / passWidth, 1.0f / passHeight);
-  setUniform1f(program, 1001, 0.0f);
+  setUniform2f(program, LOCATION_TEXEL_SIZE, 1.0f / passWidth, 1.0f / passHeight);
+  setUniform1f(program, LOCATION_PASS_VALUE, 0.0f);
   drawFullscreenTriangle();
 
   pyramidTarget->bindColourToUnit(GL_TEXTURE0, 0);
@@ -42,19 +43,19 @@ void MipChainNode::render(float, int32_t) {
   for (int32_t level = 1; level < MIP_CHAIN_LEVELS; ++level) {
     pyramidTarget->setMipLevel(level, MIP_CHAIN_LEVELS);
     float texels = static_cast<float>(1 << level);
-    setUniform2f(program, 1000, texels / passWidth, texels / passHeight);
-    setUniform1f(program, 1001, static_cast<float>(level - 1));
+    setUniform2f(program, LOCATION_TEXEL_SIZE, texels / passWidth, texels / passHeight);
+    setUniform1f(program, LOCATION_PASS_VALUE, static_cast<float>(level - 1));
     drawFullscreenTriangle();
   }
   glUseProgram(0);
   pyramidTarget->setMipLevel(0, MIP_CHAIN_LEVELS);
   pyramidTarget->unbindAndRestore();
 
-  program = MIP_CHAIN_RESOLVE_PROGRAM;
+  program = PROGRAM_REFLECTION_RESOLVE;
   beginPass();
   shaderPrograms.use(program);
   applyParamBindings(program);
-  setUniform2f(program, 1000, 1.0f / passWidth, 1.0f / passHeight);
+  setUniform2f(program, LOCATION_TEXEL_SIZE, 1.0f / passWidth, 1.0f / passHeight);
   drawFullscreenTriangle();
   endPass();
 }

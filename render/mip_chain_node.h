@@ -6,8 +6,6 @@
 #pragma once
 #include "render/render_node.h"
 
-constexpr int32_t MIP_CHAIN_BUILD_PROGRAM = 19;
-constexpr int32_t MIP_CHAIN_RESOLVE_PROGRAM = 18;
 constexpr int32_t MIP_CHAIN_LEVELS = 9;
 
 class MipChainNode : public RenderNode {

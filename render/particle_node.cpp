@@ -2,13 +2,14 @@
 // one draw of all particles as points into the node's target.
 #include "render/particle_node.h"
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "timeline/camera.h"
+#include "shaders/uniform_locations.h"
 
 constexpr int32_t kTextLayerUnit = 7;
 constexpr int32_t kInputUnit = 3;
@@ -23,7 +24,7 @@ ParticleNode::ParticleNode(int32_t width, int32_t height, int32_t colourCount, b
       lastStepTime(0.0f),
       initialised(false),
       simulationProgram(0),
-      drawProgram(PARTICLE_DRAW_PROGRAM) {
+      drawProgram(PROGRAM_PARTICLE_SPRITES) {
   for (RenderTarget*& state : stateTargets)
     state = new RenderTarget(PARTICLE_STATE_SIZE, PARTICLE_STATE_SIZE, 3, true, false);
   olderState = stateTargets[0];
@@ -73,7 +74,7 @@ void ParticleNode::draw(float time, float interval) {
   const int32_t program = drawProgram;
   shaderPrograms.use(program);
   setUniform1f(program, 0, time);
-  setScreenTexelSize(program, 1000);
+  setScreenTexelSize(program, LOCATION_TEXEL_SIZE);
   setUniform1f(program, 100, kStateSize);
   applyParamBindings(program);
   setPreviousCamera(program);

@@ -8,7 +8,6 @@
 
 constexpr int32_t PARTICLE_STATE_SIZE = 256;
 constexpr int32_t PARTICLE_COUNT = PARTICLE_STATE_SIZE * PARTICLE_STATE_SIZE;
-constexpr int32_t PARTICLE_DRAW_PROGRAM = 1;
 
 class ParticleNode : public RenderNode {
  public:

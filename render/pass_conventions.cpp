@@ -1,8 +1,8 @@
 // The shared pass conventions of the node kinds.
 #include "render/pass_conventions.h"
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
 #include "shaders/uniform_bindings.h"

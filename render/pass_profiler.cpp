@@ -1,7 +1,7 @@
 // Per-node GPU timing with GL_TIME_ELAPSED queries.
 #include "render/pass_profiler.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 PassProfiler::PassProfiler(int32_t nodeCount)
     : queries(nodeCount), pending(nodeCount), nanoseconds(nodeCount), frameCount(0) {

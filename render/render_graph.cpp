@@ -1,7 +1,7 @@
 // Render graph construction, automatic connection and evaluation.
 #include "render/render_graph.h"
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "render/pass_profiler.h"
 #include "render/shader_pass_node.h"
 #include "shaders/uniform_bindings.h"

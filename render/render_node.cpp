@@ -1,7 +1,7 @@
 // The render node base: target creation, pass begin and end, resizing.
 #include "render/render_node.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 
 RenderNode::RenderNode(int32_t width, int32_t height, float scale, int32_t colourCount, bool mipmaps, bool renderOnce,

@@ -1,7 +1,7 @@
 // Render target creation, nesting binds, mip-level drawing and resizing.
 #include "render/render_target.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/fatal.h"
 
 namespace {

@@ -2,11 +2,12 @@
 // (so those win at shared locations), inputs, images and one triangle.
 #include "render/shader_pass_node.h"
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
 
 ShaderPassNode::ShaderPassNode(int32_t width, int32_t height, int32_t program, float scale, int32_t colourCount,
                                bool mipmaps, bool renderOnce, bool hasDepth)
@@ -29,14 +30,14 @@ void ShaderPassNode::render(float time, int32_t index) {
   beginPass();
   shaderPrograms.use(program);
   applyParamBindings(program);
-  setUniform2f(program, 1000, 1.0f / (static_cast<float>(width) / scale), 1.0f / (static_cast<float>(height) / scale));
-  setUniform1f(program, 1002, scale);
-  setUniform1i(program, 1013, frameIndex);
+  setUniform2f(program, LOCATION_TEXEL_SIZE, 1.0f / (static_cast<float>(width) / scale), 1.0f / (static_cast<float>(height) / scale));
+  setUniform1f(program, LOCATION_PASS_SCALE, scale);
+  setUniform1i(program, LOCATION_FRAME_INDEX, frameIndex);
   setUniform1f(program, 0, time);
   if (extraUniformLocation >= 0) setUniform1f(program, extraUniformLocation, extraUniformValue);
   bindInputs(inputs);
   bindContextImages();
-  if (sendsNodeIndex) setUniform1f(program, 1023, static_cast<float>(index));
+  if (sendsNodeIndex) setUniform1f(program, LOCATION_NODE_INDEX, static_cast<float>(index));
   drawFullscreenTriangle();
   unbindUnits(inputs.count);
   glUseProgram(0);

@@ -2,13 +2,14 @@
 // program 23 reprojects with.
 #include "render/temporal_node.h"
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "timeline/camera.h"
+#include "shaders/uniform_locations.h"
 
 TemporalNode::TemporalNode(int32_t width, int32_t height)
     : RenderNode(width, height, 1.0f, 2, false, false, false), historyTextures() {
@@ -54,11 +55,11 @@ void TemporalNode::render(float, int32_t) {
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  const int32_t program = TEMPORAL_PROGRAM;
+  const int32_t program = PROGRAM_TEMPORAL_ACCUMULATION;
   shaderPrograms.use(program);
   bindInputs(inputs);
   bindTextureToUnit(1, historyTextures[1]);
-  setScreenTexelSize(program, 1000);
+  setScreenTexelSize(program, LOCATION_TEXEL_SIZE);
   applyParamBindings(program);
   setUniform1i(program, 0, frameIndex);
   setPreviousCamera(program);

@@ -5,7 +5,6 @@
 #pragma once
 #include "render/render_node.h"
 
-constexpr int32_t TEMPORAL_PROGRAM = 23;
 
 class TemporalNode : public RenderNode {
  public:

@@ -3,10 +3,11 @@
 
 #include "core/scalar_math.h"
 #include "timeline/camera.h"
+#include "timeline/param_slots.h"
 
 namespace {
-constexpr int kShakeAmplitudeSlot = 334;
-constexpr int kShakeSpeedSlot = 335;
+constexpr int kShakeAmplitudeSlot = SLOT_SHAKE_AMPLITUDE;
+constexpr int kShakeSpeedSlot = SLOT_SHAKE_SPEED;
 
 Vec3 readVec3(const float* values, int slot) { return vec3(values[slot], values[slot + 1], values[slot + 2]); }
 void writeVec3(float* values, int slot, Vec3 v) {

@@ -4,8 +4,8 @@
 // raymarched surfaces hide each other. Links that name nothing, or an entry
 // that does not exist, skip the pass (mesh), the binding (image array) or
 // the node (skeleton) instead of reading past a list.
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "mesh/matrix.h"
 #include "mesh/mesh.h"
@@ -15,20 +15,20 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "timeline/camera.h"
+#include "render/image_array.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 constexpr int32_t kTimeLocation = 0;
 constexpr int32_t kProjectionLocation = 4;
 constexpr int32_t kBindShapeLocation = 530;
 constexpr int32_t kPaletteLocation = 534;
-constexpr int32_t kTexelSizeLocation = 1000;
-constexpr int32_t kFrameIndexLocation = 1013;
 
 void bindMeshImages(int32_t arrayIndex) {
   EngineContext& context = EngineContext::instance();
   glActiveTexture(GL_TEXTURE0);
   bool exists = arrayIndex >= 0 && arrayIndex < context.imageArrayCount();
-  glBindTexture(GL_TEXTURE_2D_ARRAY, exists ? context.imageArrayTexture(arrayIndex) : 0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, exists ? imageArrayTexture(arrayIndex) : 0);
 }
 }  // namespace
 
@@ -42,10 +42,10 @@ void GeometryScene::drawGeometry(float, float, int32_t) {
 
   shaderPrograms.use(program);
   applyParamBindings(program);
-  if (hasUniform(program, kFrameIndexLocation)) glUniform1i(kFrameIndexLocation, frameIndex);
+  if (hasUniform(program, LOCATION_FRAME_INDEX)) glUniform1i(LOCATION_FRAME_INDEX, frameIndex);
   glUniform1f(kTimeLocation, demoTime);  // global demo time, not the scene's local time
-  if (hasUniform(program, kTexelSizeLocation)) {
-    glUniform2f(kTexelSizeLocation, 1.0f / static_cast<float>(screenWidth), 1.0f / static_cast<float>(screenHeight));
+  if (hasUniform(program, LOCATION_TEXEL_SIZE)) {
+    glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(screenWidth), 1.0f / static_cast<float>(screenHeight));
   }
   bindMeshImages(clip.linkValue(LINK_IMAGE_ARRAY, 0));
   float projection[16];

@@ -3,8 +3,8 @@
 // environment map capture) and the post graph that ends on screen.
 #include <cmath>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "render/environment_map.h"
 #include "render/render_graph.h"
@@ -13,18 +13,19 @@
 #include "scenes/scene_graphs.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
+#include "render/image_array.h"
+#include "shaders/uniform_locations.h"
+#include "timeline/param_slots.h"
 
 namespace {
-constexpr int32_t kOverlaySelectorSlot = 53;
-constexpr int32_t kOverlaySwitchSlot = 63;
+constexpr int32_t kOverlaySelectorSlot = SLOT_OVERLAY_LAYER;
+constexpr int32_t kOverlaySwitchSlot = SLOT_OVERLAY_FROM_IMAGES;
 // Three arrays of eight vec2 for the final composite (locations 900, 910, 920).
 const int32_t kCompositeArrays[3][2] = {{900, 337}, {910, 353}, {920, 369}};
 // The previous frame's camera for the motion blur (locations 11, 12, 13).
 const int32_t kPreviousCamera[3][2] = {{11, 20}, {12, 23}, {13, 26}};
 
 constexpr int32_t kTimeLocation = 0;
-constexpr int32_t kOffscreenLocation = 1001;
-constexpr int32_t kFrameIndexLocation = 1013;
 constexpr int32_t kCapturePositionLocation = 52;
 constexpr int32_t kEnvironmentFirstUnit = 10;
 constexpr int32_t kTextLayerUnit = 7;
@@ -52,7 +53,7 @@ void bindOverlayImageArray() {
   int32_t index = overlayImageArrayIndex(values[kOverlaySelectorSlot], context.imageArrayCount());
   if (index < 0) return;
   glActiveTexture(GL_TEXTURE0 + kOverlayUnit);
-  glBindTexture(GL_TEXTURE_2D_ARRAY, context.imageArrayTexture(index));
+  glBindTexture(GL_TEXTURE_2D_ARRAY, imageArrayTexture(index));
 }
 
 void PostProcessedScene::shakeCamera() { shakeCameraSlots(EngineContext::instance().params.values.items, demoTime); }
@@ -102,8 +103,8 @@ void DeferredScene::beginScenePasses(float local, float, int32_t offscreen) {
   glViewport(0, 0, screenWidth, screenHeight);
   shaderPrograms.use(p);
   glUniform1f(kTimeLocation, local);
-  if (hasUniform(p, kFrameIndexLocation)) glUniform1i(kFrameIndexLocation, frameIndex);
-  if (hasUniform(p, kOffscreenLocation)) glUniform1f(kOffscreenLocation, offscreen != 0 ? 1.0f : 0.0f);
+  if (hasUniform(p, LOCATION_FRAME_INDEX)) glUniform1i(LOCATION_FRAME_INDEX, frameIndex);
+  if (hasUniform(p, LOCATION_PASS_VALUE)) glUniform1f(LOCATION_PASS_VALUE, offscreen != 0 ? 1.0f : 0.0f);
   bindTextLayers(kTextLayerUnit);
   glActiveTexture(GL_TEXTURE0);
   applyParamBindings(p);

@@ -5,13 +5,14 @@
 // fixes the texture units.
 #include "scenes/scene_graphs.h"
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "render/blur_pyramid_node.h"
 #include "render/feedback_node.h"
 #include "render/mip_chain_node.h"
 #include "render/particle_node.h"
 #include "render/render_graph.h"
 #include "render/temporal_node.h"
+#include "shaders/program_ids.h"
 
 namespace {
 enum NodeKind { PASS, PASS_WITHOUT_PROGRAM, PARTICLES, TEMPORAL, BLUR_PYRAMID, FEEDBACK, MIP_CHAIN };
@@ -37,48 +38,67 @@ constexpr int32_t kClear = -1;
 // Nodes 1 to 11 (node 0 comes from the graph constructor: 2 colour
 // textures, mipmaps, depth).
 const NodeRow kPostNodes[] = {
-    {PARTICLES, 1, 1.0f, 2, true, false},        // 1 particles
-    {TEMPORAL, 23, 1.0f, 2, false, false},       // 2 temporal accumulation
-    {PASS, 16, 1.0f, 1, false, false},           // 3 camera motion blur
-    {PASS, 11, 1.0f, 2, false, false},           // 4 hexagonal bokeh, first pass
-    {PASS, 12, 1.0f, 1, false, false},           // 5 bokeh second pass and layer overlay
-    {PASS, 13, 1.0f, 1, true, false},            // 6 spectral chromatic aberration
-    {PASS, 17, 1.0f, 1, true, false},            // 7 radial lens blur
-    {BLUR_PYRAMID, 14, 1.0f, 1, true, false},    // 8 blur pyramid
-    {FEEDBACK, 6, 1.0f, 1, false, false},        // 9 feedback glow
-    {PASS, 22, 4.0f, 1, false, false},           // 10 streaks
-    {PASS, 15, 1.0f, 0, false, false},           // 11 final composite, onto the bound framebuffer
+    {PARTICLES, PROGRAM_PARTICLE_SPRITES, 1.0f, 2, true, false},            // 1 particles
+    {TEMPORAL, PROGRAM_TEMPORAL_ACCUMULATION, 1.0f, 2, false, false},       // 2 temporal accumulation
+    {PASS, PROGRAM_MOTION_BLUR, 1.0f, 1, false, false},                     // 3 camera motion blur
+    {PASS, PROGRAM_BOKEH_FIRST, 1.0f, 2, false, false},                     // 4 hexagonal bokeh, first pass
+    {PASS, PROGRAM_BOKEH_SECOND_OVERLAY, 1.0f, 1, false, false},            // 5 bokeh second pass and layer overlay
+    {PASS, PROGRAM_SPECTRAL_ABERRATION, 1.0f, 1, true, false},              // 6 spectral chromatic aberration
+    {PASS, PROGRAM_RADIAL_BLUR, 1.0f, 1, true, false},                      // 7 radial lens blur
+    {BLUR_PYRAMID, PROGRAM_BLUR_PYRAMID, 1.0f, 1, true, false},             // 8 blur pyramid
+    {FEEDBACK, PROGRAM_FEEDBACK_GLOW, 1.0f, 1, false, false},               // 9 feedback glow
+    {PASS, PROGRAM_STREAKS, 4.0f, 1, false, false},                         // 10 streaks
+    {PASS, PROGRAM_FINAL_COMPOSITE, 1.0f, 0, false, false},                 // 11 final composite, onto the bound framebuffer
 };
+static_assert(sizeof kPostNodes / sizeof kPostNodes[0] == POST_NODE_COMPOSITE, "a row for each post node");
 
 const WireRow kPostWiring[] = {
-    {kClear, 2, 0}, {0, 2, 0},                 // temporal: the shaded frame only
-    {kClear, 9, 0}, {7, 9, 0}, {8, 9, 0},      // feedback: lens output and pyramid
-    {5, 6, 0},                                 // chromatic aberration: node 5 twice
-    {1, 5, 0},                                 // overlay: the particles
-    {7, 10, 0}, {8, 10, 0},                    // streaks: + lens output and pyramid
-    {7, 11, 0}, {9, 11, 0}, {8, 11, 0}, {0, 11, 0},  // composite: + everything it grades
+    // temporal: the shaded frame only
+    {kClear, POST_NODE_TEMPORAL, 0}, {POST_NODE_FRAME, POST_NODE_TEMPORAL, 0},
+    // feedback: lens output and pyramid
+    {kClear, POST_NODE_FEEDBACK, 0}, {POST_NODE_RADIAL_BLUR, POST_NODE_FEEDBACK, 0},
+    {POST_NODE_BLUR_PYRAMID, POST_NODE_FEEDBACK, 0},
+    // chromatic aberration: node 5 twice
+    {POST_NODE_BOKEH_SECOND, POST_NODE_CHROMATIC, 0},
+    // overlay: the particles
+    {POST_NODE_PARTICLES, POST_NODE_BOKEH_SECOND, 0},
+    // streaks: + lens output and pyramid
+    {POST_NODE_RADIAL_BLUR, POST_NODE_STREAKS, 0}, {POST_NODE_BLUR_PYRAMID, POST_NODE_STREAKS, 0},
+    // composite: + everything it grades
+    {POST_NODE_RADIAL_BLUR, POST_NODE_COMPOSITE, 0}, {POST_NODE_FEEDBACK, POST_NODE_COMPOSITE, 0},
+    {POST_NODE_BLUR_PYRAMID, POST_NODE_COMPOSITE, 0}, {POST_NODE_FRAME, POST_NODE_COMPOSITE, 0},
 };
 
 // Nodes 1 to 8 (node 0: 1 colour texture, no mipmaps, depth; never drawn).
 const NodeRow kSceneNodes[] = {
-    {PASS_WITHOUT_PROGRAM, 0, 8.0f, 1, false, false},  // 1 coarse pass
-    {PASS_WITHOUT_PROGRAM, 0, 1.0f, 4, false, true},   // 2 G-buffer pass
-    {PASS, 21, 2.0f, 1, false, false},                 // 3 ambient occlusion
-    {PASS, 10, 2.0f, 1, false, false},                 // 4 guided upsampling
-    {PASS_WITHOUT_PROGRAM, 0, 2.0f, 1, false, false},  // 5 reflection pass
-    {PASS, 20, 2.0f, 1, false, false},                 // 6 firefly suppression
-    {MIP_CHAIN, 19, 2.0f, 1, false, false},            // 7 reflection pyramid and resolve
-    {PASS_WITHOUT_PROGRAM, 0, 1.0f, 0, false, false},  // 8 final pass, onto the bound framebuffer
+    {PASS_WITHOUT_PROGRAM, NO_PROGRAM, 8.0f, 1, false, false},         // 1 coarse pass
+    {PASS_WITHOUT_PROGRAM, NO_PROGRAM, 1.0f, 4, false, true},          // 2 G-buffer pass
+    {PASS, PROGRAM_AMBIENT_OCCLUSION, 2.0f, 1, false, false},          // 3 ambient occlusion
+    {PASS, PROGRAM_GUIDED_UPSAMPLE, 2.0f, 1, false, false},            // 4 guided upsampling
+    {PASS_WITHOUT_PROGRAM, NO_PROGRAM, 2.0f, 1, false, false},         // 5 reflection pass
+    {PASS, PROGRAM_FIREFLY_SUPPRESS, 2.0f, 1, false, false},           // 6 firefly suppression
+    {MIP_CHAIN, PROGRAM_REFLECTION_PYRAMID, 2.0f, 1, false, false},    // 7 reflection pyramid and resolve
+    {PASS_WITHOUT_PROGRAM, NO_PROGRAM, 1.0f, 0, false, false},         // 8 final pass, onto the bound framebuffer
 };
+static_assert(sizeof kSceneNodes / sizeof kSceneNodes[0] == SCENE_NODE_FINAL, "a row for each scene node");
 
 const WireRow kSceneWiring[] = {
-    {kClear, 5, 0}, {kClear, 7, 0}, {kClear, 8, 0}, {kClear, 3, 0},
-    {2, 3, 0}, {2, 3, 1},                                    // occlusion: G-buffer 0, 1
-    {2, 4, 0}, {2, 4, 1},                                    // upsampling: + G-buffer 0, 1
-    {2, 5, 0}, {2, 5, 1},                                    // reflection: G-buffer 0, 1
-    {6, 7, 0}, {2, 7, 1}, {2, 7, 0}, {2, 7, 2},              // pyramid: reflections, G-buffer 1, 0, 2
-    {2, 8, 0}, {2, 8, 1}, {2, 8, 2}, {2, 8, 3},              // final: the whole G-buffer,
-    {7, 8, 0}, {4, 8, 0}, {3, 8, 0},                         // reflections, occlusion, raw occlusion
+    {kClear, SCENE_NODE_REFLECTION, 0}, {kClear, SCENE_NODE_PYRAMID, 0},
+    {kClear, SCENE_NODE_FINAL, 0}, {kClear, SCENE_NODE_OCCLUSION, 0},
+    // occlusion: G-buffer 0, 1
+    {SCENE_NODE_GBUFFER, SCENE_NODE_OCCLUSION, 0}, {SCENE_NODE_GBUFFER, SCENE_NODE_OCCLUSION, 1},
+    // upsampling: + G-buffer 0, 1
+    {SCENE_NODE_GBUFFER, SCENE_NODE_UPSAMPLE, 0}, {SCENE_NODE_GBUFFER, SCENE_NODE_UPSAMPLE, 1},
+    // reflection: G-buffer 0, 1
+    {SCENE_NODE_GBUFFER, SCENE_NODE_REFLECTION, 0}, {SCENE_NODE_GBUFFER, SCENE_NODE_REFLECTION, 1},
+    // pyramid: reflections, G-buffer 1, 0, 2
+    {SCENE_NODE_FIREFLY, SCENE_NODE_PYRAMID, 0}, {SCENE_NODE_GBUFFER, SCENE_NODE_PYRAMID, 1},
+    {SCENE_NODE_GBUFFER, SCENE_NODE_PYRAMID, 0}, {SCENE_NODE_GBUFFER, SCENE_NODE_PYRAMID, 2},
+    // final: the whole G-buffer, reflections, occlusion, raw occlusion
+    {SCENE_NODE_GBUFFER, SCENE_NODE_FINAL, 0}, {SCENE_NODE_GBUFFER, SCENE_NODE_FINAL, 1},
+    {SCENE_NODE_GBUFFER, SCENE_NODE_FINAL, 2}, {SCENE_NODE_GBUFFER, SCENE_NODE_FINAL, 3},
+    {SCENE_NODE_PYRAMID, SCENE_NODE_FINAL, 0}, {SCENE_NODE_UPSAMPLE, SCENE_NODE_FINAL, 0},
+    {SCENE_NODE_OCCLUSION, SCENE_NODE_FINAL, 0},
 };
 
 int32_t addRow(RenderGraph& graph, const NodeRow& row, ParticleNode* particles) {

@@ -23,16 +23,24 @@ enum SceneGraphNode : int32_t {
   SCENE_NODE_FINAL = 8,
 };
 
-// Post graph nodes the frame sets uniforms on.
+// The post graph's nodes (node 0 holds the shaded frame).
 enum PostGraphNode : int32_t {
+  POST_NODE_FRAME = 0,
   POST_NODE_PARTICLES = 1,
+  POST_NODE_TEMPORAL = 2,
   POST_NODE_MOTION_BLUR = 3,
+  POST_NODE_BOKEH_FIRST = 4,
+  POST_NODE_BOKEH_SECOND = 5,
   POST_NODE_CHROMATIC = 6,
+  POST_NODE_RADIAL_BLUR = 7,
+  POST_NODE_BLUR_PYRAMID = 8,
+  POST_NODE_FEEDBACK = 9,
+  POST_NODE_STREAKS = 10,
   POST_NODE_COMPOSITE = 11,
 };
 
 // The scene graph nodes that run the scene program (made without a program,
-// given it every frame, and told their index at location 1023).
+// given it every frame, and told their index at LOCATION_NODE_INDEX).
 extern const int32_t SCENE_PROGRAM_NODES[4];
 
 // Builds the post graph at the screen size; `particles` receives its

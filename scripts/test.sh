@@ -5,7 +5,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release
+# Warnings are errors here (also in the Windows cross build), and the debug
+# checks are built in.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DLUMINAL_WERROR=ON -DLUMINAL_DEBUG_CHECKS=ON
 cmake --build "$root/build" -j"$jobs"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cd "$root/build"

@@ -2,7 +2,7 @@
 // and each program's active uniform locations recorded right after it is
 // linked. In its own file because it is the one part of the table that
 // needs the loading screen.
-#include "app/loading_screen.h"
+#include "core/load_progress.h"
 #include "core/engine_context.h"
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"

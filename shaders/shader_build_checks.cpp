@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 #ifdef NDEBUG
 bool shaderBuildChecks = false;

@@ -4,7 +4,7 @@
 // program's link status is checked and a failure's info log printed.
 #include "shaders/shader_program_table.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_texts.h"
 

@@ -1,11 +1,12 @@
-// ShaderProgramTable: the 28 GLSL programs of the show, known by index 0 to
-// 27 only. Holds the build recipe (stage types and source texts, laid end to
+// ShaderProgramTable: the 28 GLSL programs of the show, known by the
+// identifiers of shaders/program_ids.h (generated). Holds the build recipe (stage types and source texts, laid end to
 // end in program order) and the GL program names that the build fills in.
 // The process-wide table is `shaderPrograms`.
 #pragma once
 #include <cstdint>
 
-constexpr int32_t SHADER_PROGRAM_COUNT = 28;
+#include "shaders/program_ids.h"  // generated: PROGRAM_* and SHADER_PROGRAM_COUNT
+
 constexpr int32_t SHADER_STAGE_COUNT = 59;
 
 struct ShaderStage {

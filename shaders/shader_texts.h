@@ -46,7 +46,3 @@ extern const char shaderFragment24[];
 extern const char shaderFragment25[];
 extern const char shaderFragment26[];
 extern const char shaderFragment27[];
-
-// Bit p is set when program p still runs on stand-in texts generated from
-// its interface (its own text was not in data/shaders at build time).
-extern const uint32_t shaderStandInPrograms;

@@ -1,7 +1,7 @@
 // Uniform reflection and the parameter binding upload.
 #include "shaders/uniform_bindings.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "shaders/binding_table.h"
 #include "shaders/shader_program_table.h"

@@ -1,7 +1,7 @@
 // Building and drawing the outline fonts.
 #include "text/outline_font.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/heap.h"
 
 namespace {

@@ -4,8 +4,8 @@
 // CPU at the middle resolution.
 #include "text/text_layers.h"
 
-#include "app/gl_entry_table.h"
-#include "app/loading_screen.h"
+#include "gl/gl_entry_table.h"
+#include "core/load_progress.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
 #include "core/scalar_math.h"

@@ -1,7 +1,7 @@
 // Camera rig, projection and shake noise.
 #include "timeline/camera.h"
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
 #include "core/vec3.h"

@@ -5,17 +5,7 @@
 #include <cstdint>
 
 #include "core/dyn_array.h"
-
-// How a clip's track results meet the table; any other value: no effect.
-enum BlendMode : int32_t { BlendReplace = 0, BlendAdd = 1, BlendMultiply = 2 };
-
-enum Interpolation : int32_t {
-  InterpolationStep = 0,
-  InterpolationLinear = 1,
-  InterpolationCatmullRom = 2,
-  InterpolationCosineBlend = 3,
-  InterpolationHermite = 4,
-};
+#include "timeline/project_codes.h"
 
 // Hermite key flags give a key one tangent for both of its sides: 0 none
 // (a corner: each side keeps its chord slope), 1 the slope of the segment

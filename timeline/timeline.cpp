@@ -1,30 +1,15 @@
-// Start-up of the timeline and the per-frame dispatch.
+// The timeline's per-frame dispatch.
 #include "timeline/timeline.h"
 
-#include "app/loading_screen.h"
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
-#include "scenes/geometry_scene.h"
-#include "scenes/geometry_scene.h"
 #include "timeline/camera.h"
-#include "timeline/project_reader.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
 
 float frameDelta = 0.0f;
 Scene* lastScene = nullptr;
 float previousTime = 0.0f;
-
-void initTimeline() {
-  EngineContext& context = EngineContext::instance();
-  context.sceneFactories.push(createGeometryScene);
-  context.sceneFactories.push(createEndScene);
-  loadProject(embeddedProject());
-  for (int32_t i = 0; i < context.scenes.count; ++i) {
-    context.scenes.items[i]->precalc();
-    advanceLoading();
-  }
-}
 
 Scene* findActiveScene(const DynArray<Scene*>& scenes, float time) {
   if (time < 0.0f) time = 0.0f;

@@ -1,6 +1,6 @@
-// The timeline: registering the scene kinds and loading the project at
-// start-up, then, once per frame, choosing the active scene, evaluating the
-// parameters, placing the camera and driving the scene.
+// The timeline: once per frame, choosing the active scene, evaluating the
+// parameters, placing the camera and driving the scene (its start-up is
+// app/timeline_start.h).
 #pragma once
 #include "core/dyn_array.h"
 
@@ -12,10 +12,6 @@ extern float frameDelta;
 extern Scene* lastScene;
 // The time of the previous updateTimeline call.
 extern float previousTime;
-
-// Registers the two scene factories (0 GeometryScene, 1 EndScene), loads
-// the embedded project and runs every scene's precalc, one loading step each.
-void initTimeline();
 
 // One frame at `time` beats.
 void updateTimeline(float time);

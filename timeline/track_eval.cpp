@@ -2,7 +2,7 @@
 // Nothing here allocates: a track's result goes to the table's scratch.
 #include "timeline/track_eval.h"
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "core/scalar_math.h"
 

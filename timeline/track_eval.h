@@ -5,7 +5,7 @@
 #pragma once
 #include "core/dyn_array.h"
 #include "timeline/clip.h"
-#include "timeline/param_table.h"
+#include "core/param_table.h"
 
 // Writes the track's value at `localTime` (beats from its clip's start) into
 // `out`, one f32 per component of the track's parameter. A track without

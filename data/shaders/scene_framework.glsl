@@ -329,8 +329,8 @@ struct Hit {
   MarchResult march;
 };
 
-// Steps 3 to 7 of a traced ray: floor, analytic object, march, hit tests,
-// refinement and normal.
+// A traced ray: floor, analytic object, march, hit tests, refinement and
+// normal.
 Hit traceRay(vec3 origin, vec3 direction, float s0, int budget, float rho, bool refine, float reflectedFrom) {
   Hit h;
   float p = floorHit(origin, direction);
@@ -396,7 +396,7 @@ vec3 bumpedNormal(vec3 n, vec3 rd, vec3 pos, vec3 materialPos, float dist, float
   return isFinite(b) ? b : n;
 }
 
-// Steps 10 and 11: a normal never faces away from the eye, a broken one
+// The normal checks: a normal never faces away from the eye, a broken one
 // becomes +z, and a large normal error roughens the surface.
 vec3 sanitizeNormal(vec3 n, vec3 rd) {
   float d = dot(n, rd);
@@ -648,7 +648,7 @@ struct Surface {
   MaterialRef ref;
 };
 
-// Steps 8 to 11 for a found hit: material, optional bump, normal checks.
+// The surface of a found hit: material, optional bump, normal checks.
 // Runs for every pixel (misses included) so its derivatives stay defined.
 Surface surfaceAt(Hit hit, vec3 rd, float rho, bool allowBump) {
   Surface s;

@@ -1,7 +1,7 @@
 // Letterboxed presentation of the picture on a desktop-sized drawable.
 #include "platform/linux/scaled_present.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 void ScaledPresent::setPicture(int32_t width, int32_t height) {
   pictureWidth_ = width;

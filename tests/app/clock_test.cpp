@@ -1,7 +1,7 @@
 // Device position to demo time.
 #include <gtest/gtest.h>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 
 TEST(DemoClock, SamplesToBeats) {
   struct Case {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 namespace {
 const char* failingName = nullptr;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
 #include "core/engine_context.h"

@@ -12,8 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
@@ -21,14 +21,14 @@
 #include "render/render_graph.h"
 #include "scenes/geometry_scene.h"
 #include "timeline/timeline.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 namespace {
 
 constexpr int kWidth = 512;  // the reflection pyramid needs nine levels at half this
 constexpr int kHeight = 288;
 constexpr int kLeadFrames = 3;
-constexpr float kBeatsPerFrame = 101.0f / 60.0f / 30.0f;
+constexpr float kBeatsPerFrame = BEATS_PER_SECOND / 30.0f;
 
 // One beat inside each geometry scene, away from its fades.
 const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 170.0f, 190.0f};

@@ -2,6 +2,7 @@
 // bytes decoded by stb_image, the decoder the show uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -98,6 +99,59 @@ TEST_F(LayerSetTest, CardsAreWhiteTypeOverTransparentBlack) {
     EXPECT_EQ(border, 0u) << "the outermost rows and columns stay transparent";
     EXPECT_EQ(darkFringe, 0u) << "transparent texels beside the type are white";
     EXPECT_EQ(d.at(0, 0)[0], 0) << "the background is transparent black";
+  }
+}
+
+// Seen at 640x360 (every 2x2 block of the card averaged), each line of type
+// is a band of rows. A line reads when its strokes stay solid there (a thin
+// face averages to grey) and its brightest texel is near full white; each
+// card has one big line (the title, the name, the farewell).
+TEST_F(LayerSetTest, CardsReadAtQuarterSize) {
+  for (int i = 5; i <= 7; ++i) {
+    SCOPED_TRACE("layer " + std::to_string(i));
+    Decoded d = layer(i);
+    ASSERT_FALSE(d.rgba.empty());
+    const int w = d.width / 2, h = d.height / 2;
+    std::vector<float> small(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        small[size_t(y) * size_t(w) + size_t(x)] =
+            (d.at(2 * x, 2 * y)[3] + d.at(2 * x + 1, 2 * y)[3] + d.at(2 * x, 2 * y + 1)[3] +
+             d.at(2 * x + 1, 2 * y + 1)[3]) / (4 * 255.0f);
+    int tallest = 0, lines = 0;
+    for (int y = 0; y < h;) {
+      const auto inked = [&](int row) {
+        for (int x = 0; x < w; ++x)
+          if (small[size_t(row) * size_t(w) + size_t(x)] > 0.05f) return true;
+        return false;
+      };
+      if (!inked(y)) {
+        ++y;
+        continue;
+      }
+      const int top = y;
+      while (y < h && inked(y)) ++y;
+      float peak = 0;
+      size_t covered = 0, solid = 0;
+      for (int row = top; row < y; ++row)
+        for (int x = 0; x < w; ++x) {
+          const float a = small[size_t(row) * size_t(w) + size_t(x)];
+          peak = std::max(peak, a);
+          covered += a > 0.1f;
+          solid += a > 0.9f;
+        }
+      const int height = y - top;
+      // A rule is a band of one or two rows; it only needs to be visible.
+      if (height <= 2) continue;
+      ++lines;
+      tallest = std::max(tallest, height);
+      SCOPED_TRACE("line at row " + std::to_string(top) + ", " + std::to_string(height) + " rows");
+      EXPECT_GE(height, 8) << "letters at least 8 px high";
+      EXPECT_GT(peak, 0.9f) << "white, not grey";
+      EXPECT_GT(double(solid), 0.25 * double(covered)) << "strokes solid, not hairlines";
+    }
+    EXPECT_GE(lines, 2);
+    EXPECT_GE(tallest, 30) << "one big line";
   }
 }
 

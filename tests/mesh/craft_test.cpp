@@ -128,22 +128,41 @@ TEST_F(Craft, GeometryIsFiniteWoundOutwardsAndLaidUpright) {
   }
 }
 
-TEST_F(Craft, NozzlesAreSizedForTheRingGlow) {
+// A nozzle is its glowing node (mode 3) with the outer bell as a child in
+// the same space: together sized for the ring glow, and only the inside
+// glows (the rim, the inner cone, the spike), never the outside of the bell.
+TEST_F(Craft, NozzlesAreSizedForTheRingGlowAndGlowInside) {
   int nozzles = 0;
   for (const MeshNode* n : allNodes()) {
     if (initial(n->materialModeSlot) != 3) continue;
     ++nozzles;
     float radius = 0, zMin = 1e9f, zMax = -1e9f;
-    for (int32_t i = 0; i < n->positions.count; ++i) {
-      const Vec3 p = n->positions[i];
-      radius = std::fmax(radius, std::sqrt(p.x * p.x + p.y * p.y));
-      zMin = std::fmin(zMin, p.z);
-      zMax = std::fmax(zMax, p.z);
-    }
+    const auto extend = [&](const MeshNode& part) {
+      for (int32_t i = 0; i < part.positions.count; ++i) {
+        const Vec3 p = part.positions[i];
+        radius = std::fmax(radius, std::sqrt(p.x * p.x + p.y * p.y));
+        zMin = std::fmin(zMin, p.z);
+        zMax = std::fmax(zMax, p.z);
+      }
+    };
+    extend(*n);
+    ASSERT_EQ(n->childCount, 1u) << "the bell";
+    const MeshNode& bell = n->children[0];
+    extend(bell);
+    EXPECT_EQ(initial(bell.materialModeSlot), 0) << "the bell is plain metal";
+    for (int32_t slot : {bell.translationSlot, bell.rotationSlot}) EXPECT_EQ(initial(slot), 0) << "in the nozzle's space";
     // Object space: the pattern lights r above 0.85..1.2 up to z 2.5..3.
     EXPECT_NEAR(radius, 1.2f, 0.2f);
     EXPECT_NEAR(zMin, 0.0f, 1e-4f);
     EXPECT_NEAR(zMax, 3.0f, 0.1f);
+    int outside = 0;
+    for (int32_t i = 0; i < n->positions.count; ++i) {
+      const Vec3 p = n->positions[i], q = n->normals[i];
+      const float r = std::sqrt(p.x * p.x + p.y * p.y);
+      const float away = r > 0 ? (p.x * q.x + p.y * q.y) / r : 0;
+      outside += away > 0.3f && r > 0.5f && p.z < 2.8f;
+    }
+    EXPECT_EQ(outside, 0) << "glowing vertices facing out of the bell";
   }
   EXPECT_GE(nozzles, 2);
   EXPECT_LE(nozzles, 4);

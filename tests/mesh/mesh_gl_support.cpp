@@ -7,31 +7,17 @@
 #include <sstream>
 #include <string>
 
+#include "devkit/gl_program.h"
 #include "mesh/node_buffers.h"
 
 namespace {
 
-std::string readText(const std::string& name) {
-  std::ifstream in(std::string(MESH_SHADER_DIR) + "/" + name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 GLuint compileStage(GLenum type, const char* file) {
-  const std::string source = readText(file);
+  const std::string source = readTextFile(std::string(MESH_SHADER_DIR) + "/" + file);
   EXPECT_FALSE(source.empty()) << "cannot read " << file;
-  GLuint shader = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    ADD_FAILURE() << file << " does not compile:\n" << log;
-  }
+  std::string log;
+  GLuint shader = compileGlStage(type, source.c_str(), &log);
+  if (!log.empty()) ADD_FAILURE() << file << " does not compile:\n" << log;
   return shader;
 }
 
@@ -40,16 +26,12 @@ GLuint compileStage(GLenum type, const char* file) {
 GLuint meshProgram() {
   static GLuint program = 0;
   if (program) return program;
-  GLuint p = glCreateProgram();
-  glAttachShader(p, compileStage(GL_VERTEX_SHADER, "p24_mesh.vert.glsl"));
-  glAttachShader(p, compileStage(GL_GEOMETRY_SHADER, "p24_mesh.geom.glsl"));
-  glAttachShader(p, compileStage(GL_FRAGMENT_SHADER, "p24_mesh.frag.glsl"));
-  glLinkProgram(p);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+  std::string log;
+  GLuint p = linkGlProgram({compileStage(GL_VERTEX_SHADER, "mesh.vert.glsl"),
+                            compileStage(GL_GEOMETRY_SHADER, "mesh.geom.glsl"),
+                            compileStage(GL_FRAGMENT_SHADER, "mesh.frag.glsl")},
+                           &log);
+  if (!log.empty()) {
     ADD_FAILURE() << "program 24 does not link:\n" << log;
     return 0;
   }

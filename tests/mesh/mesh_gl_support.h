@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "mesh/mesh.h"
 #include "render/render_target.h"
 

@@ -28,7 +28,7 @@ struct Scene {
   Mat4 projection = identityMatrix(1.0f);
   Vec3 cameraPosition{0, 0, 0}, cameraDirection{0, 0, -1}, cameraUp{0, 1, 0};
   Vec3 framePosition{0, 0, 0};
-  float frameOnly = 0, jitter = 0, diagnostic = 0, time = 0, ringNoise = 0;
+  float frameOnly = 0, jitter = 0, diagnostic = 0, time = 0, ringNoise = 0, stripPulse = 0.6f;
   float texel[2] = {1.0f / 64, 1.0f / 64};
   int frameIndex = 0;
   Mat4 bindShape = identityMatrix(1.0f);
@@ -74,6 +74,7 @@ class MeshProgram : public GlTest {
     glUniform1f(9, scene.frameOnly);
     glUniform1f(20, scene.diagnostic);
     glUniform1f(39, scene.jitter);
+    glUniform1f(108, scene.stripPulse);
     glUniform1f(109, 10.0f);
     glUniform1f(252, scene.ringNoise);
     glUniformMatrix4fv(530, 1, GL_FALSE, scene.bindShape.m);
@@ -151,6 +152,35 @@ TEST_F(MeshProgram, MaterialModesWriteTheFourOutputs) {
       expectRgb(t.out[3], c.normal[0], c.normal[1], c.normal[2], 1e-4f, what + ": normal of output 3");
       EXPECT_EQ(t.out[3][3], 0.0f) << what;
     }
+  }
+}
+
+// Mode 1's layer light flashes on the beat and decays to 1 - depth before
+// the next one; the node's own emission (location 104) stays steady. Depth
+// 0 is steady light.
+TEST_F(MeshProgram, EmissiveLayerPulsesOnTheBeat) {
+  struct Case {
+    float time, depth, factor;
+  };
+  const Case cases[] = {
+      {0, 0.6f, 1},
+      {37, 0.6f, 1},
+      {12.5f, 0.6f, 0.4f + 0.6f * std::exp(-2.0f)},
+      {12.999f, 0.6f, 0.4f + 0.6f * std::exp(-3.996f)},
+      {2.25f, 1, std::exp(-1.0f)},
+      {12.5f, 0, 1},
+      {-0.75f, 0.5f, 0.5f + 0.5f * std::exp(-1.0f)},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    scene.values[MODE] = 1;
+    scene.time = c.time;
+    scene.stripPulse = c.depth;
+    draw(scene, square(0, 0, -0.5f, 1));
+    // Base emission (0.1, 0.2, 0.3) plus 10 x layer 3 (0.01, 0.02, 0.03).
+    const std::string what = "beat " + std::to_string(c.time) + ", depth " + std::to_string(c.depth);
+    expectRgb(gbuffer.at(kProbe, kProbe).out[2], 0.1f + 0.1f * c.factor, 0.2f + 0.2f * c.factor, 0.3f + 0.3f * c.factor,
+              1e-5f, what);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mesh/mesh_types.h"
-#include "timeline/param_table.h"
+#include "core/param_table.h"
 
 inline void expectMatrixNear(const Mat4& actual, const Mat4& expected, float tolerance, const char* what = "") {
   for (int i = 0; i < 16; ++i) {

@@ -27,13 +27,13 @@
 #define CALLGRIND_STOP_INSTRUMENTATION
 #endif
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "core/engine_context.h"
-#include "core/load_sequence.h"
-#include "core/load_tables.h"
+#include "app/load_sequence.h"
+#include "app/load_tables.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
 #include "render/pass_conventions.h"
@@ -45,8 +45,9 @@
 #include "text/outline_font.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"
+#include "app/timeline_start.h"
 #include "timeline/timeline.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -146,7 +147,7 @@ bool rebuildProgram(int32_t program, const char* vertex, const std::string& dir,
 }
 
 bool rebuildFromDir(const std::string& dir) {
-  return rebuildProgram(0, shaderFullscreenA, dir, {"p00_environment_filter.frag.glsl"}) &&
+  return rebuildProgram(0, shaderFullscreenA, dir, {"environment_filter.frag.glsl"}) &&
          rebuildProgram(25, shaderFullscreenB, dir, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}) &&
          rebuildProgram(26, shaderFullscreenB, dir,
                         {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"});
@@ -185,7 +186,7 @@ void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, 
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch, 0);
     glViewport(0, 0, size, size);
     glDisable(GL_DEPTH_TEST);
-    shaderPrograms.use(ENVIRONMENT_FILTER_PROGRAM);
+    shaderPrograms.use(PROGRAM_ENVIRONMENT_FILTER);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_CUBE_MAP, separate ? map.cubeTextures.items[level] : map.cubeTextures.items[0]);
     const float ratio = 256.0f / static_cast<float>(size);

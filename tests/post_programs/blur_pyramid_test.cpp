@@ -60,7 +60,7 @@ TEST_F(BlurPyramidTest, SigmaAndSourceLevelPerPass) {
       {"level 1, vertical: reads level 1", 1, 1, 1, 1, 2.4f},
       {"level 3, horizontal: reads level 2", 3, 0, 2, 1, 2.4f},
   };
-  GLuint program = postProgram("p14_blur_pyramid.frag.glsl");
+  GLuint program = postProgram("blur_pyramid.frag.glsl");
   ASSERT_NE(program, 0u);
   for (const SigmaCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr int kSize = 64;
-const char* const kFirst = "p11_bokeh_first.frag.glsl";
-const char* const kSecond = "p12_bokeh_second.frag.glsl";
+const char* const kFirst = "bokeh_first.frag.glsl";
+const char* const kSecond = "bokeh_second_overlay.frag.glsl";
 
 // Sets the shared depth-of-field uniforms on both programs.
 void setFocus(float aperture, float focus, float maxRadius) {

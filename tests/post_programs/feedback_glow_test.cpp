@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kSize = 32;
-const char* const kFile = "p06_feedback_glow.frag.glsl";
+const char* const kFile = "feedback_glow.frag.glsl";
 
 // The adaptation of one pixel: light of the frame (input 0 only), previous
 // state, time step in beats.

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr int kSize = 64;
-const char* const kFile = "p15_final_composite.frag.glsl";
+const char* const kFile = "final_composite.frag.glsl";
 constexpr float kDitherReach = 1.4f / 255.0f;  // largest change of the dither before encoding
 
 float toneCurve(float x) {

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr int kSize = 32;
-const char* const kFile = "p20_firefly.frag.glsl";
+const char* const kFile = "firefly_suppress.frag.glsl";
 
 float weightOf(const float* q) {
   return 1.0f / (1.0f + std::max(0.0f, 0.2126f * q[0] + 0.7152f * q[1] + 0.0722f * q[2]));

@@ -30,7 +30,7 @@ Pixels pattern(Lit lit) {
 class LensEffectsTest : public GlTest {};
 
 TEST_F(LensEffectsTest, AberrationGivesARedRimAwayFromTheCentre) {
-  GLuint program = postProgram("p13_chromatic_aberration.frag.glsl");
+  GLuint program = postProgram("spectral_aberration.frag.glsl");
   ASSERT_NE(program, 0u);
   Pixels in = pattern([](int x, int y) { return x >= 400 && x < 560 && y >= 100 && y < 260; });
   GLuint texture = makeTexture(kW, kH, in);
@@ -58,7 +58,7 @@ struct LineCase {
 };
 
 TEST_F(LensEffectsTest, RadialBlurSmearsAcrossTheRadiusOnly) {
-  GLuint program = postProgram("p17_radial_blur.frag.glsl");
+  GLuint program = postProgram("radial_blur.frag.glsl");
   ASSERT_NE(program, 0u);
   const LineCase cases[] = {
       {"a line across the radius is smeared", true, 15, 45},

@@ -24,7 +24,7 @@ struct StepCase {
 class MotionBlurTest : public GlTest {};
 
 TEST_F(MotionBlurTest, SidewaysStepSmearsAlongTheMotionUpToTheCap) {
-  GLuint program = postProgram("p16_motion_blur.frag.glsl");
+  GLuint program = postProgram("motion_blur.frag.glsl");
   ASSERT_NE(program, 0u);
   // A wall 5 units ahead with a bright vertical line three pixels wide.
   Pixels frame(kW * kH * 4, 0.0f);

@@ -68,7 +68,7 @@ struct GBuffer {
 class OcclusionTest : public GlTest {
  protected:
   Pixels occlusion(const GBuffer& g, float radius) {
-    GLuint program = postProgram("p21_ambient_occlusion.frag.glsl");
+    GLuint program = postProgram("ambient_occlusion.frag.glsl");
     EXPECT_NE(program, 0u);
     setUniform(program, 1, 0.0f, 0.0f, 0.0f);
     setUniform(program, 2, 0.0f, 0.0f, -1.0f);
@@ -81,7 +81,7 @@ class OcclusionTest : public GlTest {
     return target.read();
   }
   Pixels smoothed(const GBuffer& g, const Pixels& ao) {
-    GLuint program = postProgram("p10_guided_upsample.frag.glsl");
+    GLuint program = postProgram("guided_upsample.frag.glsl");
     EXPECT_NE(program, 0u);
     glUseProgram(program);
     GLuint aoTexture = makeTexture(kHalf, kHalf, ao);

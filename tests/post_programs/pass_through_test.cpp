@@ -54,22 +54,22 @@ class PassThroughTest : public GlTest {};
 
 TEST_F(PassThroughTest, OffSettingsCopyTheInput) {
   const PassThroughCase cases[] = {
-      {"11: radius 1 (the default)", "p11_bokeh_first.frag.glsl", {0}, {}, 0,
+      {"11: radius 1 (the default)", "bokeh_first.frag.glsl", {0}, {}, 0,
        {{11, 1, {1.0f}}, {9, 1, {5.0f}}}, 0.0f},
-      {"11: radius below 1", "p11_bokeh_first.frag.glsl", {0}, {}, 0, {{11, 1, {0.5f}}, {9, 1, {5.0f}}}, 0.0f},
-      {"12: radius 1 and a black particle layer", "p12_bokeh_second.frag.glsl", {0, 1}, {2}, 0,
+      {"11: radius below 1", "bokeh_first.frag.glsl", {0}, {}, 0, {{11, 1, {0.5f}}, {9, 1, {5.0f}}}, 0.0f},
+      {"12: radius 1 and a black particle layer", "bokeh_second_overlay.frag.glsl", {0, 1}, {2}, 0,
        {{11, 1, {1.0f}}}, 0.0f},
-      {"13: strength 0", "p13_chromatic_aberration.frag.glsl", {0, 1}, {}, 1, {{1, 1, {0.0f}}}, 0.0f},
-      {"17: strength 0", "p17_radial_blur.frag.glsl", {0}, {}, 0, {{3, 1, {0.0f}}}, 0.0f},
-      {"16: amount 0", "p16_motion_blur.frag.glsl", {0, 1}, {}, 0,
+      {"13: strength 0", "spectral_aberration.frag.glsl", {0, 1}, {}, 1, {{1, 1, {0.0f}}}, 0.0f},
+      {"17: strength 0", "radial_blur.frag.glsl", {0}, {}, 0, {{3, 1, {0.0f}}}, 0.0f},
+      {"16: amount 0", "motion_blur.frag.glsl", {0, 1}, {}, 0,
        {{20, 1, {0.0f}}, {991, 1, {0.0f}}, {11, 3, {30.0f, 0.0f, 0.0f}}}, 0.0f},
-      {"16: diagnostic view 1", "p16_motion_blur.frag.glsl", {0, 1}, {}, 0,
+      {"16: diagnostic view 1", "motion_blur.frag.glsl", {0, 1}, {}, 0,
        {{20, 1, {1.0f}}, {991, 1, {1.0f}}, {11, 3, {30.0f, 0.0f, 0.0f}}}, 0.0f},
-      {"16: a camera that did not move", "p16_motion_blur.frag.glsl", {0, 1}, {}, 0,
+      {"16: a camera that did not move", "motion_blur.frag.glsl", {0, 1}, {}, 0,
        withStaticCamera({{20, 1, {1.0f}}, {991, 1, {0.0f}}}), 2e-4f},
-      {"22: switch 0", "p22_streaks.frag.glsl", {0, 1, 2}, {}, 1, {{809, 1, {0.0f}}}, 0.0f},
-      {"22: switch just below 0.0001", "p22_streaks.frag.glsl", {0, 1, 2}, {}, 1, {{809, 1, {-0.00009f}}}, 0.0f},
-      {"23: filter switch off", "p23_temporal.frag.glsl", {0, 1}, {}, 0, {{14, 1, {0.0f}}}, 0.0f},
+      {"22: switch 0", "streaks.frag.glsl", {0, 1, 2}, {}, 1, {{809, 1, {0.0f}}}, 0.0f},
+      {"22: switch just below 0.0001", "streaks.frag.glsl", {0, 1, 2}, {}, 1, {{809, 1, {-0.00009f}}}, 0.0f},
+      {"23: filter switch off", "temporal_accumulation.frag.glsl", {0, 1}, {}, 0, {{14, 1, {0.0f}}}, 0.0f},
   };
   for (const PassThroughCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -109,7 +109,7 @@ TEST_F(PostGalleryTest, DISABLED_Gallery) {
   };
 
   // Camera motion blur: the camera turned a little since the last frame.
-  GLuint motion = program("p16_motion_blur.frag.glsl");
+  GLuint motion = program("motion_blur.frag.glsl");
   setUniform(motion, 1, 0, 1, 0);
   setUniform(motion, 2, 0, 0, -1);
   setUniform(motion, 3, 0, 1, 0);
@@ -122,14 +122,14 @@ TEST_F(PostGalleryTest, DISABLED_Gallery) {
   writePng(dir, "1_motion_blur", blurred.read(), kW, kH, true);
 
   // Depth of field focused on the blue sphere, 5 units away.
-  GLuint first = program("p11_bokeh_first.frag.glsl");
+  GLuint first = program("bokeh_first.frag.glsl");
   setUniform(first, 9, 4.0f);
   setUniform(first, 10, 5.0f);
   setUniform(first, 11, 14.0f);
   setUniform(first, 12, 2.0f);
   PassTarget bokehFirst(kW, kH, 2);
   drawPass(bokehFirst, {{0, blurred.textures[0]}});
-  GLuint second = program("p12_bokeh_second.frag.glsl");
+  GLuint second = program("bokeh_second_overlay.frag.glsl");
   setUniform(second, 11, 14.0f);
   setUniform(second, 12, 2.0f);
   GLuint black = makeFlatTexture(kW, kH, {0, 0, 0, 0});
@@ -137,7 +137,7 @@ TEST_F(PostGalleryTest, DISABLED_Gallery) {
   drawPass(dof, {{0, bokehFirst.textures[0]}, {1, bokehFirst.textures[1]}, {2, black}});
   writePng(dir, "2_depth_of_field", dof.read(), kW, kH, true);
 
-  GLuint aberration = program("p13_chromatic_aberration.frag.glsl");
+  GLuint aberration = program("spectral_aberration.frag.glsl");
   setUniform(aberration, 1, 4.0f);
   PassTarget aberrated(kW, kH);
   drawPass(aberrated, {{0, dof.textures[0]}, {1, dof.textures[0]}});
@@ -146,7 +146,7 @@ TEST_F(PostGalleryTest, DISABLED_Gallery) {
   glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
 
-  GLuint radial = program("p17_radial_blur.frag.glsl");
+  GLuint radial = program("radial_blur.frag.glsl");
   setUniform(radial, 3, 4.0f);
   PassTarget lens(kW, kH);
   drawPass(lens, {{0, aberrated.textures[0]}});
@@ -157,7 +157,7 @@ TEST_F(PostGalleryTest, DISABLED_Gallery) {
   glBindTexture(GL_TEXTURE_2D, 0);
 
   // The blur pyramid, as its node runs it: eight levels, two passes each.
-  GLuint pyramidProgram = program("p14_blur_pyramid.frag.glsl");
+  GLuint pyramidProgram = program("blur_pyramid.frag.glsl");
   GLuint pyramid[2];  // scratch, own
   for (GLuint& t : pyramid) {
     t = makeTexture(kW, kH, Pixels(kW * kH * 4, 0.0f), true);
@@ -189,7 +189,7 @@ TEST_F(PostGalleryTest, DISABLED_Gallery) {
   }
 
   // The feedback glow after a second of frames.
-  GLuint glow = program("p06_feedback_glow.frag.glsl");
+  GLuint glow = program("feedback_glow.frag.glsl");
   setUniform(glow, 800, 1.0f / 30.0f);
   PassTarget state[2] = {PassTarget(kW, kH), PassTarget(kW, kH)};
   for (int f = 0; f < 60; ++f) {
@@ -201,14 +201,14 @@ TEST_F(PostGalleryTest, DISABLED_Gallery) {
   writePng(dir, "6_glow_state_x4", glowPixels, kW, kH, false);
 
   // Streaks at a quarter of the resolution.
-  GLuint streakProgram = program("p22_streaks.frag.glsl");
+  GLuint streakProgram = program("streaks.frag.glsl");
   setUniform(streakProgram, 1000, 4.0f / kW, 4.0f / kH);
   PassTarget streaks(kW / 4, kH / 4);
   drawPass(streaks, {{0, glowState.textures[0]}, {1, lens.textures[0]}, {2, pyramid[1]}});
   writePng(dir, "7_streaks", streaks.read(), kW / 4, kH / 4, true);
 
   // The final composite with a visible grade.
-  GLuint composite = program("p15_final_composite.frag.glsl");
+  GLuint composite = program("final_composite.frag.glsl");
   setUniform(composite, 809, 0.6f);
   setUniform(composite, 811, 0.15f);
   setUniform(composite, 964, 0.4f);

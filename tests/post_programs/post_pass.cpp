@@ -8,27 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include "devkit/gl_program.h"
+
 namespace {
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+std::string readText(const std::string& path) { return readTextFile(path); }
 
 GLuint compileStage(GLenum type, const std::string& source, const char* what) {
-  GLuint shader = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    ADD_FAILURE() << what << " does not compile:\n" << log;
-  }
+  std::string log;
+  GLuint shader = compileGlStage(type, source.c_str(), &log);
+  if (!log.empty()) ADD_FAILURE() << what << " does not compile:\n" << log;
   return shader;
 }
 
@@ -49,15 +38,11 @@ GLuint postProgram(const char* fragmentFile) {
     ADD_FAILURE() << "cannot read fullscreen_a.vert.glsl";
     return 0;
   }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, compileStage(GL_VERTEX_SHADER, vertex, "fullscreen_a.vert.glsl"));
-  glAttachShader(program, compileStage(GL_FRAGMENT_SHADER, source, fragmentFile));
-  glLinkProgram(program);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+  std::string log;
+  GLuint program = linkGlProgram({compileStage(GL_VERTEX_SHADER, vertex, "fullscreen_a.vert.glsl"),
+                                  compileStage(GL_FRAGMENT_SHADER, source, fragmentFile)},
+                                 &log);
+  if (!log.empty()) {
     ADD_FAILURE() << fragmentFile << " does not link:\n" << log;
     return 0;
   }

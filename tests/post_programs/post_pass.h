@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 using Pixels = std::vector<float>;  // RGBA f32, rows bottom-up
 

@@ -37,7 +37,7 @@ GLuint levelTexture(LevelValue levelValue) {
 class ReflectionTest : public GlTest {};
 
 TEST_F(ReflectionTest, PyramidLevelWeightsFollowSurfaceAndDepth) {
-  GLuint program = postProgram("p19_reflection_pyramid.frag.glsl");
+  GLuint program = postProgram("reflection_pyramid.frag.glsl");
   ASSERT_NE(program, 0u);
   const std::array<float, 4> reflection = {0.3f, 0.6f, 0.9f, 4.0f};
   // Left half 5 units away, right half 50: the edge between columns 31 and 32.
@@ -98,7 +98,7 @@ struct ResolveCase {
 };
 
 TEST_F(ReflectionTest, ResolveLevelAndConfidence) {
-  GLuint program = postProgram("p18_reflection_resolve.frag.glsl");
+  GLuint program = postProgram("reflection_resolve.frag.glsl");
   ASSERT_NE(program, 0u);
   const float viewDistance = 10.0f, far = 1000.0f;
   const ResolveCase cases[] = {

@@ -55,7 +55,7 @@ void setCameraAtRest(GLuint program, int frameIndex) {
 class TemporalTest : public GlTest {};
 
 TEST_F(TemporalTest, ReprojectionCutAndClip) {
-  GLuint program = postProgram("p23_temporal.frag.glsl");
+  GLuint program = postProgram("temporal_accumulation.frag.glsl");
   ASSERT_NE(program, 0u);
   const std::array<float, 3> grey = {0.5f, 0.5f, 0.5f};
   Pixels flatHistory(kSize * kSize * 4, 0.5f);
@@ -111,7 +111,7 @@ TEST_F(TemporalTest, ReprojectionCutAndClip) {
 TEST_F(TemporalTest, HistoryPullsTowardsLastFrame) {
   // At rest, a history inside the neighbourhood's range is blended in: the
   // result lies between the current pixel and the history, never beyond.
-  GLuint program = postProgram("p23_temporal.frag.glsl");
+  GLuint program = postProgram("temporal_accumulation.frag.glsl");
   ASSERT_NE(program, 0u);
   Pixels current = wallFrame({0.5f, 0.5f, 0.5f}, 0.1f);
   Pixels past = wallFrame({0.5f, 0.5f, 0.5f}, 0.0f);

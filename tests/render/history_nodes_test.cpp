@@ -2,14 +2,15 @@
 // pair on unit 1 and the feedback node's state pair on unit 31.
 #include <gtest/gtest.h>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "render/feedback_node.h"
 #include "render/temporal_node.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
 #include "timeline/timeline.h"
+#include "shaders/program_ids.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class HistoryNodesTest : public GlTest {
     screenHeight = 720;
     glViewport(0, 0, 1280, 720);
     ensureParamSlots();
-    installFullscreenProgram(COPY_PROGRAM, R"(#version 430
+    installFullscreenProgram(PROGRAM_COPY, R"(#version 430
       layout(location = 40, binding = 0) uniform sampler2D source;
       in vec2 uv;
       layout(location = 0) out vec4 colour;
@@ -30,7 +31,7 @@ class HistoryNodesTest : public GlTest {
 };
 
 TEST_F(HistoryNodesTest, TemporalNodeSamplesLastFramesHistoryOnUnit1AndWritesTheNextThroughOutput1) {
-  installFullscreenProgram(TEMPORAL_PROGRAM, R"(#version 430
+  installFullscreenProgram(PROGRAM_TEMPORAL_ACCUMULATION, R"(#version 430
     layout(location = 40, binding = 0) uniform sampler2D current;
     layout(location = 41, binding = 1) uniform sampler2D history;
     layout(location = 0) uniform int frame;
@@ -74,7 +75,7 @@ TEST_F(HistoryNodesTest, TemporalNodeSamplesLastFramesHistoryOnUnit1AndWritesThe
 }
 
 TEST_F(HistoryNodesTest, TemporalResizeClearsTheHistoryAtTheNewSizeAndKeepsItsOwnTarget) {
-  installFullscreenProgram(TEMPORAL_PROGRAM, R"(#version 430
+  installFullscreenProgram(PROGRAM_TEMPORAL_ACCUMULATION, R"(#version 430
     layout(location = 0) out vec4 result;
     layout(location = 1) out vec4 nextHistory;
     void main() { result = vec4(1.0); nextHistory = vec4(1.0); })");

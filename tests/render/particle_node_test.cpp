@@ -3,11 +3,12 @@
 // later render, and draws every particle into its target.
 #include <gtest/gtest.h>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "render/particle_node.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
+#include "shaders/program_ids.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ class ParticleNodeTest : public GlTest {
       })");
     // Every particle lands on pixel (0, 0); the additive sum of 65536
     // contributions of value / 65536 gives the value back.
-    installProgram(PARTICLE_DRAW_PROGRAM, R"(#version 430
+    installProgram(PROGRAM_PARTICLE_SPRITES, R"(#version 430
       layout(location = 40, binding = 0) uniform sampler2D position;
       layout(location = 100) uniform float size;
       flat out vec4 particle;

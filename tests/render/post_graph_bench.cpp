@@ -2,8 +2,7 @@
 // fixed synthetic frame in node 0, with the show's programs and the
 // project's parameters evaluated at a fixed beat. Prints milliseconds per
 // node (GPU timer queries) and per frame, and the GPU memory its textures
-// hold. Runs with whatever GLSL texts the program table has (stand-ins
-// where a text is missing). --frame-png=<file> also writes the composed
+// hold. --frame-png=<file> also writes the composed
 // frame after the benchmark's frames (history and glow settled), to look at;
 // --node-pngs=<prefix> writes every node's output 0 (level 0, or level 3 for
 // the blur pyramid) as <prefix>NN.png, tone-mapped by x / (1 + x).
@@ -15,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "platform/window.h"
 #include "render/pass_profiler.h"
@@ -28,9 +27,10 @@
 #include "shaders/uniform_bindings.h"
 #include "tests/render/texture_memory.h"
 #include "timeline/camera.h"
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
+#include "render/image_array.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -124,7 +124,7 @@ void setSceneUniforms(float time) {
   if (params.value(63) > 0.5f && context.imageArrayCount() > 0) {
     int32_t n = static_cast<int32_t>(std::nearbyint(params.value(53)));
     glActiveTexture(GL_TEXTURE31);
-    glBindTexture(GL_TEXTURE_2D_ARRAY, context.imageArrayTexture(n % context.imageArrayCount()));
+    glBindTexture(GL_TEXTURE_2D_ARRAY, imageArrayTexture(n % context.imageArrayCount()));
     glActiveTexture(GL_TEXTURE0);
   }
   graph->setNodeUniform1f(11, 0, time);
@@ -169,10 +169,7 @@ void printReport() {
   std::printf("  total                           %8.3f ms\n", profiler->totalMilliseconds());
   const double mebibytes = static_cast<double>(graphTextureBytes(*graph)) / (1024.0 * 1024.0);
   std::printf("Textures of the post graph's targets (all mip levels): %.1f MiB\n", mebibytes);
-  std::printf("Programs on stand-in texts: ");
-  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT; ++p)
-    if (shaderStandInPrograms & (1u << p)) std::printf("%d ", p);
-  std::printf("\nShader build failures: %d\n", shaderBuildFailures);
+  std::printf("Shader build failures: %d\n", shaderBuildFailures);
 }
 
 // The composed frame in the bound framebuffer, top row first.

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "render/particle_node.h"
 #include "render/render_graph.h"
 #include "render/temporal_node.h"

@@ -3,12 +3,13 @@
 // texel size and source level and its resolve over the whole pyramid.
 #include <gtest/gtest.h>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "render/blur_pyramid_node.h"
 #include "render/mip_chain_node.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
+#include "shaders/program_ids.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class PyramidNodesTest : public GlTest {
     glViewport(0, 0, 1280, 720);
     // r counts the passes along the chain of sources; g = 10 level + pass;
     // b, a = the size the texel size describes.
-    installFullscreenProgram(BLUR_PYRAMID_PROGRAM, R"(#version 430
+    installFullscreenProgram(PROGRAM_BLUR_PYRAMID, R"(#version 430
       layout(location = 40, binding = 0) uniform sampler2D source;
       layout(location = 750) uniform int level;
       layout(location = 751) uniform int pass;
@@ -81,7 +82,7 @@ TEST_F(PyramidNodesTest, BlurPyramidOfOnePixelStopsAfterLevel0) {
 }
 
 TEST_F(PyramidNodesTest, MipChainDrawsEachLevelFromTheOneBelowThenResolvesTheWholePyramid) {
-  installFullscreenProgram(MIP_CHAIN_BUILD_PROGRAM, R"(#version 430
+  installFullscreenProgram(PROGRAM_REFLECTION_PYRAMID, R"(#version 430
     layout(location = 1000) uniform vec2 texel;
     layout(location = 1001) uniform float sourceLevel;
     in vec2 uv;
@@ -91,7 +92,7 @@ TEST_F(PyramidNodesTest, MipChainDrawsEachLevelFromTheOneBelowThenResolvesTheWho
       colour = vec4(texel, sourceLevel, 1.0);
       direction = vec4(uv, 0.0, 1.0);
     })");
-  installFullscreenProgram(MIP_CHAIN_RESOLVE_PROGRAM, R"(#version 430
+  installFullscreenProgram(PROGRAM_REFLECTION_RESOLVE, R"(#version 430
     layout(location = 40, binding = 0) uniform sampler2D pyramidColour;
     layout(location = 41, binding = 1) uniform sampler2D pyramidDirection;
     layout(location = 42, binding = 2) uniform sampler2D third;

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
 #include "render/shader_pass_node.h"

@@ -2,7 +2,7 @@
 // resizing, outside attachments and the incomplete-framebuffer stop.
 #include <gtest/gtest.h>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "render/render_target.h"

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "devkit/gl_program.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "shaders/binding_table.h"
 #include "shaders/shader_program_table.h"
@@ -23,16 +24,9 @@ void main() {
 })";
 
 GLuint compile(GLenum type, const char* source) {
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    ADD_FAILURE() << "compile failed: " << log << "\n" << source;
-  }
+  std::string log;
+  GLuint shader = compileGlStage(type, source, &log);
+  if (!log.empty()) ADD_FAILURE() << "compile failed: " << log << "\n" << source;
   return shader;
 }
 
@@ -65,18 +59,11 @@ std::string withBoundUniforms(int32_t index, const char* fragment) {
 }  // namespace
 
 void installProgram(int32_t index, const char* vertex, const char* fragment) {
-  GLuint program = glCreateProgram();
-  glAttachShader(program, compile(GL_VERTEX_SHADER, vertex));
+  const GLuint vertexStage = compile(GL_VERTEX_SHADER, vertex);
   const std::string fragmentText = withBoundUniforms(index, fragment);
-  glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentText.c_str()));
-  glLinkProgram(program);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    ADD_FAILURE() << "link failed: " << log;
-  }
+  std::string log;
+  GLuint program = linkGlProgram({vertexStage, compile(GL_FRAGMENT_SHADER, fragmentText.c_str())}, &log);
+  if (!log.empty()) ADD_FAILURE() << "link failed: " << log;
   shaderPrograms.programNames[index] = program;
   recordUniforms(index);
 }

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "render/blur_pyramid_node.h"
 #include "render/feedback_node.h"
 #include "render/mip_chain_node.h"

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
@@ -101,8 +101,8 @@ class EnvironmentMapTest : public GlTest {
   static void SetUpTestSuite() {
     GlTest::SetUpTestSuite();
     int32_t cursor = 0;
-    shaderPrograms.build(ENVIRONMENT_FILTER_PROGRAM, cursor);
-    recordUniforms(ENVIRONMENT_FILTER_PROGRAM);
+    shaderPrograms.build(PROGRAM_ENVIRONMENT_FILTER, cursor);
+    recordUniforms(PROGRAM_ENVIRONMENT_FILTER);
     ensureParamSlots();
   }
 

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "mesh/mesh.h"
 #include "mesh/node_buffers.h"
@@ -193,11 +193,10 @@ TEST_F(GeometryPassTest, NodeWithAMissingSkeletonIsSkipped) {
 }
 
 TEST_F(GeometryPassTest, ImageArrayOfLink8OnUnit0) {
-  EngineContext& context = EngineContext::instance();
   const struct {
     int32_t link;
     uint32_t expected;
-  } cases[] = {{1, context.imageArrayTexture(1)}, {0, context.imageArrayTexture(0)}, {7, 0u}, {-1, 0u}};
+  } cases[] = {{1, imageArrayTexture(1)}, {0, imageArrayTexture(0)}, {7, 0u}, {-1, 0u}};
   for (const auto& c : cases) {
     render(front, 24, c.link);
     glActiveTexture(GL_TEXTURE0);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "core/engine_context.h"
-#include "core/load_sequence.h"
+#include "app/load_sequence.h"
 #include "render/environment_map.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
@@ -46,8 +46,8 @@ class LoadSequenceTest : public GlTest {
   static void SetUpTestSuite() {
     GlTest::SetUpTestSuite();
     int32_t cursor = 0;
-    shaderPrograms.build(ENVIRONMENT_FILTER_PROGRAM, cursor);
-    recordUniforms(ENVIRONMENT_FILTER_PROGRAM);
+    shaderPrograms.build(PROGRAM_ENVIRONMENT_FILTER, cursor);
+    recordUniforms(PROGRAM_ENVIRONMENT_FILTER);
     ensureParamSlots();
     EngineContext& context = EngineContext::instance();
     for (int i = 0; i < 8; ++i) context.scenes.push(new LoggingScene(i));

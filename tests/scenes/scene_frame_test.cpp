@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
-#include "core/load_sequence.h"
+#include "app/load_sequence.h"
 #include "render/environment_map.h"
 #include "render/image_array.h"
 #include "render/render_graph.h"
@@ -211,7 +211,7 @@ TEST_F(SceneFrameTest, OverlaySwitchAboveHalfBindsUnit31) {
     GLint bound = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &bound);
     glActiveTexture(GL_TEXTURE0);
-    EXPECT_EQ(static_cast<uint32_t>(bound), c.binds ? context.imageArrayTexture(2) : 0u) << c.overlaySwitch;
+    EXPECT_EQ(static_cast<uint32_t>(bound), c.binds ? imageArrayTexture(2) : 0u) << c.overlaySwitch;
   }
   values[53] = -2.0f;  // rounds to a negative index: nothing is bound
   values[63] = 1.0f;

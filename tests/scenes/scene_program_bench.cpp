@@ -15,11 +15,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
-#include "core/load_sequence.h"
-#include "core/load_tables.h"
+#include "app/load_sequence.h"
+#include "app/load_tables.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
 #include "render/pass_profiler.h"
@@ -28,16 +28,17 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 #include "timeline/scene.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
+#include "timeline/param_slots.h"
 
 namespace {
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
-constexpr int32_t kViewSlot = 107;    // diagnostic view selector
-constexpr int32_t kBudgetSlot = 106;  // iteration budget of the main march
+constexpr int32_t kViewSlot = SLOT_DIAGNOSTIC_VIEW;      // diagnostic view selector
+constexpr int32_t kBudgetSlot = SLOT_MARCH_ITERATIONS;  // iteration budget of the main march
 constexpr float kIterationView = 9.0f;
 const char* const kSceneNodeNames[9] = {"",        "coarse",     "gbuffer", "occlusion", "upsample",
                                         "reflect", "firefly",    "pyramid", "final"};

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
@@ -25,6 +25,7 @@
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
 #include "tests/support/gl_fixture.h"
+#include "timeline/param_slots.h"
 
 namespace {
 
@@ -34,11 +35,11 @@ constexpr float kNear = 0.01f, kFar = 10000.0f;
 constexpr float kFarDistance = 1000.0f;  // location 11's default
 
 // Slots of program 26's bindings used here.
-constexpr int32_t kJitterSlot = 115;        // location 39
-constexpr int32_t kFogExponentSlot = 295;   // location 19
-constexpr int32_t kMissRoughnessSlot = 305; // location 29
-constexpr int32_t kReflectionsSlot = 312;   // location 36
-constexpr int32_t kOcclusionSlot = 317;     // location 1011
+constexpr int32_t kJitterSlot = SLOT_JITTER_ON;             // location 39
+constexpr int32_t kFogExponentSlot = SLOT_FOG_EXPONENT;     // location 19
+constexpr int32_t kMissRoughnessSlot = SLOT_SKY_ENV_ROUGHNESS;  // location 29
+constexpr int32_t kReflectionsSlot = SLOT_SHADING_REFLECTIONS;  // location 36
+constexpr int32_t kOcclusionSlot = SLOT_AO_STRENGTH;       // location 1011
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -2,10 +2,10 @@
 #include "tests/scenes/scene_test_support.h"
 
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
-#include "core/load_sequence.h"
+#include "app/load_sequence.h"
 #include "render/environment_map.h"
 #include "render/image_array.h"
 #include "render/render_target.h"

@@ -7,7 +7,6 @@
 #include "tools/shader_embed/binding_rows.h"
 #include "tools/shader_embed/glsl_text.h"
 #include "tools/shader_embed/interface_table.h"
-#include "tools/shader_embed/stand_in.h"
 
 TEST(EmbedBindingRows, ReadsRangesSinglesAndEmptyRows) {
   BindingRows rows;
@@ -106,20 +105,4 @@ TEST(EmbedInterfaceTable, RejectsBrokenEntries) {
     std::string error;
     EXPECT_FALSE(parseInterfaceTable(text, &table, &error)) << text;
   }
-}
-
-TEST(EmbedStandIn, DeclaresTheInterfaceAndCopiesUnitZero) {
-  InterfaceTable table;
-  std::string error;
-  ASSERT_TRUE(parseInterfaceTable("program 0 p A\n  uniform 20 float = 1 read\n  uniform 1000 vec2\n"
-                                  "  uniform 534 mat4[64]\n  sampler 0 sampler2D\n  image 1 iimage2D r32i\n"
-                                  "  output 0\n  output 1\n",
-                                  &table, &error));
-  const std::string text = standInFragment(table.programs[0]);
-  EXPECT_TRUE(startsWithVersion430(text));
-  for (const char* part : {"layout(location = 20) uniform float u20 = 1.0;", "uniform mat4 u534[64];",
-                           "layout(binding = 0) uniform sampler2D s0;", "layout(binding = 1, r32i) uniform iimage2D i1;",
-                           "layout(location = 1) out vec4 o1;", "o0 = texture(s0, gl_FragCoord.xy * u1000);",
-                           "o1 = vec4(0.0);"})
-    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 struct ReflectedVariable {
   std::string name;

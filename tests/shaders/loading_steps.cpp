@@ -1,7 +1,10 @@
 // The loading screen's step, counted: the shader tests call buildAll
 // without a loading screen and check how many steps it took.
-#include "app/loading_screen.h"
+#include "core/load_progress.h"
 
 int loadingStepsTaken = 0;
 
-void advanceLoading() { ++loadingStepsTaken; }
+namespace {
+void countStep() { ++loadingStepsTaken; }
+const bool counterInstalled = (setLoadStepHandler(countStep), true);
+}  // namespace

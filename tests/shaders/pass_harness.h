@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 struct FloatTarget {
   GLuint framebuffer = 0;

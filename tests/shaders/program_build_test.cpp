@@ -54,12 +54,6 @@ TEST_F(ShaderBuild, EveryProgramCompilesAndLinks) {
     glGetProgramiv(shaderPrograms.programName(p), GL_LINK_STATUS, &linked);
     EXPECT_TRUE(linked) << "program " << p;
   }
-  if (shaderStandInPrograms) {
-    std::string list;
-    for (int p = 0; p < SHADER_PROGRAM_COUNT; ++p)
-      if (shaderStandInPrograms & (1u << p)) list += " " + std::to_string(p);
-    std::printf("programs still on stand-in texts:%s\n", list.c_str());
-  }
 }
 
 TEST_F(ShaderBuild, WalksEveryStageWithOneLoadingStepAndListPerProgram) {

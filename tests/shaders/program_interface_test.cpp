@@ -57,7 +57,6 @@ int firstStage(int program) {
 class ProgramOnMesa : public GlTest, public ::testing::WithParamInterface<int> {
  protected:
   int index() const { return GetParam(); }
-  bool standIn() const { return (shaderStandInPrograms >> index()) & 1u; }
 
   // A fresh build of the program: the initial uniform values are still the
   // declared defaults.
@@ -86,7 +85,6 @@ TEST_P(ProgramOnMesa, CompilesAndLinks) {
   GLint linked = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   EXPECT_TRUE(linked);
-  if (standIn()) std::printf("program %d runs on stand-in texts\n", index());
 }
 
 TEST_P(ProgramOnMesa, MatchesItsInterface) {
@@ -149,16 +147,14 @@ TEST_P(ProgramOnMesa, MatchesItsInterface) {
     }
   }
 
-  if (!standIn()) {
-    for (const UniformEntry& u : iface.uniforms) {
-      if (u.use == UseRule::Read) {
-        EXPECT_EQ(activeLocations.count(u.location), 1u) << "location " << u.location << " must be read";
-      }
+  for (const UniformEntry& u : iface.uniforms) {
+    if (u.use == UseRule::Read) {
+      EXPECT_EQ(activeLocations.count(u.location), 1u) << "location " << u.location << " must be read";
     }
-    for (const SamplerEntry& s : iface.samplers) {
-      if (s.read) {
-        EXPECT_EQ(activeUnits.count(s.unit), 1u) << "unit " << s.unit << " must be sampled";
-      }
+  }
+  for (const SamplerEntry& s : iface.samplers) {
+    if (s.read) {
+      EXPECT_EQ(activeUnits.count(s.unit), 1u) << "unit " << s.unit << " must be sampled";
     }
   }
 
@@ -180,10 +176,8 @@ TEST_P(ProgramOnMesa, MatchesItsInterface) {
     }
     EXPECT_TRUE(found) << "vertex input " << in.name << " at " << in.location << " is not in the catalogue";
   }
-  if (!standIn()) {
-    for (const InputEntry& e : iface.inputs) {
-      EXPECT_EQ(inputs.count(e.location), 1u) << "input " << e.location;
-    }
+  for (const InputEntry& e : iface.inputs) {
+    EXPECT_EQ(inputs.count(e.location), 1u) << "input " << e.location;
   }
 }
 

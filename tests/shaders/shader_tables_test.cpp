@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "shaders/binding_table.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 class GlTest : public ::testing::Test {
  public:

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/loading_screen.h"
-#include "core/load_tables.h"
+#include "app/load_tables.h"
 #include "tests/support/gl_fixture.h"
 #include "text/outline_font.h"
 #include "timeline/project_data.h"

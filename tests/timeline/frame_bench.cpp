@@ -7,9 +7,10 @@
 #include <cstddef>
 
 #include "core/engine_context.h"
+#include "core/show_timing.h"
 #include "tests/support/gl_fixture.h"
 #include "timeline/camera.h"
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
 
@@ -57,7 +58,7 @@ static void BM_TimelineFrame(benchmark::State& state) {
     placeCamera();
     benchmark::DoNotOptimize(EngineContext::instance().params.values.items[20]);
     // 60 frames a second at 101 beats a minute, wrapping over the show.
-    time += 101.0f / 60.0f / 60.0f;
+    time += BEATS_PER_SECOND / 60.0f;
     if (time >= 198.0f) time = 0.0f;
     ++frames;
   }

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/timeline/timeline_fixture.h"
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 #include "timeline/scene.h"
 #include "tools/project_compiler/encoder.h"
 #include "tools/project_compiler/params_file.h"

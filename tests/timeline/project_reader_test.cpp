@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/timeline/timeline_fixture.h"
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 #include "timeline/scene.h"
 
 namespace {

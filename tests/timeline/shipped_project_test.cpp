@@ -7,13 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "render/image_array.h"
 #include "tests/support/gl_fixture.h"
 #include "tests/timeline/timeline_fixture.h"
 #include "timeline/camera.h"
 #include "timeline/project_data.h"
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/engine_context.h"
 #include "timeline/clip.h"
-#include "timeline/param_table.h"
+#include "core/param_table.h"
 
 struct KeySpec {
   float time;

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "tests/timeline/timeline_fixture.h"
 #include "timeline/track_eval.h"
 

@@ -12,24 +12,24 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/demo_globals.h"
-#include "app/gl_entry_table.h"
+#include "core/demo_globals.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "core/engine_context.h"
-#include "core/load_tables.h"
+#include "app/load_tables.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
-#include "timeline/param_table.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "core/param_table.h"
+#include "devkit/frame_capture.h"
 #include "tools/frame_renderer/frame_options.h"
 #include "tools/frame_renderer/load_timer.h"
+#include "timeline/param_slots.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
-constexpr int32_t kDiagnosticViewSlot = 107;
-constexpr float kBeatsPerSecond = 101.0f / 60.0f;
+constexpr int32_t kDiagnosticViewSlot = SLOT_DIAGNOSTIC_VIEW;
 
 struct FrameClock {
   double totalMs = 0.0;
@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     context.postGraph->profiler = postProfiler;
   }
 
-  const float beatsPerFrame = kBeatsPerSecond / o.fps;
+  const float beatsPerFrame = BEATS_PER_SECOND / o.fps;
   FrameClock clock;
   auto frame = [&](float beat) {
     timedFrame(beat, clock);

@@ -6,7 +6,7 @@
 
 #include "app/loading_screen.h"
 #include "platform/window.h"
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -230,8 +230,11 @@ void paintNacelle(HullTexel& t, const PaintContext& c) {
   float brushed = fbm(x, y * 0.08f, 4, 632 / 4, 0, 2, 33);
   darken(t, 0.12f * (brushed - 0.5f));
   t.roughness += 0.10f * (brushed - 0.5f);
-  // Raised ribs, lighter and smoother than the skin, with rivets beside them.
+  // Raised ribs, lighter and smoother than the skin, with rivets beside them,
+  // and ceramic cowl panels between them: pale panels read under any light,
+  // where bare metal shows only what it reflects.
   float rib = std::fabs(std::fmod(x, ribPitch) - ribPitch * 0.5f);
+  lay(t, p.ceramic, band(y, 62, 230) * smooth(4.0f, 5.5f, rib));
   if (y > 56 && y < 236) {
     float r = sat(1.0f - rib / 4.0f);
     t.height += 1.4f * std::sqrt(r);

@@ -2,14 +2,21 @@
 //
 //   craft      craft.position / rotation / scale; no geometry; skeleton 0
 //   └ body     craft.bob / bank; the textured hull (fuselage, nacelles, fins)
-//     ├ canopy       plain glass
-//     ├ trim         plain dark metal: intakes, nacelle end plates, canopy frame
-//     ├ strips       emissive layer 3: flank tube lights, arm running lights (skinned)
+//     ├ canopy       plain glass, lit faintly from inside by the engine glow
+//     ├ trim         plain dark metal: fan faces, nacelle end plates, canopy
+//     │              frame, nose probe, canards, mast, keel, arm-tip pods
+//     ├ strips       emissive layer 3: flank tube lights, nacelle rings, canopy
+//     │              sill lines, arm running lights (skinned)
 //     ├ readouts     emissive layer 4 on the nacelles
-//     ├ left nozzle  mode 3 ring glow, at craft.nozzleLeftOffset, scaled by craft.thrusterScale
+//     ├ left nozzle  mode 3 ring glow (rim, inner cone, spike), at
+//     │ │            craft.nozzleLeftOffset, scaled by craft.thrusterScale
+//     │ └ bell       plain dark metal, in the nozzle's space
 //     ├ right nozzle the same at craft.nozzleRightOffset
-//     └ arms         textured, skinned: four segments per side
+//     │ └ bell
+//     ├ arms         textured, skinned: four segments per side
+//     └ polished     bright metal intake lips and spinners
 //
+// The body's first seven children keep their places; new parts come after.
 // Skeleton 0, palette 8: left arm joints 0 (root) → 1 (fold) → 2 (tip) →
 // 3 (claw), right arm 4 → 5 → 6 → 7. The claw shares the tip's angles, so
 // a tip angle curls the last two segments together.
@@ -55,14 +62,19 @@ class Namer {
 const Transform kStill{"craft.zero", "craft.zero", "craft.one"};
 const Material kHull{"craft.metallic", "craft.metalRoughness", "craft.hullColor",
                      "craft.zero",     "craft.stripLayer",     "craft.modeTextured"};
+// The canopy glows faintly from inside with the engines' colour.
 const Material kGlass{"craft.dielectric", "craft.glassRoughness", "craft.glassColor",
-                      "craft.zero",       "craft.stripLayer",     "craft.modePlain"};
+                      "craft.engineGlow", "craft.stripLayer",     "craft.modePlain"};
 const Material kDarkMetal{"craft.metallic", "craft.matteRoughness", "craft.nozzleColor",
                           "craft.zero",     "craft.stripLayer",     "craft.modePlain"};
 const Material kStrips{"craft.dielectric", "craft.matteRoughness", "craft.glassColor",
                        "craft.zero",       "craft.stripLayer",     "craft.modeEmissive"};
 const Material kReadouts{"craft.dielectric", "craft.matteRoughness", "craft.glassColor",
                          "craft.zero",       "craft.readoutLayer",   "craft.modeEmissive"};
+const Material kBrightMetal{"craft.metallic", "craft.metalRoughness", "craft.hullColor",
+                            "craft.zero",     "craft.stripLayer",     "craft.modePlain"};
+const Material kBell{"craft.metallic", "craft.metalRoughness", "craft.nozzleColor",
+                     "craft.zero",     "craft.stripLayer",     "craft.modePlain"};
 const Material kThruster{"craft.metallic", "craft.metalRoughness", "craft.nozzleColor",
                          "craft.engineGlow", "craft.stripLayer",   "craft.modeThruster"};
 
@@ -95,31 +107,40 @@ NodeRecord partNode(PartBuilder& part, Namer& n, const Transform& t, const Mater
 bool buildCraft(CraftSources& sources, MeshRecord& out, std::string& error) {
   Namer n(sources);
 
-  PartBuilder hull(true), canopy(false), intakes(false), strips(true), readouts(true), nozzle(false), arms(true);
+  PartBuilder hull(true), canopy(false), trim(false), strips(true), readouts(true), nozzle(false), bell(false),
+      arms(true), polished(false);
   craft::addHull(hull, sources);
   craft::addCanopy(canopy);
-  craft::addIntakes(intakes);
-  craft::addCanopyFrame(intakes);
+  craft::addIntakes(polished, trim);
+  craft::addCanopyFrame(trim);
+  craft::addCanopyLights(strips);
+  craft::addGreebles(trim);
   craft::addFlankStrips(strips);
+  craft::addNacelleRings(strips);
   craft::addReadouts(readouts);
   craft::addNozzle(nozzle);
+  craft::addNozzleBell(bell);
   // The joints' rest positions come from the parameters' initial values, so
   // the hinges of the geometry sit where the skeleton turns.
-  craft::addArm(arms, strips,
+  craft::addArm(arms, strips, trim,
                 craft::ArmLayout{n.initial(kLeft.rootOffset), n.initial(kLeft.segmentOffset), 0, true}, sources);
-  craft::addArm(arms, strips,
+  craft::addArm(arms, strips, trim,
                 craft::ArmLayout{n.initial(kRight.rootOffset), n.initial(kRight.segmentOffset), 4, false}, sources);
 
   NodeRecord body = partNode(hull, n, Transform{"craft.bob", "craft.bank", "craft.one"}, kHull);
   body.children.push_back(partNode(canopy, n, kStill, kGlass));
-  body.children.push_back(partNode(intakes, n, kStill, kDarkMetal));
+  body.children.push_back(partNode(trim, n, kStill, kDarkMetal));
   body.children.push_back(partNode(strips, n, kStill, kStrips));
   body.children.push_back(partNode(readouts, n, kStill, kReadouts));
-  body.children.push_back(
-      partNode(nozzle, n, Transform{"craft.nozzleLeftOffset", "craft.zero", "craft.thrusterScale"}, kThruster));
-  body.children.push_back(
-      partNode(nozzle, n, Transform{"craft.nozzleRightOffset", "craft.zero", "craft.thrusterScale"}, kThruster));
+  // Each nozzle carries its outer bell as a child, in the nozzle's space.
+  for (const char* offset : {"craft.nozzleLeftOffset", "craft.nozzleRightOffset"}) {
+    NodeRecord glow = partNode(nozzle, n, Transform{offset, "craft.zero", "craft.thrusterScale"}, kThruster);
+    glow.children.push_back(partNode(bell, n, kStill, kBell));
+    body.children.push_back(glow);
+  }
   body.children.push_back(partNode(arms, n, kStill, kHull));
+  // Added after the arms, so the nodes before keep their places.
+  body.children.push_back(partNode(polished, n, kStill, kBrightMetal));
 
   PartBuilder empty(false);
   NodeRecord top = partNode(empty, n, Transform{"craft.position", "craft.rotation", "craft.scale"}, kHull);

@@ -11,7 +11,7 @@
 namespace craft {
 namespace {
 
-enum Group { LINK_TOP = 40, LINK_BOTTOM, LINK_END, BARREL, BARREL_END, ARM_STRIP };
+enum Group { LINK_TOP = 40, LINK_BOTTOM, LINK_END, BARREL, BARREL_END, ARM_STRIP, POD = 80 };
 
 constexpr int kLinks = 4;
 constexpr float kRootInset = 0.25f;  // the first link starts inside the nacelle
@@ -93,9 +93,29 @@ void addBarrel(PartBuilder& arm, const Arm& g, int k, const UvRect& metal) {
   }
 }
 
+// A slim sensor pod along the claw's leading edge, riding the claw joint:
+// an ogive nose past the tip, a blunt tail at the last hinge.
+void addPod(PartBuilder& trim, const Arm& g) {
+  const float s0 = g.hinge(kLinks - 1) + 0.04f, s1 = g.tip() + 0.16f;
+  const V3 edge = V3{0, 0, -0.5f * g.chord(s0) * 0.7f};
+  GridSpec pod;
+  pod.columns = 16;
+  pod.rows = 10;
+  // a around, b along the pod from the tail to the nose.
+  pod.position = [=](float a, float b) {
+    const float phi = 2 * kPi * a;
+    const float r = 0.05f * std::sqrt(std::min(b * 6, 1.0f)) * std::pow(std::max(std::min((1 - b) * 2.5f, 1.0f), 0.0f), 0.6f);
+    return g.layout.root + g.along * (s0 + b * (s1 - s0)) + edge + V3{0, r * std::cos(phi), r * std::sin(phi)};
+  };
+  pod.outward = [](float a, float) { return V3{0, std::cos(2 * kPi * a), std::sin(2 * kPi * a)}; };
+  pod.joint = g.layout.firstJoint + kLinks - 1;
+  pod.smoothingGroup = POD;
+  trim.addGrid(pod);
+}
+
 }  // namespace
 
-void addArm(PartBuilder& arm, PartBuilder& strips, const ArmLayout& layout, CraftSources& sources) {
+void addArm(PartBuilder& arm, PartBuilder& strips, PartBuilder& trim, const ArmLayout& layout, CraftSources& sources) {
   Arm g{layout, len3(layout.segment), unit3(layout.segment)};
   const UvRect wing = UvRect::of(sources.region("wing"));
   const UvRect under = UvRect::of(sources.region("wing_under"));
@@ -124,6 +144,7 @@ void addArm(PartBuilder& arm, PartBuilder& strips, const ArmLayout& layout, Craf
     if (k < kLinks - 1) addLinkEnd(arm, g, joint, s1, 1, metal);
   }
   for (int k = 1; k < kLinks; ++k) addBarrel(arm, g, k, metal);
+  addPod(trim, g);
 
   // The leading-edge running light: red dashes on the left arm, teal dots
   // on the right one.

@@ -8,7 +8,9 @@
 namespace craft {
 namespace {
 
-enum Group { NOZZLE_OUTER = 20, NOZZLE_LIP, NOZZLE_INNER, NOZZLE_FLOOR, NOZZLE_SPIKE, STRIP, READOUT };
+enum Group { NOZZLE_OUTER = 20, NOZZLE_LIP, NOZZLE_INNER, NOZZLE_FLOOR, NOZZLE_SPIKE, STRIP, READOUT, NOZZLE_BAND };
+
+constexpr float kNozzleExit = 2.85f, kNozzleThroat = 0.6f;
 
 // A profile (r, z) of b in 0..1 turned about the z axis. Its outward side is
 // on the left of the direction of travel in the (r, z) plane: a profile
@@ -41,38 +43,62 @@ UvRect layerRows(float u1, float y0, float y1) { return UvRect{0, u1, 1 - y1 / 7
 }  // namespace
 
 void addNozzle(PartBuilder& nozzle) {
-  constexpr float kExit = 2.85f, kThroat = 0.6f;
-  revolve(
-      nozzle, [](float b, float& r, float& z) {
-        z = b * kExit;
-        r = 1.05f + 0.23f * std::pow(b, 1.6f);
-      },
-      14, NOZZLE_OUTER);
+  // The hot rim, the inner wall narrowing to the throat, the throat floor
+  // and the spike: everything that glows. The outer bell is its own node.
   revolve(
       nozzle, [](float b, float& r, float& z) {
         const float angle = kPi * b;
         r = 1.22f + 0.06f * std::cos(angle);
-        z = kExit + 0.06f * std::sin(angle);
+        z = kNozzleExit + 0.06f * std::sin(angle);
       },
       6, NOZZLE_LIP);
   revolve(
       nozzle, [](float b, float& r, float& z) {
-        z = kExit - b * (kExit - kThroat);
+        z = kNozzleExit - b * (kNozzleExit - kNozzleThroat);
         r = 0.64f + 0.52f * std::pow(1 - b, 1.4f);
       },
       16, NOZZLE_INNER);
   revolve(
       nozzle, [](float b, float& r, float& z) {
-        z = kThroat;
+        z = kNozzleThroat;
         r = 0.64f - b * 0.22f;
       },
       2, NOZZLE_FLOOR);
   revolve(
       nozzle, [](float b, float& r, float& z) {
         r = 0.42f * (1 - b);
-        z = kThroat + 1.3f * std::pow(b, 0.8f);
+        z = kNozzleThroat + 1.3f * std::pow(b, 0.8f);
       },
       10, NOZZLE_SPIKE);
+}
+
+namespace {
+float bellRadius(float z) { return 1.05f + 0.23f * std::pow(z / kNozzleExit, 1.6f); }
+}  // namespace
+
+void addNozzleBell(PartBuilder& bell) {
+  revolve(
+      bell, [](float b, float& r, float& z) {
+        z = b * kNozzleExit;
+        r = bellRadius(z);
+      },
+      14, NOZZLE_OUTER);
+  // Raised cooling bands round the bell, and a heavier collar where it
+  // meets the nacelle.
+  struct Band {
+    float z, halfWidth, height;
+  };
+  const Band bands[] = {{0.16f, 0.16f, 0.07f}, {0.95f, 0.05f, 0.035f}, {1.55f, 0.05f, 0.035f}, {2.15f, 0.05f, 0.035f}};
+  int group = NOZZLE_BAND;
+  for (const Band& band : bands) {
+    revolve(
+        bell, [band](float b, float& r, float& z) {
+          const float angle = kPi * b;
+          z = band.z - band.halfWidth * std::cos(angle);
+          r = bellRadius(z) - 0.01f + band.height * std::sin(angle);
+        },
+        6, group++);
+  }
 }
 
 void addFlankStrips(PartBuilder& strips) {
@@ -90,6 +116,27 @@ void addFlankStrips(PartBuilder& strips) {
     // The segmented tube light, 8 segments per 160 texels, one every 0.4.
     g.uv = layerRows(length / 0.4f * 0.125f, 8, 56);
     g.smoothingGroup = STRIP;
+    strips.addGrid(g);
+  }
+}
+
+void addNacelleRings(PartBuilder& strips) {
+  // A band of tube light round each nacelle, forward of its end plate: the
+  // nacelles' outline reads in the dark from every side.
+  const float z0 = 1.2f, z1 = 1.27f;
+  for (float side : {-1.0f, 1.0f}) {
+    const float cx = side * kNacelleX;
+    GridSpec g;
+    g.columns = 48;
+    g.rows = 1;
+    g.position = [=](float a, float b) {
+      const float phi = 2 * kPi * a, z = z0 + b * (z1 - z0), r = nacelleRadius(z) + 0.008f;
+      return V3{cx + r * std::sin(phi), r * std::cos(phi), z};
+    };
+    g.outward = [](float a, float) { return V3{std::sin(2 * kPi * a), std::cos(2 * kPi * a), 0}; };
+    // Six whole repeats of the segmented band round the circumference.
+    g.uv = layerRows(0.75f, 8, 56);
+    g.smoothingGroup = STRIP + 2;
     strips.addGrid(g);
   }
 }

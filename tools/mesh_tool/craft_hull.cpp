@@ -88,15 +88,17 @@ void addHull(PartBuilder& hull, CraftSources& sources) {
 }
 
 namespace {
-constexpr float kCanopyStart = 0.2f, kCanopyEnd = 0.52f;
+constexpr float kCanopyStart = 0.19f, kCanopyEnd = 0.55f;
 
 // The canopy's outline at a in 0..1 along it: half width, height over the
 // sill, and the sill's height (a little below the hull's top line).
 void canopySection(float a, float& width, float& height, float& sill) {
   const float t = kCanopyStart + a * (kCanopyEnd - kCanopyStart);
   // sin(pi) is a little below zero in single precision.
-  width = 0.27f * std::pow(std::max(std::sin(kPi * a), 0.0f), 0.5f);
-  height = 0.27f * std::pow(std::max(std::sin(kPi * std::pow(a, 0.7f)), 0.0f), 0.75f);
+  // A long teardrop: a raked windscreen in front, the peak a third of the
+  // way back, a long fall to the spine.
+  width = 0.25f * std::pow(std::max(std::sin(kPi * a), 0.0f), 0.5f);
+  height = 0.215f * std::pow(std::max(std::sin(kPi * std::pow(a, 0.62f)), 0.0f), 0.9f);
   sill = hullPoint(t, kPi).y - 0.04f;
 }
 
@@ -144,10 +146,29 @@ void addCanopyFrame(PartBuilder& trim) {
   }
 }
 
-void addIntakes(PartBuilder& intakes) {
+void addCanopyLights(PartBuilder& strips) {
+  // A thin line of light just above each sill rail: the canopy's outline
+  // reads in the dark. The tube light band of layer 3 (PNG rows 8..56).
+  for (float side : {0.0f, 1.0f}) {
+    GridSpec line;
+    line.columns = 28;
+    line.rows = 1;
+    line.position = [side](float a, float b) {
+      const float along = side + (side > 0.5f ? -1 : 1) * (0.1f + 0.025f * b);
+      return canopyPoint(0.06f + a * 0.86f, along, 0.014f);
+    };
+    line.outward = [side](float, float) { return V3{side > 0.5f ? -1.0f : 1.0f, 0.6f, 0}; };
+    line.uv = UvRect{0, 1.25f, 1 - 56 / 720.0f, 1 - 8 / 720.0f};
+    line.smoothingGroup = CANOPY + 22;
+    strips.addGrid(line);
+  }
+}
+
+void addIntakes(PartBuilder& polished, PartBuilder& trim) {
   for (float side : {-1.0f, 1.0f}) {
     const float cx = side * kNacelleX;
     const float lipOuter = nacelleRadius(kIntakeZ), lipInner = 0.32f, fanZ = kIntakeZ + 0.22f;
+    constexpr float kSpinnerRadius = 0.13f;
     // The lip: from the nacelle's front edge, round the rim, into the duct.
     GridSpec lip;
     lip.columns = 40;
@@ -163,21 +184,34 @@ void addIntakes(PartBuilder& intakes) {
       return b < 0.5f ? V3{0, 0, -1} : radial * -1.0f;
     };
     lip.smoothingGroup = INTAKE_LIP;
-    intakes.addGrid(lip);
+    polished.addGrid(lip);
 
-    // The fan face, rising into a spinner.
+    // The dark fan face, a ring of blades (a wavy annulus) from the duct wall
+    // to the spinner's foot.
+    GridSpec fan;
+    fan.columns = 96;
+    fan.rows = 3;
+    fan.position = [=](float a, float b) {
+      const float phi = 2 * kPi * a, r = lipInner + b * (kSpinnerRadius - lipInner);
+      const float blade = 0.025f * std::sin(phi * 16);
+      return V3{cx + r * std::sin(phi), r * std::cos(phi), fanZ + blade};
+    };
+    fan.outward = [](float, float) { return V3{0, 0, -1}; };
+    fan.smoothingGroup = FAN;
+    trim.addGrid(fan);
+
+    // The spinner, a polished cone in front of the fan.
     GridSpec spinner;
     spinner.columns = 40;
     spinner.rows = 6;
-    // From the duct wall (b = 0) to the spinner's point (b = 1).
     spinner.position = [=](float a, float b) {
-      const float phi = 2 * kPi * a, r = lipInner * (1 - b);
-      const float cone = 0.16f * (1 - (1 - b) * (1 - b));
+      const float phi = 2 * kPi * a, r = kSpinnerRadius * (1 - b);
+      const float cone = 0.2f * (1 - (1 - b) * (1 - b));
       return V3{cx + r * std::sin(phi), r * std::cos(phi), fanZ - cone};
     };
     spinner.outward = [](float, float) { return V3{0, 0, -1}; };
     spinner.smoothingGroup = SPINNER;
-    intakes.addGrid(spinner);
+    polished.addGrid(spinner);
 
     // The plate that closes the nacelle's rear end around the nozzle.
     std::vector<V3> back;
@@ -185,7 +219,7 @@ void addIntakes(PartBuilder& intakes) {
       const float phi = 2 * kPi * k / 40.0f, r = nacelleRadius(kNacelleEndZ);
       back.push_back(V3{cx + r * std::sin(phi), r * std::cos(phi), kNacelleEndZ});
     }
-    intakes.addCap(back, V3{cx, 0, kNacelleEndZ}, V3{0, 0, 1}, UvRect{0, 1, 0, 1}, -1, REAR_PLATE);
+    trim.addCap(back, V3{cx, 0, kNacelleEndZ}, V3{0, 0, 1}, UvRect{0, 1, 0, 1}, -1, REAR_PLATE);
   }
 }
 

@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
+#include "devkit/gl_program.h"
 #include "mesh/mesh_reader.h"
 #include "mesh/node_buffers.h"
 #include "platform/files.h"
@@ -80,31 +81,20 @@ bool parse(int argc, char** argv, Options& o) {
 }
 
 GLuint compile(GLenum type, const std::string& source) {
-  GLuint shader = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "craft_view: shader does not compile:\n%s\n", log);
+  std::string log;
+  const GLuint shader = compileGlStage(type, source.c_str(), &log);
+  if (!log.empty()) {
+    std::fprintf(stderr, "craft_view: shader does not compile:\n%s\n", log.c_str());
     std::exit(1);
   }
   return shader;
 }
 
 GLuint link(const std::vector<GLuint>& shaders) {
-  GLuint program = glCreateProgram();
-  for (GLuint s : shaders) glAttachShader(program, s);
-  glLinkProgram(program);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    std::fprintf(stderr, "craft_view: program does not link:\n%s\n", log);
+  std::string log;
+  const GLuint program = linkGlProgram(shaders, &log);
+  if (!log.empty()) {
+    std::fprintf(stderr, "craft_view: program does not link:\n%s\n", log.c_str());
     std::exit(1);
   }
   return program;

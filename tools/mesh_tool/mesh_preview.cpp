@@ -2,9 +2,9 @@
 #include "tools/mesh_tool/mesh_preview.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
+#include <vector>
 
+#include "devkit/gl_program.h"
 #include "mesh/matrix.h"
 #include "mesh/mesh_processing.h"
 #include "mesh/node_buffers.h"
@@ -12,34 +12,6 @@
 namespace {
 
 constexpr float kRadians = 3.14159265f / 180;
-
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-GLuint compile(GLenum type, const std::string& path, std::string& error) {
-  const std::string source = readText(path);
-  if (source.empty()) {
-    error = path + ": cannot be read";
-    return 0;
-  }
-  GLuint shader = glCreateShader(type);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = path + " does not compile:\n" + log;
-    return 0;
-  }
-  return shader;
-}
 
 }  // namespace
 
@@ -58,20 +30,27 @@ Vec3 PreviewCamera::up() const {
 
 GLuint buildMeshProgram(const std::string& shaderDir, std::string& error) {
   const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
-  const char* files[3] = {"p24_mesh.vert.glsl", "p24_mesh.geom.glsl", "p24_mesh.frag.glsl"};
-  GLuint program = glCreateProgram();
+  const char* files[3] = {"mesh.vert.glsl", "mesh.geom.glsl", "mesh.frag.glsl"};
+  std::vector<GLuint> stages;
   for (int i = 0; i < 3; ++i) {
-    const GLuint shader = compile(types[i], shaderDir + "/" + files[i], error);
-    if (!shader) return 0;
-    glAttachShader(program, shader);
+    const std::string path = shaderDir + "/" + files[i];
+    const std::string source = readTextFile(path);
+    if (source.empty()) {
+      error = path + ": cannot be read";
+      return 0;
+    }
+    std::string log;
+    const GLuint shader = compileGlStage(types[i], source.c_str(), &log);
+    if (!log.empty()) {
+      error = path + " does not compile:\n" + log;
+      return 0;
+    }
+    stages.push_back(shader);
   }
-  glLinkProgram(program);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[4096] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = std::string("program 24 does not link:\n") + log;
+  std::string log;
+  const GLuint program = linkGlProgram(stages, &log);
+  if (!log.empty()) {
+    error = "the mesh program does not link:\n" + log;
     return 0;
   }
   return program;

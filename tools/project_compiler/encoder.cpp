@@ -29,7 +29,7 @@ std::vector<ClipView> allClips(const Project& project) {
 }
 
 int keyFlags(const ClipView& clip, const Key& key) {
-  if (clip.interpolation != 4) return 0;
+  if (clip.interpolation != InterpolationHermite) return 0;
   return key.flagsWritten ? key.flags : 3;
 }
 
@@ -81,7 +81,7 @@ Blocks encodeProject(const Project& project) {
     }
   }
   for (const ClipView& clip : clips) {
-    if (clip.interpolation != 4) continue;
+    if (clip.interpolation != InterpolationHermite) continue;
     for (const Track& track : *clip.tracks) {
       for (const Key& key : track.keys) word(static_cast<size_t>(keyFlags(clip, key)));
     }
@@ -112,13 +112,13 @@ Figures countFigures(const Project& project, const Blocks& blocks) {
     ++f.componentHistogram[n <= 16 ? n : 0];
   }
   for (const ClipView& clip : clips) {
-    ++f.blendModeCounts[clip.blendMode >= 0 && clip.blendMode <= 2 ? clip.blendMode : 3];
-    if (clip.interpolation >= 0 && clip.interpolation <= 4) ++f.interpolationCounts[clip.interpolation];
+    ++f.blendModeCounts[clip.blendMode >= 0 && clip.blendMode < BLEND_MODE_COUNT ? clip.blendMode : BLEND_MODE_COUNT];
+    if (clip.interpolation >= 0 && clip.interpolation < INTERPOLATION_COUNT) ++f.interpolationCounts[clip.interpolation];
     for (const Track& track : *clip.tracks) {
       ++f.tracks;
       if (track.keys.empty()) ++f.tracksWithoutKeys;
       f.keys += static_cast<int>(track.keys.size());
-      if (clip.interpolation == 4) f.flaggedKeys += static_cast<int>(track.keys.size());
+      if (clip.interpolation == InterpolationHermite) f.flaggedKeys += static_cast<int>(track.keys.size());
       f.keyValues += static_cast<int>(track.keys.size() * project.params[track.param].initialValues.size());
     }
   }

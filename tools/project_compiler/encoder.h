@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "timeline/project_codes.h"
 #include "tools/project_compiler/project_model.h"
 
 namespace project {
@@ -10,8 +11,8 @@ namespace project {
 struct Figures {
   int scenes = 0, clips = 0, params = 0, components = 0;
   int tracks = 0, keys = 0, keyValues = 0, flaggedKeys = 0, links = 0, tracksWithoutKeys = 0;
-  int blendModeCounts[4] = {0, 0, 0, 0};     // 0, 1, 2, no effect
-  int interpolationCounts[5] = {0, 0, 0, 0, 0};
+  int blendModeCounts[BLEND_MODE_COUNT + 1] = {};  // each mode, then no effect
+  int interpolationCounts[INTERPOLATION_COUNT] = {};
   int componentHistogram[17] = {};            // index = component count (17+ counted at 0)
   int words = 0, floats = 0;
 };

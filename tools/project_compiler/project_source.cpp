@@ -3,16 +3,21 @@
 
 #include <map>
 
+#include "timeline/project_codes.h"
 #include "tools/project_compiler/source_lines.h"
 
 namespace project {
 namespace {
 
-const std::map<std::string, int> kInterpolations = {
-    {"step", 0}, {"linear", 1}, {"catmull", 2}, {"cosine", 3}, {"hermite", 4}};
-// "mute" keeps a clip evaluated but without effect (any mode above 2).
-const std::map<std::string, int> kBlendModes = {{"replace", 0}, {"add", 1}, {"multiply", 2}, {"mute", 3}};
-const std::map<std::string, int> kSceneKinds = {{"geometry", 0}, {"end", 1}};
+const std::map<std::string, int> kInterpolations = {{"step", InterpolationStep},
+                                                    {"linear", InterpolationLinear},
+                                                    {"catmull", InterpolationCatmullRom},
+                                                    {"cosine", InterpolationCosineBlend},
+                                                    {"hermite", InterpolationHermite}};
+// "mute" keeps a clip evaluated but without effect (any mode past the three).
+const std::map<std::string, int> kBlendModes = {
+    {"replace", BlendReplace}, {"add", BlendAdd}, {"multiply", BlendMultiply}, {"mute", BLEND_MODE_COUNT}};
+const std::map<std::string, int> kSceneKinds = {{"geometry", SceneKindGeometry}, {"end", SceneKindEnd}};
 
 std::string describeKey(const Clip& clip, const Track& track, size_t key) {
   return "clip '" + clip.name + "', track '" + track.paramName + "', key " + std::to_string(key + 1);

@@ -1,7 +1,6 @@
 // shader_check: builds the 28 programs of the show on a headless GL context
 // with the build checks on, and prints per program its stage count, text
-// size, build time and active uniform count, plus the stand-ins still in
-// use. Exits 1 when a stage does not compile or a program does not link,
+// size, build time and active uniform count. Exits 1 when a stage does not compile or a program does not link,
 // so GLSL work can be checked without running the show.
 //
 // Build time is glCompileShader to a linked program as the driver reports
@@ -13,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
@@ -41,8 +40,8 @@ int main() {
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     glGetProgramiv(shaderPrograms.programName(p), GL_ACTIVE_UNIFORMS, &uniforms);
     total += ms;
-    std::printf("%-8d %6d %8zu %10.1f %9d%s%s\n", p, ShaderProgramTable::stageCounts[p], chars, ms, uniforms,
-                linked ? "" : "  LINK FAILED", (shaderStandInPrograms >> p) & 1u ? "  (stand-in)" : "");
+    std::printf("%-8d %6d %8zu %10.1f %9d%s\n", p, ShaderProgramTable::stageCounts[p], chars, ms, uniforms,
+                linked ? "" : "  LINK FAILED");
   }
   std::printf("all %d programs: %.1f ms, %d failures\n", SHADER_PROGRAM_COUNT, total, shaderBuildFailures);
   platformExit(shaderBuildFailures == 0 ? 0 : 1);

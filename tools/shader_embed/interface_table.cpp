@@ -123,6 +123,7 @@ bool parseInterfaceTable(const std::string& text, InterfaceTable* table, std::st
   std::string line;
   int lineNumber = 0;
   table->programs.clear();
+  table->shared.clear();
   auto fail = [&](const std::string& why) {
     *error = "interfaces line " + std::to_string(lineNumber) + ": " + why + ": \"" + line + "\"";
     return false;
@@ -144,6 +145,14 @@ bool parseInterfaceTable(const std::string& text, InterfaceTable* table, std::st
       if (p.vertex != "A" && p.vertex != "B" && p.vertex != "attribute" && p.vertex != "own")
         return fail("unknown vertex variant");
       table->programs.push_back(p);
+      continue;
+    }
+    if (key == "shared") {
+      SharedLocation s;
+      if (words.size() != 3 || !parseInt(words[1], &s.location)) return fail("expected shared <location> <name>");
+      if (!table->programs.empty()) return fail("shared locations come before the first program");
+      s.name = words[2];
+      table->shared.push_back(s);
       continue;
     }
     if (table->programs.empty()) return fail("item before the first program");

@@ -1,8 +1,8 @@
 // Reading the program interface table (data/shaders/interfaces.txt): per
 // program its vertex variant, declared uniforms (type, default, whether a
 // real text must or must not read it), samplers, images, fragment outputs
-// and vertex inputs. The embed tool builds stand-in texts from it; the
-// shader tests compare every linked program against it.
+// and vertex inputs. The embed tool names the programs and the shared
+// locations from it; the shader tests compare every linked program against it.
 #pragma once
 #include <string>
 #include <vector>
@@ -53,7 +53,14 @@ struct ProgramInterface {
   std::vector<InputEntry> inputs;
 };
 
+// A uniform location that passes set on any program that declares it.
+struct SharedLocation {
+  int location;
+  std::string name;
+};
+
 struct InterfaceTable {
+  std::vector<SharedLocation> shared;      // in table order
   std::vector<ProgramInterface> programs;  // in program order
 };
 

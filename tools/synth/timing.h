@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/show_timing.h"
+
 namespace synth {
 
-constexpr int kSampleRate = 44100;
+constexpr int kSampleRate = SAMPLE_RATE;
 constexpr int kChannels = 2;
 constexpr double kSamplesPerBeat = 26198.02;
+static_assert(static_cast<float>(kSamplesPerBeat) == SAMPLES_PER_BEAT, "the track and the show share one beat");
 constexpr int kBeatsPerBar = 4;
 // Bar 0 starts at beat 1: beat 0 is a one-beat pickup.
 constexpr double kFirstBarBeat = 1.0;

@@ -2,7 +2,7 @@
 // of the word and float streams interleave:
 //   W1..W5, F1, F2, W6..W10, F3, F4, W11, F5, the mesh file, W12 with the
 //   images, W13..W15.
-#include "timeline/project_reader.h"
+#include "app/project_reader.h"
 
 #include "core/engine_context.h"
 #include "core/fatal.h"

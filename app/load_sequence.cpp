@@ -2,12 +2,12 @@
 // the scenes, so it runs after every scene's precalc; the warm-up renders
 // make the driver compile and allocate everything the first frames need
 // while the loading screen is still up.
-#include "core/load_sequence.h"
+#include "app/load_sequence.h"
 
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "core/engine_context.h"
-#include "core/load_tables.h"
+#include "app/load_tables.h"
 #include "render/environment_map.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"
@@ -32,7 +32,6 @@ void createSharedImages() {
   if (context.scratchImage != 0) return;
   createImage(context.scratchImage, GL_RGBA32F, 128, 128, GL_RGBA, GL_FLOAT);
   createImage(context.tileCounterImage, GL_R32I, 512, 256, GL_RED_INTEGER, GL_INT);
-  glBindTexture(GL_TEXTURE_2D, 0);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 

@@ -1,5 +1,5 @@
 // Fetching the GL entry-point table, all or nothing.
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 
 #include "core/fatal.h"
 

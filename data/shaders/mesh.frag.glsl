@@ -1,8 +1,8 @@
 #version 430
 // Mesh G-buffer program, fragment stage: one of four materials (plain,
-// emissive texture layer, textured with a normal map, the procedural ring
-// glow of the thruster nozzles) or a diagnostic view, written to the four
-// G-buffer textures in the layout the scene program uses.
+// emissive texture layer pulsing with the beat, textured with a normal map,
+// the procedural ring glow of the thruster nozzles) or a diagnostic view,
+// written to the four G-buffer textures in the layout the scene program uses.
 
 layout(location = 0) uniform float time;  // demo time in beats
 layout(location = 20) uniform float diagnosticView = 0.0;  // 1 normals, 2 texture coordinates
@@ -12,6 +12,7 @@ layout(location = 103) uniform float roughness = 1.0;
 layout(location = 104) uniform vec3 emission = vec3(0.0, 0.0, 0.0);
 layout(location = 105) uniform float materialMode = 0.0;  // negative: face normals
 layout(location = 106) uniform float textureLayer = 0.0;
+layout(location = 108) uniform float stripPulse = 0.8;  // depth of the beat pulse of mode 1, 0 steady
 layout(location = 109) uniform float emissionScale = 1000.0;
 layout(location = 250) uniform vec3 ringColor = vec3(0.0, 1.0, 5.0);
 layout(location = 251) uniform float ringPhase = 1.0;
@@ -22,7 +23,6 @@ layout(location = 10) uniform float fieldOfView = 60.0;
 layout(location = 12) uniform float unused12 = 0.0;
 layout(location = 40) uniform float temporalStrength = 1.0;
 layout(location = 100) uniform float unused100 = 0.0;
-layout(location = 108) uniform float unused108 = 0.0;
 layout(location = 999) uniform vec4 globalVector;
 
 layout(binding = 0) uniform sampler2DArray images;
@@ -63,6 +63,10 @@ float octaveNoise(vec3 p) {
   return sum * 1.142857;
 }
 
+// The emissive layers flash on every beat and fall back to 1 - depth
+// before the next: a factor of 1 on the beat itself.
+float beatPulse(float depth) { return 1.0 - depth + depth * exp(-4.0 * fract(time)); }
+
 // Glowing bands around the nozzle axis (object z), with a flickering noise.
 vec3 ringGlow(vec3 glow, vec3 o) {
   float r = length(o.xy);
@@ -87,7 +91,7 @@ void main() {
   float mode = abs(materialMode);
   if (mode < 0.5) {
   } else if (mode < 1.5) {
-    emitted += emissionScale * texture(images, vec3(surfaceTexCoord, textureLayer)).rgb;
+    emitted += emissionScale * beatPulse(stripPulse) * texture(images, vec3(surfaceTexCoord, textureLayer)).rgb;
   } else if (mode < 2.5) {
     albedo = texture(images, vec3(surfaceTexCoord, 0.0)).rgb;
     vec2 metalRough = texture(images, vec3(surfaceTexCoord, 1.0)).rg;

@@ -1,5 +1,5 @@
 // Growing the parameter table at load time.
-#include "timeline/param_table.h"
+#include "core/param_table.h"
 
 int32_t ParamTable::addParam(int32_t componentCount) {
   ParamDescriptor descriptor;

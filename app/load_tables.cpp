@@ -1,5 +1,5 @@
 // Contents of the built-in load tables.
-#include "core/load_tables.h"
+#include "app/load_tables.h"
 
 const EnvironmentMapEntry environmentMapTable[] = {
     {50.0f, {-1.03904f, 1.76084f, -2.58073f}},

@@ -1,5 +1,5 @@
 // Storage of the process-wide values.
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 
 int32_t screenWidth = 1280;
 int32_t screenHeight = 720;

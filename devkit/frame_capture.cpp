@@ -1,11 +1,11 @@
 // Rendering one frame at a beat and reading back the screen picture.
-#include "tools/frame_renderer/frame_capture.h"
+#include "devkit/frame_capture.h"
 
 #include <cmath>
 
-#include "app/demo_globals.h"
+#include "core/demo_globals.h"
 #include "app/main_loop.h"
-#include "app/gl_entry_table.h"
+#include "gl/gl_entry_table.h"
 #include "audio/music_player.h"
 #include "platform/window.h"
 

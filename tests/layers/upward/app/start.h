@@ -1,0 +1,3 @@
+// Start-up: may include the base.
+#pragma once
+#include "core/clock.h"

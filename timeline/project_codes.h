@@ -1,0 +1,21 @@
+// The numbers the project data uses for its kinds and modes: how a clip meets
+// the parameter table, how a track interpolates between keys, and which
+// factory makes a scene. The project compiler writes them and the timeline
+// reads them, so both take them from here. Free of dependencies on purpose.
+#pragma once
+#include <cstdint>
+
+// How a clip's track results meet the table; any other value: no effect.
+enum BlendMode : int32_t { BlendReplace = 0, BlendAdd = 1, BlendMultiply = 2, BLEND_MODE_COUNT = 3 };
+
+enum Interpolation : int32_t {
+  InterpolationStep = 0,
+  InterpolationLinear = 1,
+  InterpolationCatmullRom = 2,
+  InterpolationCosineBlend = 3,
+  InterpolationHermite = 4,
+  INTERPOLATION_COUNT = 5,
+};
+
+// Index of each scene kind's factory in the engine's factory list.
+enum SceneKind : int32_t { SceneKindGeometry = 0, SceneKindEnd = 1, SCENE_KIND_COUNT = 2 };
