@@ -18,8 +18,6 @@ Light sceneLight(int i) { return Light(vec3(0.0), vec3(0.0, 1.0, 0.0), 0.0, 0.0,
 float sceneLightShape(int i, Light light, vec3 pos) { return 1.0; }
 void scenePrepare() {}
 
-void scenePrepare() {}
-
 void sceneShapes(vec3 p) {
   if (testSphere.w > 0.0) addShape(length(p - testSphere.xyz) - testSphere.w, 1, vec3(testMaterial.x), p, 1.0, vec4(0.0));
 }
