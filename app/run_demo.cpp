@@ -10,6 +10,7 @@
 #include "audio/music_player.h"
 #include "app/load_sequence.h"
 #include "platform/window.h"
+#include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
 #include "app/timeline_start.h"
@@ -19,6 +20,7 @@ void openShowDisplay() {
   // Display mode, window, hidden cursor, GL context.
   platformOpenDisplay(screenWidth, displayHeight);
   fetchGlEntryPoints(platformGetProcAddress);
+  checkDriverLimits();  // a driver below the programs' needs ends here, with the limit named
   platformShowWindow();
 }
 

@@ -27,6 +27,10 @@ bool finite4(vec4 v) {
 }
 
 void main() {
+  // The taps below follow a per-pixel continue, where implicit derivatives
+  // are undefined: their footprint is taken here, in uniform control flow
+  // (a tap's coordinate moves with the pixel exactly as uv does).
+  vec2 uvdx = dFdx(uv), uvdy = dFdy(uv);
   if (abs(enabled) < 0.0001) {
     blurred = texture(source, uv);
     return;
@@ -38,7 +42,7 @@ void main() {
     vec2 q = uv + direction * i * texelSize;
     if (any(lessThan(q, vec2(0.0))) || any(greaterThan(q, vec2(1.0)))) continue;
     float w = 1.0 - abs(i) / (n + 1.0);
-    sum += w * texture(source, q);
+    sum += w * textureGrad(source, q, uvdx, uvdy);
     weightSum += w;
   }
   vec4 result = sum / weightSum;

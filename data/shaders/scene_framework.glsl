@@ -85,9 +85,10 @@ layout(location = 970) uniform vec3 reservedC[13];
 // Location 40 is bound like the others but has no use in these programs.
 layout(location = 40) uniform float reservedSwitch = 0.0;
 
-// Samplers and images take explicit locations above the engine's own
-// (1003 + unit for the pass inputs), so that the driver never places one on
-// a location that a binding or a pass writes.
+// Samplers and images take explicit locations of their own (1003 + unit for
+// the pass inputs, 983 .. 997 for the rest: free in these programs), so that
+// the driver never places one on a location that a binding or a pass
+// writes; all stay below the 1024 locations that every driver offers.
 layout(location = 1003, binding = 0) uniform sampler2D passInput0;  // coarse distance, or G-buffer 0
 layout(location = 1004, binding = 1) uniform sampler2D passInput1;  // G-buffer 1
 layout(location = 1005, binding = 2) uniform sampler2D passInput2;  // G-buffer 2
@@ -95,11 +96,11 @@ layout(location = 1006, binding = 3) uniform sampler2D passInput3;  // G-buffer 
 layout(location = 1007, binding = 4) uniform sampler2D reflectionInput;
 layout(location = 1008, binding = 5) uniform sampler2D occlusionInput;
 layout(location = 1009, binding = 6) uniform sampler2D extraInput;
-layout(location = 1040, binding = 10) uniform samplerCube environmentLevels[11];  // 1040 .. 1050
-layout(location = 1051, binding = 30) uniform sampler2DArray textLayers;
-layout(location = 1052, binding = 31) uniform sampler2DArray imageLayers;
-layout(location = 1053, binding = 0, rgba16f) uniform image2D scratchImage;
-layout(location = 1054, binding = 1, r32i) uniform iimage2D tileCounterImage;
+layout(location = 983, binding = 10) uniform samplerCube environmentLevels[11];  // 983 .. 993
+layout(location = 994, binding = 30) uniform sampler2DArray textLayers;
+layout(location = 995, binding = 31) uniform sampler2DArray imageLayers;
+layout(location = 996, binding = 0, rgba16f) uniform image2D scratchImage;
+layout(location = 997, binding = 1, r32i) uniform iimage2D tileCounterImage;
 
 layout(location = 0) out vec4 output0;
 layout(location = 1) out vec4 output1;

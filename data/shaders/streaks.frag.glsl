@@ -22,6 +22,10 @@ layout(location = 1000) uniform vec2 texelSize;
 
 void main() {
   vec2 t = texCoord;
+  // The taps below follow a per-pixel continue, where implicit derivatives
+  // are undefined: their footprint is taken here, in uniform control flow
+  // (a tap's coordinate moves with the pixel exactly as t does).
+  vec2 tdx = dFdx(t), tdy = dFdy(t);
   if (abs(streakSwitch) < 0.0001) {
     fragColour = texture(frame, t);
     return;
@@ -33,7 +37,7 @@ void main() {
     if (any(lessThan(q, vec2(0.0))) || any(greaterThan(q, vec2(1.0)))) continue;
     float a = pow(1.0 - abs(i / halfLength), 3.0);
     float b = 10.0 * a * a * a * a;
-    sum += 0.05 * (a * texture(frame, q) + b * texture(blurPyramid, q));
+    sum += 0.05 * (a * textureGrad(frame, q, tdx, tdy) + b * textureGrad(blurPyramid, q, tdx, tdy));
     weightSum += a + b;
   }
   vec4 result = sum / weightSum;

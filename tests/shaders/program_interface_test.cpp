@@ -48,6 +48,14 @@ const InterfaceTable& interfaces() {
 // or image that GL placed there would receive a float.
 const std::set<int> kEngineLocations = {0, 1000, 1001, 1002, 1013, 1023};
 
+// The catalogued uniform whose locations (one per array element) hold this
+// one, or nullptr.
+const UniformEntry* catalogueHolding(const ProgramInterface& iface, int location) {
+  for (const UniformEntry& u : iface.uniforms)
+    if (location >= u.location && location < u.location + std::max(u.arraySize, 1)) return &u;
+  return nullptr;
+}
+
 int firstStage(int program) {
   int cursor = 0;
   for (int i = 0; i < program; ++i) cursor += ShaderProgramTable::stageCounts[i];
@@ -96,10 +104,16 @@ TEST_P(ProgramOnMesa, MatchesItsInterface) {
   for (const ReflectedVariable& v : r.uniforms) {
     SCOPED_TRACE("uniform " + v.name);
     if (isSamplerType(v.type) || isImageType(v.type)) {
-      EXPECT_EQ(kEngineLocations.count(v.location), 0u)
-          << "sits at location " << v.location << ", which the render passes set: give it a free location";
-      EXPECT_EQ(findUniform(iface, v.location), nullptr)
-          << "sits at location " << v.location << ", a catalogued uniform location";
+      // An array takes one location per element: each must be free, and
+      // below the 1024 locations that OpenGL 4.3 guarantees.
+      for (int e = 0; e < v.arraySize; ++e) {
+        const int location = v.location + e;
+        EXPECT_EQ(kEngineLocations.count(location), 0u)
+            << "sits at location " << location << ", which the render passes set: give it a free location";
+        EXPECT_EQ(catalogueHolding(iface, location), nullptr)
+            << "sits at location " << location << ", a catalogued uniform location";
+        EXPECT_LT(location, 1024) << "a driver with the guaranteed 1024 locations rejects it";
+      }
       for (int e = 0; e < v.arraySize; ++e) {
         const int unit = v.units[e];
         activeUnits.insert(unit);
