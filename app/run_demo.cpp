@@ -3,12 +3,15 @@
 // step, and the step total is known in advance so the bar fills exactly once.
 #include "app/run_demo.h"
 
+#include <cstdio>
+
 #include "core/demo_globals.h"
 #include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
 #include "app/load_sequence.h"
+#include "core/fatal.h"
 #include "platform/window.h"
 #include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
@@ -24,9 +27,17 @@ void openShowDisplay() {
   platformShowWindow();
 }
 
+// Music that cannot be played as it is ends the start-up before the loading
+// screen, with the file and the cause.
+void loadShowMusic(MusicPlayer& player, const char* fileName) {
+  if (player.load(fileName)) return;
+  char line[256];
+  std::snprintf(line, sizeof line, "cannot play the music %s: %s", fileName, player.loadFailure());
+  fatalError(line);
+}
+
 void loadShow() {
-  // Without music the show runs silently and stays at beat 0.
-  musicPlayer.load("music.ogg");
+  loadShowMusic(musicPlayer, "music.ogg");
   createOutlineFonts();
   setLoadStepHandler(advanceLoadingScreen);  // every load step below draws the screen
   advanceLoading();  // the black second, then the first progress frame
@@ -37,6 +48,12 @@ void loadShow() {
 
 void startShowClock() {
   musicPlayer.resume();
+  // No sound device: the show plays silently on the monotonic clock.
+  if (const char* failure = musicPlayer.deviceFailure()) {
+    char line[256];
+    std::snprintf(line, sizeof line, "no sound, the show plays silently: %s", failure);
+    platformShowWarning(line);
+  }
 }
 
 void stopShowClock() {

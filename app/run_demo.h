@@ -6,6 +6,10 @@
 // Display mode, window, hidden cursor, GL context, entry points; shows the
 // window.
 void openShowDisplay();
+// Loads the music; when it cannot be played as it is, ends the process
+// (exit code 1) with one line naming the file and the cause.
+class MusicPlayer;
+void loadShowMusic(MusicPlayer& player, const char* fileName);
 // Every load step, with the loading screen advancing after each.
 void loadShow();
 // Resumes the paused music: from here on demo time advances.

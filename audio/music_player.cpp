@@ -2,10 +2,15 @@
 // its buffer ring, and the clock the main loop reads. The worker and the main
 // thread share only atomics: the worker's state (written once the device is
 // primed, so resume and position never reach a device being opened) and the
-// one-byte stop request, which the worker sees within one 8 ms wait.
+// one-byte stop request, which the worker sees within one 8 ms wait. A seek
+// is a request the worker carries out within one wait; until then position()
+// reports its target.
 #include "audio/music_player.h"
 
+#include <cstdio>
+
 #include "audio/pcm_format.h"
+#include "audio/silent_music_device.h"
 #include "audio/vorbis_decoder.h"
 #include "core/heap.h"
 #include "platform/files.h"
@@ -19,21 +24,43 @@ constexpr uint32_t WAIT_SLICE_MS = 8;
 constexpr uint32_t STOP_WAIT_MS = 10000;
 }  // namespace
 
+bool MusicPlayer::fail(const char* why) {
+  loadFailure_ = why;
+  return false;
+}
+
 bool MusicPlayer::load(const char* fileName) {
+  if (const char* problem = platformFileProblem(fileName)) return fail(problem);
   size_t size = 0;
   uint8_t* bytes = platformReadFile(fileName, &size);
-  if (!bytes) return false;
+  if (!bytes) return fail("unreadable");
   bool loaded = loadFromMemory(bytes, size);
   heapFree(bytes);
   return loaded;
 }
 
 bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
-  if (workerState_.load() != NoWorker || ring_.samples) return false;
+  if (workerState_.load() != NoWorker || ring_.samples) return fail("a piece is already loaded");
+  if (size == 0) return fail("empty");
+  // The headers first: a file the show cannot play as it is fails at once,
+  // without decoding it all.
   int32_t channels = 0;
+  uint32_t rate = 0;
+  if (!probeVorbis(data, size, &channels, &rate)) return fail("not an Ogg Vorbis file, or its headers are damaged");
+  if (rate != MUSIC_SAMPLE_RATE) {
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "sampled at %u Hz; the show plays 44100 Hz", rate);
+    return fail(loadFailureText_);
+  }
+  if (channels < 1 || channels > 2) {
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "%d channels; the show plays mono or stereo",
+                  static_cast<int>(channels));
+    return fail(loadFailureText_);
+  }
   int16_t* samples = nullptr;
   int32_t frames = decodeVorbis(data, size, &channels, &samples);
-  if (frames < 0) return false;
+  if (frames < 0) return fail("its audio data is damaged");
+  loadFailure_ = nullptr;
+  ring_.silence = static_cast<int16_t*>(heapAlloc(sizeof(int16_t) * MUSIC_BUFFER_FRAMES * (channels > 0 ? channels : 1)));
   ring_.samples = samples;
   ring_.channels = channels;
   ring_.totalFrames = frames;
@@ -41,7 +68,7 @@ bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
   workerState_.store(Starting);
   if (!platformStartMusicThread(&MusicPlayer::workerMain, this)) {
     workerState_.store(NoWorker);
-    return false;
+    return fail("no thread could be started to play it");
   }
   return true;
 }
@@ -49,28 +76,47 @@ bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
 void MusicPlayer::workerMain(void* player) { static_cast<MusicPlayer*>(player)->runWorker(); }
 
 void MusicPlayer::runWorker() {
-  MusicDevice& device = *device_;
-  if (!device.open(ring_.channels, MUSIC_SAMPLE_RATE)) {
-    workerState_.store(Ended);
-    return;
+  if (!device_->open(ring_.channels, MUSIC_SAMPLE_RATE)) {
+    // No sound: the show plays on the monotonic clock instead. The device
+    // is kept (not owned); the stand-in lives as long as the process.
+    std::snprintf(deviceFailure_, sizeof deviceFailure_, "%s", device_->openError());
+    device_ = new SilentMusicDevice;
+    device_->open(ring_.channels, MUSIC_SAMPLE_RATE);
   }
+  MusicDevice& device = *device_;
   // Paused before the first buffer goes in: a wave-out device starts playing
   // at its first write, and the show must stay silent until resume().
   device.pause();
+  ring_.muted = muted_.load();
   ring_.queueInitial(device);
   workerState_.store(Primed);
   for (;;) {
     if (stopRequested_.load()) {
       device.close();
       stopRequested_.store(0);
+    } else if (seeksRequested_.load() != seeksHandled_.load()) {
+      handleSeek(device);
     }
     MusicDeviceEvents events = device.wait(WAIT_SLICE_MS);
     // After close() the device returns its buffers as done; those refills
     // reach a closed device and have no effect.
+    ring_.muted = muted_.load();
     for (int32_t i = 0; i < events.buffersDone; ++i) ring_.refill(device);
     if (events.closed) break;
   }
   workerState_.store(Ended);
+}
+
+void MusicPlayer::handleSeek(MusicDevice& device) {
+  uint32_t request = seeksRequested_.load();
+  uint32_t target = seekTarget_.load();
+  uint32_t total = static_cast<uint32_t>(ring_.totalFrames);
+  if (target > total) target = total;
+  device.flush();
+  ring_.muted = muted_.load();
+  deviceBase_.store(target);
+  ring_.queueFrom(device, static_cast<int32_t>(target));
+  seeksHandled_.store(request);
 }
 
 bool MusicPlayer::waitForWorker(WorkerState leaving, uint32_t boundMilliseconds) {
@@ -87,10 +133,36 @@ void MusicPlayer::resume() {
   if (workerState_.load() == Primed) device_->restart();
 }
 
+const char* MusicPlayer::deviceFailure() const {
+  return workerState_.load() == Primed && deviceFailure_[0] ? deviceFailure_ : nullptr;
+}
+
+void MusicPlayer::pause() {
+  if (workerState_.load() == Primed) device_->pause();
+}
+
+void MusicPlayer::seek(uint32_t frame) {
+  if (workerState_.load() == NoWorker) return;
+  uint32_t total = static_cast<uint32_t>(ring_.totalFrames);
+  seekTarget_.store(frame < total ? frame : total);
+  seeksRequested_.fetch_add(1);
+}
+
+void MusicPlayer::setMuted(bool muted) { muted_.store(muted); }
+
 uint32_t MusicPlayer::position() {
   if (manualClock_.load()) return manualSamples_.load();
-  if (workerState_.load() != Primed) return 0;
-  return device_->position();
+  uint32_t handled = seeksHandled_.load();
+  if (seeksRequested_.load() != handled) return seekTarget_.load();
+  if (workerState_.load() != Primed) return deviceBase_.load();
+  MusicClockReport report;
+  uint64_t heard = device_->clockReport(&report)
+                       ? clock_.read(report, device_->monotonicNanoseconds(), MUSIC_SAMPLE_RATE, handled)
+                       : device_->position();
+  uint32_t played = deviceBase_.load() + static_cast<uint32_t>(heard);
+  // A seek that began while the device was read: its target is the answer.
+  if (seeksRequested_.load() != handled) return seekTarget_.load();
+  return played;
 }
 
 bool MusicPlayer::stop() {
@@ -103,3 +175,5 @@ void MusicPlayer::setManualClockSamples(uint32_t samples) {
   manualSamples_.store(samples);
   manualClock_.store(true);
 }
+
+uint32_t MusicPlayer::underruns() { return workerState_.load() == Primed ? device_->underruns() : 0; }

@@ -5,19 +5,29 @@
 // which the main loop takes demo time; stop() closes the device and waits
 // (bounded) for the worker.
 //
+// Seeking (for the studio): seek(frame) has the worker drop what the device
+// holds, refill the ring from `frame` and restart the device's count there,
+// so position() is `frame` at once and follows the device again from then
+// on, playing or paused. setMuted(true) has the ring queue silence of the
+// same lengths: the clock runs on exactly as with sound.
+//
 // Manual clock: setManualClockSamples(n) makes position() return n from then
 // on, whether or not anything was loaded or is playing. Tests and tools that
 // render a chosen moment (e.g. beat b: n = b x SAMPLES_PER_BEAT) use it in
 // place of the device; nothing in the show calls it.
 //
-// Without a file, with a file that does not decode, or without an output
-// device, the player is silent and position() stays 0.
+// Without a file or with one that cannot be played as it is (not Ogg
+// Vorbis, damaged, not 44100 Hz, more than two channels) load() fails and
+// says why (loadFailure()); position() then stays 0. Without an output
+// device the player plays silently on the monotonic clock (a stand-in
+// device) and says why (deviceFailure()).
 #pragma once
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "audio/music_ring.h"
+#include "audio/sample_clock.h"
 
 class MusicDevice;
 
@@ -30,21 +40,39 @@ class MusicPlayer {
   MusicPlayer& operator=(const MusicPlayer&) = delete;
 
   // Reads and decodes the whole file, then starts the worker. False when the
-  // file cannot be read or decoded (then no worker exists), or when a piece
-  // is already loaded.
+  // file cannot be read or played as it is (then no worker exists), or when
+  // a piece is already loaded.
   bool load(const char* fileName);
+  // Why the last load failed, in a few words ("no such file", "6 channels;
+  // the show plays mono or stereo"); null after a successful load.
+  const char* loadFailure() const { return loadFailure_; }
+  // After resume(): null, or the device error that made the player fall
+  // back to silence.
+  const char* deviceFailure() const;
   // The same for a file's bytes already in memory; the bytes are not kept.
   bool loadFromMemory(const uint8_t* data, size_t size);
   // Starts playback. Waits first (bounded) until the worker has primed and
   // paused the device; without a device it does nothing.
   void resume();
-  // Frames played (the manual clock's value when that is set).
+  // Holds playback (the clock stands still) until the next resume().
+  void pause();
+  // Plays on from `frame` (clamped to the piece's end), playing or paused.
+  void seek(uint32_t frame);
+  // Silence in place of the music in every buffer queued from now on (what
+  // the device already holds, at most eight buffers, still plays: replacing
+  // it would restart the device's stream); the clock is unaffected.
+  void setMuted(bool muted);
+  // Frames heard (the manual clock's value when that is set): the device's
+  // latest measurement run on with the monotonic clock, never past what
+  // was written, never backwards (between seeks). Called from one thread.
   uint32_t position();
   // Asks the worker to close the device and waits for it at most 10 000 ms,
   // looking every 8 ms. True unless the wait timed out; true at once when
   // there is no worker.
   bool stop();
   void setManualClockSamples(uint32_t samples);
+  // Times the device ran dry while playing (0 without a device).
+  uint32_t underruns();
 
   // The decoded music (null / 0 before a successful load).
   const int16_t* samples() const { return ring_.samples; }
@@ -56,14 +84,29 @@ class MusicPlayer {
 
   static void workerMain(void* player);
   void runWorker();
+  // Worker side of seek() and setMuted().
+  void handleSeek(MusicDevice& device);
   bool waitForWorker(WorkerState leaving, uint32_t boundMilliseconds);
 
+  bool fail(const char* why);
+
   MusicDevice* device_ = nullptr;
+  const char* loadFailure_ = nullptr;
+  char loadFailureText_[96] = {};
+  char deviceFailure_[160] = {};  // written by the worker before it sets Primed
   MusicRing ring_;
   std::atomic<int32_t> workerState_{NoWorker};
   std::atomic<uint8_t> stopRequested_{0};
   std::atomic<bool> manualClock_{false};
   std::atomic<uint32_t> manualSamples_{0};
+  // Seeks: requested (main thread) and handled (worker) counts, the target
+  // of the latest request, and the frame the device's count starts from.
+  std::atomic<uint32_t> seeksRequested_{0};
+  std::atomic<uint32_t> seeksHandled_{0};
+  std::atomic<uint32_t> seekTarget_{0};
+  std::atomic<uint32_t> deviceBase_{0};
+  std::atomic<bool> muted_{false};
+  SampleClock clock_;  // position()'s, on the main thread
 };
 
 // The show's player.

@@ -9,11 +9,15 @@ int32_t framesFrom(int32_t first, int32_t total) {
 }
 }  // namespace
 
-void MusicRing::queueInitial(MusicDevice& device) {
-  cursor = 0;
+const int16_t* MusicRing::framesAt(int32_t frame) const {
+  return muted && silence ? silence : samples + static_cast<int64_t>(frame) * channels;
+}
+
+void MusicRing::queueFrom(MusicDevice& device, int32_t first) {
+  cursor = first < 0 ? 0 : first > totalFrames ? totalFrames : first;
   for (int32_t slot = 0; slot < MUSIC_BUFFER_COUNT && cursor < totalFrames; ++slot) {
     int32_t frames = framesFrom(cursor, totalFrames);
-    device.write(slot, samples + static_cast<int64_t>(cursor) * channels, static_cast<uint32_t>(frames));
+    device.write(slot, framesAt(cursor), static_cast<uint32_t>(frames));
     cursor += frames;
   }
   ringIndex = 0;
@@ -24,7 +28,7 @@ void MusicRing::refill(MusicDevice& device) {
   // always the buffer at ringIndex.
   if (cursor >= totalFrames - 1) return;
   int32_t frames = framesFrom(cursor, totalFrames);
-  device.write(ringIndex, samples + static_cast<int64_t>(cursor) * channels, static_cast<uint32_t>(frames));
+  device.write(ringIndex, framesAt(cursor), static_cast<uint32_t>(frames));
   cursor += frames;
   ringIndex = (ringIndex + 1) % MUSIC_BUFFER_COUNT;
 }

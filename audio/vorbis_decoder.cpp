@@ -58,3 +58,17 @@ int32_t decodeVorbis(const uint8_t* data, size_t size, int32_t* channels, int16_
   *samples = decoded;
   return frames;
 }
+
+bool probeVorbis(const uint8_t* data, size_t size, int32_t* channels, uint32_t* sampleRate) {
+  *channels = 0;
+  *sampleRate = 0;
+  if (!data || size > static_cast<size_t>(INT_MAX)) return false;
+  int error = 0;
+  stb_vorbis* stream = stb_vorbis_open_memory(data, static_cast<int>(size), &error, nullptr);
+  if (!stream) return false;
+  stb_vorbis_info info = stb_vorbis_get_info(stream);
+  stb_vorbis_close(stream);
+  *channels = info.channels;
+  *sampleRate = info.sample_rate;
+  return true;
+}

@@ -6,6 +6,6 @@ Mat4 nodeLocalTransform(const MeshNode& node) {
   return nodeLocalTransform(node, EngineContext::instance().params.values.items);
 }
 
-DynArray<Mat4> buildPosePalette(const Skeleton& skeleton) {
-  return buildPosePalette(skeleton, EngineContext::instance().params.values.items);
+void buildPosePalette(const Skeleton& skeleton, DynArray<Mat4>& palette) {
+  buildPosePalette(skeleton, EngineContext::instance().params.values.items, palette);
 }

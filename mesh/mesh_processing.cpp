@@ -1,6 +1,7 @@
 // Node transforms, pose palettes and generated normals.
 #include "mesh/mesh_processing.h"
 
+#include "core/heap.h"
 #include "mesh/matrix.h"
 
 namespace {
@@ -27,9 +28,17 @@ Mat4 nodeLocalTransform(const MeshNode& node, const float* values) {
   return transformAt(values, node.translationSlot, node.rotationSlot, node.scaleSlot);
 }
 
-DynArray<Mat4> buildPosePalette(const Skeleton& skeleton, const float* values) {
-  DynArray<Mat4> palette(skeleton.jointCount);
+void buildPosePalette(const Skeleton& skeleton, const float* values, DynArray<Mat4>& palette) {
+  const int32_t joints = skeleton.jointCount > 0 ? skeleton.jointCount : 0;
+  palette.reserve(joints > 0 ? joints : 1);
+  palette.count = joints;
+  fillBytes(palette.items, 0, sizeof(Mat4) * static_cast<size_t>(joints));
   for (int32_t i = 0; i < skeleton.roots.count; ++i) evaluateJoint(skeleton.roots[i], NoIndex, values, palette);
+}
+
+DynArray<Mat4> buildPosePalette(const Skeleton& skeleton, const float* values) {
+  DynArray<Mat4> palette(0);
+  buildPosePalette(skeleton, values, palette);
   return palette;
 }
 

@@ -11,11 +11,14 @@
 Mat4 nodeLocalTransform(const MeshNode& node, const float* values);
 Mat4 nodeLocalTransform(const MeshNode& node);
 
-// A fresh palette of skeleton.jointCount matrices: the skinning matrix
-// (world × inverse bind) of every joint at its paletteIndex, zero where no
-// joint writes. The caller owns it; it is rebuilt on every draw.
+// The palette of skeleton.jointCount matrices: the skinning matrix (world ×
+// inverse bind) of every joint at its paletteIndex, zero where no joint
+// writes. Written into `palette`, whose storage is reused (it grows only
+// for a skeleton larger than any before), so the frame loop allocates
+// nothing; the returning form makes a fresh array (tools and tests).
+void buildPosePalette(const Skeleton& skeleton, const float* values, DynArray<Mat4>& palette);
+void buildPosePalette(const Skeleton& skeleton, DynArray<Mat4>& palette);
 DynArray<Mat4> buildPosePalette(const Skeleton& skeleton, const float* values);
-DynArray<Mat4> buildPosePalette(const Skeleton& skeleton);
 
 // Appends one unit normal per position: the normalized sum of the unit face
 // normals of the triangles that use the vertex. A degenerate triangle

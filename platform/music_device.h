@@ -7,19 +7,31 @@
 #pragma once
 #include <cstdint>
 
+// What a device last measured of its playback, for a clock that runs on
+// between measurements (audio/sample_clock.h).
+struct MusicClockReport {
+  uint64_t heard;    // frames heard when the measurement was taken
+  uint64_t written;  // frames handed to the output by then: heard never passes it
+  int64_t atNs;      // when, on the device's monotonic clock
+  bool running;      // the count advances in real time from atNs on
+};
+
 struct MusicDeviceEvents {
   int32_t buffersDone;  // buffers that finished playing since the last wait
   bool closed;          // the device has closed (after close())
 };
 
-// Calls come from the worker thread, except restart() and position(), which
-// the main thread makes once the worker has opened and primed the device.
+// Calls come from the worker thread, except pause(), restart() and
+// position(), which the main thread makes once the worker has opened and
+// primed the device.
 class MusicDevice {
  public:
   virtual ~MusicDevice() = default;
   // Opens the output for `channels` channels at `rate` frames per second.
   // False when there is no device; nothing else is called then.
   virtual bool open(int32_t channels, uint32_t rate) = 0;
+  // After a failed open(): what failed, in one line naming the device.
+  virtual const char* openError() { return "the sound device cannot be opened"; }
   // Queues `frames` frames at `samples` (the memory stays valid and unchanged
   // until the buffer is reported done). `slot` (0 to 7) names the buffer of
   // the ring being written; a slot is rewritten only after it is done.
@@ -29,8 +41,20 @@ class MusicDevice {
   // Starts (or continues) playback of the queued buffers.
   virtual void restart() = 0;
   // Frames played so far: 0 until playback starts, never decreasing while
-  // the device is open, and the total written once everything has played.
+  // the device is open (until a flush), and the total written once
+  // everything has played.
   virtual uint32_t position() = 0;
+  // The latest measurement of the played count, and the clock it is timed
+  // on. False (the default) for a device whose position() is the clock as
+  // it stands (waveOut).
+  virtual bool clockReport(MusicClockReport*) { return false; }
+  virtual int64_t monotonicNanoseconds() { return 0; }
+  // Times the output ran dry while playing and was restarted.
+  virtual uint32_t underruns() { return 0; }
+  // Drops every queued buffer unplayed (none of them is reported done) and
+  // restarts the played count at 0; the device stays paused or playing as it
+  // was, and the next write() starts again at slot 0.
+  virtual void flush() = 0;
   // Waits at most `milliseconds` for a buffer to finish or the device to
   // close, and reports what happened.
   virtual MusicDeviceEvents wait(uint32_t milliseconds) = 0;

@@ -37,3 +37,6 @@ void platformSleep(uint32_t milliseconds);
 
 // Shows a one-line failure message (stderr, or a message box on Windows).
 void platformShowError(const char* message);
+// Writes a one-line warning and goes on (stderr; on Windows also the
+// debugger's output: the show does not stop for it).
+void platformShowWarning(const char* message);

@@ -61,12 +61,14 @@ void GeometryScene::drawGeometry(float, float, int32_t) {
     if (node.skeletonIndex != NoIndex) {
       const Skeleton* skeleton = mesh.skeletonOf(node);
       if (!skeleton) continue;  // names no skeleton of this mesh
-      DynArray<Mat4> palette = buildPosePalette(*skeleton);
+      // One palette for every skinned node and frame: its storage is reused.
+      static DynArray<Mat4> palette(0);
+      buildPosePalette(*skeleton, palette);
       if (skins) {
         glUniformMatrix4fv(kBindShapeLocation, 1, GL_FALSE, node.bindShapeMatrix.m);
         glUniformMatrix4fv(kPaletteLocation, palette.count, GL_FALSE, palette.items[0].m);
       }
-    }  // the palette is released here, after its upload
+    }
     drawNodeTree(node, identity);
   }
   glDisable(GL_DEPTH_TEST);

@@ -1,5 +1,11 @@
 // Whole-file reads on Linux.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "core/heap.h"
 #include "platform/files.h"
@@ -19,4 +25,24 @@ uint8_t* platformReadFile(const char* path, size_t* size) {
   }
   std::fclose(file);
   return data;
+}
+
+const char* platformFileProblem(const char* path) {
+  static char reason[160];
+  struct stat info;
+  if (stat(path, &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return "no such file";
+    std::snprintf(reason, sizeof reason, "unreadable: %s", std::strerror(errno));
+    return reason;
+  }
+  if (S_ISDIR(info.st_mode)) return "a folder, not a file";
+  // A pipe or a device would block the reader or never end.
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  int fd = ::open(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
+    std::snprintf(reason, sizeof reason, "unreadable: %s", std::strerror(errno));
+    return reason;
+  }
+  ::close(fd);
+  return nullptr;
 }

@@ -185,3 +185,5 @@ void platformExit(int code) {
 }
 
 void platformShowError(const char* message) { std::fprintf(stderr, "luminal: %s\n", message); }
+
+void platformShowWarning(const char* message) { std::fprintf(stderr, "luminal: warning: %s\n", message); }

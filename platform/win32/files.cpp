@@ -1,6 +1,8 @@
 // Whole-file reads on Windows: one CreateFileA / GetFileSize / ReadFile.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "core/heap.h"
 #include "platform/files.h"
 
@@ -16,4 +18,25 @@ uint8_t* platformReadFile(const char* path, size_t* size) {
   CloseHandle(file);
   *size = read;
   return data;
+}
+
+const char* platformFileProblem(const char* path) {
+  static char reason[160];
+  DWORD attributes = GetFileAttributesA(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return "no such file";
+    std::snprintf(reason, sizeof reason, "unreadable (Windows error %lu)", static_cast<unsigned long>(error));
+    return reason;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "a folder, not a file";
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED) return "unreadable: access denied";
+    std::snprintf(reason, sizeof reason, "unreadable (Windows error %lu)", static_cast<unsigned long>(error));
+    return reason;
+  }
+  CloseHandle(file);
+  return nullptr;
 }

@@ -2,9 +2,13 @@
 // mapper), 16-bit PCM at 44100 Hz, with its open, close and done messages
 // posted to the worker thread (CALLBACK_THREAD); and the worker thread.
 // The eight buffer slots are WAVEHDR records pointing into the decoded
-// samples; a finished buffer comes back as one MM_WOM_DONE message.
+// samples; a finished buffer comes back as one MM_WOM_DONE message. The
+// clock is waveOutGetPosition as it stands (no extrapolation); the worker
+// runs at the highest normal thread priority.
 #include <windows.h>
 #include <mmsystem.h>
+
+#include <cstdio>
 
 #include "audio/music_ring.h"
 #include "audio/pcm_format.h"
@@ -30,14 +34,21 @@ class WaveOutMusicDevice final : public MusicDevice {
     MSG message;
     PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
     HWAVEOUT handle = nullptr;
-    if (waveOutOpen(&handle, 0, &format_, static_cast<DWORD_PTR>(GetCurrentThreadId()), 0, CALLBACK_THREAD) !=
-        MMSYSERR_NOERROR) {
+    MMRESULT result =
+        waveOutOpen(&handle, 0, &format_, static_cast<DWORD_PTR>(GetCurrentThreadId()), 0, CALLBACK_THREAD);
+    if (result != MMSYSERR_NOERROR) {
+      char text[MAXERRORLENGTH] = {};
+      if (waveOutGetErrorTextA(result, text, sizeof text) != MMSYSERR_NOERROR) text[0] = 0;
+      std::snprintf(openError_, sizeof openError_, "waveOut cannot open sound device 0: %s (error %u)", text,
+                    static_cast<unsigned>(result));
       return false;
     }
     waveOutReset(handle);
     device_ = handle;
     return true;
   }
+
+  const char* openError() override { return openError_; }
 
   void write(int32_t slot, const int16_t* samples, uint32_t frames) override {
     WAVEHDR& header = headers_[slot];
@@ -46,10 +57,27 @@ class WaveOutMusicDevice final : public MusicDevice {
     // The header is still prepared from its last use; preparing again is harmless.
     waveOutPrepareHeader(device_, &header, sizeof(WAVEHDR));
     waveOutWrite(device_, &header, sizeof(WAVEHDR));
+    ++outstanding_;
   }
 
-  void pause() override { waveOutPause(device_); }
-  void restart() override { waveOutRestart(device_); }
+  void pause() override {
+    paused_ = true;
+    waveOutPause(device_);
+  }
+  void restart() override {
+    paused_ = false;
+    waveOutRestart(device_);
+  }
+
+  void flush() override {
+    // The reset returns every queued buffer and sets the position to 0;
+    // their done messages arrive later and are not reported. A reset device
+    // plays what is written next unless it is paused again.
+    waveOutReset(device_);
+    swallowDone_ += outstanding_;
+    outstanding_ = 0;
+    if (paused_) waveOutPause(device_);
+  }
 
   uint32_t position() override {
     // Without a device the call fails and the zeroed record reads 0.
@@ -73,7 +101,12 @@ class WaveOutMusicDevice final : public MusicDevice {
           closed_ = true;
           break;
         case MM_WOM_DONE:
-          ++events.buffersDone;
+          if (swallowDone_ > 0) {
+            --swallowDone_;
+          } else {
+            ++events.buffersDone;
+            --outstanding_;
+          }
           break;
         default:
           TranslateMessage(&message);
@@ -92,10 +125,14 @@ class WaveOutMusicDevice final : public MusicDevice {
   }
 
  private:
+  char openError_[200] = {};
   HWAVEOUT device_ = nullptr;  // written by the worker before the main thread uses it
   WAVEFORMATEX format_ = {};
   WAVEHDR headers_[MUSIC_BUFFER_COUNT] = {};
   bool closed_ = false;
+  bool paused_ = false;
+  int32_t outstanding_ = 0;  // written, not yet reported done
+  int32_t swallowDone_ = 0;  // done messages of flushed buffers still to come
 };
 
 struct ThreadStart {
@@ -106,6 +143,8 @@ struct ThreadStart {
 DWORD WINAPI musicThreadMain(LPVOID parameter) {
   ThreadStart start = *static_cast<ThreadStart*>(parameter);
   delete static_cast<ThreadStart*>(parameter);
+  // Refills must not wait behind the show's own work.
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_HIGHEST);
   start.body(start.argument);
   return 0;
 }

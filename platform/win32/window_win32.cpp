@@ -152,3 +152,10 @@ void platformShowError(const char* message) {
   ChangeDisplaySettingsA(nullptr, 0);  // so the message box is readable
   MessageBoxA(nullptr, message, kClassName, MB_OK | MB_ICONERROR);
 }
+
+void platformShowWarning(const char* message) {
+  char line[512];
+  std::snprintf(line, sizeof line, "luminal: warning: %s\n", message);
+  OutputDebugStringA(line);
+  std::fputs(line, stderr);
+}

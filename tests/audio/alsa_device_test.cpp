@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "platform/music_device.h"
 #include "tests/audio/ogg_encoder.h"
@@ -40,6 +41,21 @@ class AlsaDevice : public ::testing::Test {
   }
   void useFileOutput() {
     useConfig("{ type file slave.pcm { type null } file \"" + output_ + "\" format \"raw\" }");
+  }
+  // What reached the output after the lead-in of silence that a fresh
+  // stream plays ahead of the music: true when the output is silence
+  // followed by exactly `music`.
+  ::testing::AssertionResult playedAfterSilence(const int16_t* music, size_t count) {
+    const std::vector<int16_t> out = played();
+    if (out.size() < count) return ::testing::AssertionFailure() << "only " << out.size() << " samples played";
+    size_t lead = out.size() - count;
+    for (size_t i = 0; i < lead; ++i) {
+      if (out[i] != 0) return ::testing::AssertionFailure() << "sound before the music at sample " << i;
+    }
+    if (!std::equal(out.begin() + static_cast<std::ptrdiff_t>(lead), out.end(), music)) {
+      return ::testing::AssertionFailure() << "the music differs (" << lead << " samples of lead-in)";
+    }
+    return ::testing::AssertionSuccess();
   }
   std::vector<int16_t> played() {
     std::ifstream in(output_, std::ios::binary);
@@ -74,7 +90,7 @@ TEST_F(AlsaDevice, PlaysBuffersInOrderAndCountsThem) {
   EXPECT_EQ(device->position(), 5000u);
   device->close();
   EXPECT_TRUE(device->wait(8).closed);
-  EXPECT_EQ(played(), samples);
+  EXPECT_TRUE(playedAfterSilence(samples.data(), samples.size()));
   delete device;
 }
 
@@ -100,24 +116,51 @@ TEST_F(AlsaDevice, PlayerPlaysTheDecodedMusicAndTheClockStopsAtTheEnd) {
   EXPECT_EQ(player.position(), total) << "drained: the clock stays at the end";
 
   EXPECT_TRUE(player.stop());
-  const std::vector<int16_t> heard = played();
-  ASSERT_EQ(heard.size(), size_t{total} * 2);
-  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), player.samples()));
+  EXPECT_TRUE(playedAfterSilence(player.samples(), size_t{total} * 2));
 }
 
-TEST_F(AlsaDevice, NoDeviceMeansSilenceAtBeatZero) {
+TEST_F(AlsaDevice, SeekWhilePausedPlaysFromTheTargetOnly) {
+  useFileOutput();
+  const std::vector<uint8_t> ogg = encodeOggVorbis(2, makeTestTone(2, 30000));
+  MusicPlayer player;
+  ASSERT_TRUE(player.loadFromMemory(ogg.data(), ogg.size()));
+  player.seek(12000);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_EQ(player.position(), 12000u) << "still paused after the seek";
+  player.resume();
+  for (auto until = Clock::now() + std::chrono::seconds(5); player.position() < 30000 && Clock::now() < until;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(player.position(), 30000u);
+  EXPECT_TRUE(player.stop());
+  // The file plugin records whatever is handed to ALSA: nothing reaches it
+  // while paused, so the primed buffers that the seek dropped never do.
+  EXPECT_TRUE(playedAfterSilence(player.samples() + 12000 * 2, size_t{18000} * 2));
+}
+
+TEST_F(AlsaDevice, NoDeviceMeansASilentShowAfterAWarning) {
   useConfig("{ type hw card 99 }");
   MusicDevice* device = platformCreateMusicDevice();
   EXPECT_FALSE(device->open(2, 44100));
-  EXPECT_EQ(device->position(), 0u);
+  // ALSA's reason follows (here "Invalid argument": there is no card 99).
+  const std::string prefix = "ALSA cannot open the sound device \"default\": ";
+  const std::string error = device->openError();
+  EXPECT_EQ(error.substr(0, prefix.size()), prefix);
+  EXPECT_GT(error.size(), prefix.size());
   delete device;
 
-  const std::vector<uint8_t> ogg = encodeOggVorbis(1, makeTestTone(1, 3000));
-  MusicPlayer player;
-  ASSERT_TRUE(player.loadFromMemory(ogg.data(), ogg.size()));
-  player.resume();
-  EXPECT_EQ(player.position(), 0u);
-  EXPECT_TRUE(player.stop());
+  // The show's own start: the warning names the device error, and the
+  // clock runs without sound.
+  const std::vector<uint8_t> ogg = encodeOggVorbis(1, makeTestTone(1, 44100));
+  ASSERT_TRUE(musicPlayer.loadFromMemory(ogg.data(), ogg.size()));
+  ::testing::internal::CaptureStderr();
+  startShowClock();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "luminal: warning: no sound, the show plays silently: " + error + "\n");
+  uint32_t first = musicPlayer.position();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GT(musicPlayer.position(), first + 1000);
+  stopShowClock();
 }
 
 }  // namespace

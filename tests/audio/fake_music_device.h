@@ -1,5 +1,6 @@
 // A music device for tests: it records what the ring writes, plays nothing,
-// and reports buffers done only when the test says so. Thread-safe, since
+// and reports buffers done only when the test says so. A flush forgets the
+// recorded writes and the position, as a device forgets its queue. Thread-safe, since
 // the player's worker drives it while the test thread inspects it.
 #pragma once
 #include <atomic>
@@ -46,6 +47,17 @@ class FakeMusicDevice final : public MusicDevice {
     std::lock_guard<std::mutex> lock(mutex_);
     return position_;
   }
+  // Measurements only once the test has given one (setReport); the time is
+  // the test's (setNow).
+  bool clockReport(MusicClockReport* report) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    *report = report_;
+    return reports_;
+  }
+  int64_t monotonicNanoseconds() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nowNs_;
+  }
   MusicDeviceEvents wait(uint32_t) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::lock_guard<std::mutex> lock(mutex_);
@@ -53,6 +65,14 @@ class FakeMusicDevice final : public MusicDevice {
     pendingDone_ = 0;
     ++waits;
     return events;
+  }
+  void flush() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++flushes;
+    position_ = 0;
+    report_ = MusicClockReport{0, 0, nowNs_, false};
+    pendingDone_ = 0;
+    writes_.clear();
   }
   void close() override {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -69,11 +89,20 @@ class FakeMusicDevice final : public MusicDevice {
     std::lock_guard<std::mutex> lock(mutex_);
     position_ = frames;
   }
+  void setReport(const MusicClockReport& report) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    report_ = report;
+    reports_ = true;
+  }
+  void setNow(int64_t nanoseconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    nowNs_ = nanoseconds;
+  }
   std::vector<RecordedWrite> writes() {
     std::lock_guard<std::mutex> lock(mutex_);
     return writes_;
   }
-  std::atomic<int32_t> opens{0}, pauses{0}, restarts{0}, closes{0}, waits{0};
+  std::atomic<int32_t> opens{0}, pauses{0}, restarts{0}, closes{0}, waits{0}, flushes{0};
   std::atomic<int32_t> openedChannels{0};
   std::atomic<uint32_t> openedRate{0};
   std::atomic<size_t> writesBeforePause{0};
@@ -86,4 +115,7 @@ class FakeMusicDevice final : public MusicDevice {
   int32_t pendingDone_ = 0;
   uint32_t position_ = 0;
   bool closed_ = false;
+  bool reports_ = false;
+  MusicClockReport report_ = {0, 0, 0, false};
+  int64_t nowNs_ = 0;
 };

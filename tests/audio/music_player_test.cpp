@@ -1,6 +1,7 @@
 // The player end to end with a fake device: loading, the paused start, the
 // refills the worker makes on done messages, the clock, and the silent paths
-// (missing file, bad data, no device, no frames).
+// (missing file, bad data, no frames). A device that cannot open: see
+// music_failure_test.cpp.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -98,20 +99,6 @@ TEST(MusicPlayer, SilentWithoutMusic) {
     EXPECT_EQ(device.opens.load(), 0);
     EXPECT_EQ(device.restarts.load(), 0);
   }
-}
-
-TEST(MusicPlayer, DeviceThatCannotOpenLeavesTheClockAtZero) {
-  const std::vector<uint8_t> ogg = encodeOggVorbis(2, makeTestTone(2, 4000));
-  FakeMusicDevice device(/*opens=*/false);
-  MusicPlayer player(&device);
-  ASSERT_TRUE(player.loadFromMemory(ogg.data(), ogg.size()));
-  player.resume();
-  EXPECT_EQ(device.opens.load(), 1);
-  EXPECT_EQ(device.restarts.load(), 0);
-  EXPECT_TRUE(device.writes().empty());
-  device.setPosition(999);  // not asked: there is no device
-  EXPECT_EQ(player.position(), 0u);
-  EXPECT_TRUE(player.stop());
 }
 
 TEST(MusicPlayer, ShortAndEmptyPiecesQueueOnlyWhatExists) {

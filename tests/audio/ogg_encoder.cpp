@@ -25,10 +25,11 @@ void appendPage(std::vector<uint8_t>& out, const ogg_page& page) {
 }
 }  // namespace
 
-std::vector<uint8_t> encodeOggVorbis(int32_t channels, const std::vector<int16_t>& samples, float quality) {
+std::vector<uint8_t> encodeOggVorbis(int32_t channels, const std::vector<int16_t>& samples, float quality,
+                                     long rate) {
   vorbis_info info;
   vorbis_info_init(&info);
-  vorbis_encode_init_vbr(&info, channels, 44100, quality);
+  vorbis_encode_init_vbr(&info, channels, rate, quality);
   vorbis_comment comment;
   vorbis_comment_init(&comment);
   vorbis_comment_add_tag(&comment, "TITLE", "test tone");

@@ -9,8 +9,9 @@
 // at about -6 dBFS.
 std::vector<int16_t> makeTestTone(int32_t channels, int32_t frames);
 
-// Encodes interleaved samples (`channels` per frame) at 44100 Hz.
-std::vector<uint8_t> encodeOggVorbis(int32_t channels, const std::vector<int16_t>& samples, float quality = 0.4f);
+// Encodes interleaved samples (`channels` per frame) at `rate` Hz.
+std::vector<uint8_t> encodeOggVorbis(int32_t channels, const std::vector<int16_t>& samples, float quality = 0.4f,
+                                     long rate = 44100);
 
 // Byte offset of the comment header's vendor length field (the 32-bit
 // little-endian length right after "\x03vorbis"), or -1.

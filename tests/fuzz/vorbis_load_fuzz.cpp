@@ -24,6 +24,7 @@ class ReadingDevice final : public MusicDevice {
   void restart() override {}
   uint32_t position() override { return 0; }
   MusicDeviceEvents wait(uint32_t) override { return {0, false}; }
+  void flush() override {}
   void close() override {}
 
   int32_t channels = 0;

@@ -109,6 +109,23 @@ TEST_F(PosePalette, InitialValuesGiveIdentityAndUnnamedEntriesStayZero) {
   for (int32_t unnamed : {0, 2, 4}) expectMatrixNear(palette[unnamed], Mat4{}, 0.0f, "unnamed entry");
 }
 
+TEST_F(PosePalette, ReusedStorageIsRebuiltWithoutStaleEntries) {
+  // A palette last used by a larger skeleton, full of another pose.
+  DynArray<Mat4> palette(9);
+  for (int32_t i = 0; i < palette.count; ++i) palette[i] = identityMatrix(7.0f);
+  const Mat4* storage = palette.items;
+  buildPosePalette(skeleton, params.values.items, palette);
+  EXPECT_EQ(palette.items, storage) << "no new storage for a smaller skeleton";
+  ASSERT_EQ(palette.count, 5);
+  expectMatrixNear(palette[1], identityMatrix(1.0f), 1e-6f, "root");
+  expectMatrixNear(palette[3], identityMatrix(1.0f), 1e-6f, "child");
+  for (int32_t unnamed : {0, 2, 4}) expectMatrixNear(palette[unnamed], Mat4{}, 0.0f, "unnamed entry");
+  // Built again in the same storage, the same pose.
+  buildPosePalette(skeleton, params.values.items, palette);
+  EXPECT_EQ(palette.items, storage);
+  expectMatrixNear(palette[3], identityMatrix(1.0f), 1e-6f, "child, second build");
+}
+
 TEST_F(PosePalette, ChildrenFollowTheirParentsTurn) {
   // Turning the root by 60 more degrees about z turns the whole arm about
   // the root's pivot; the child's own angle is unchanged, so both skinning

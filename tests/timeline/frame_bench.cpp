@@ -1,4 +1,5 @@
-// One frame of the timeline on the shipped project: evaluateParams plus
+// One frame of the timeline on the shipped project (the whole show frame:
+// show_frame_bench.cpp): evaluateParams plus
 // placeCamera, timed over the whole show, with the heap allocations made per
 // frame counted through a wrapper around the engine heap (the binary links
 // with --wrap for heapAlloc and heapRealloc).
@@ -62,10 +63,11 @@ static void BM_TimelineFrame(benchmark::State& state) {
     if (time >= 198.0f) time = 0.0f;
     ++frames;
   }
+  // Taken before the counters are set: their map allocates too.
+  const size_t timed = allocations - before;
   // Loading allocates thousands of blocks: proof that the count is live.
   state.counters["allocations_while_loading"] = static_cast<double>(before);
-  state.counters["allocations_per_frame"] =
-      static_cast<double>(allocations - before) / static_cast<double>(frames > 0 ? frames : 1);
+  state.counters["allocations_per_frame"] = static_cast<double>(timed) / static_cast<double>(frames > 0 ? frames : 1);
 }
 BENCHMARK(BM_TimelineFrame)->Unit(benchmark::kMicrosecond);
 
