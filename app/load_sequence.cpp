@@ -35,7 +35,7 @@ void createSharedImages() {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void runLoadSequence() {
+void runLoadSequence(const LoadOptions& options) {
   EngineContext& context = EngineContext::instance();
   // Late swaps tear instead of waiting a whole refresh.
   wglSwapIntervalEXT(-1);
@@ -57,13 +57,17 @@ void runLoadSequence() {
 
   for (int32_t i = 0; i < context.environmentMapCount(); ++i) context.environmentMap(i)->createTextures();
   for (int32_t i = 0; i < context.environmentMapCount(); ++i) {
-    context.environmentMap(i)->captureAndFilter();
+    EnvironmentMap& map = *context.environmentMap(i);
+    if (!options.restoreEnvironmentMap || !options.restoreEnvironmentMap(map, i)) {
+      map.captureAndFilter();
+      if (options.storeEnvironmentMap) options.storeEnvironmentMap(map, i);
+    }
     advanceLoading();
   }
 
   for (int32_t i = 0; i < context.scenes.count; ++i) {
     Scene* scene = context.scenes.items[i];
-    for (int32_t r = 0; r < WARM_UP_RENDERS; ++r) scene->renderFrame(0.0f, 0.0f);
+    for (int32_t r = 0; options.warmUp && r < WARM_UP_RENDERS; ++r) scene->renderFrame(0.0f, 0.0f);
     advanceLoading();
   }
 }

@@ -8,9 +8,10 @@
 #include "core/engine_context.h"
 #include "timeline/timeline.h"
 
-void stepShowFrame() {
-  uint32_t position = musicPlayer.position();
-  demoTime = beatsFromSamples(position);
+void stepShowFrame() { stepShowFrameAt(beatsFromSamples(musicPlayer.position())); }
+
+void stepShowFrameAt(float beats) {
+  demoTime = beats;
   updateTimeline(demoTime);
   ++frameIndex;
   ParamTable& params = EngineContext::instance().params;

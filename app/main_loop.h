@@ -12,6 +12,9 @@ struct MainLoopHooks {
 // One frame of the show without presenting it: clock, timeline step, frame
 // counter and the previous-values copy. Tools read the picture back here.
 void stepShowFrame();
+// The same frame at a time in beats given by the caller (the studio's
+// transport) instead of the music position.
+void stepShowFrameAt(float beats);
 // stepShowFrame, then the buffer swap.
 void renderShowFrame();
 

@@ -36,14 +36,16 @@ void loadShowMusic(MusicPlayer& player, const char* fileName) {
   fatalError(line);
 }
 
-void loadShow() {
+void loadShow() { loadShow(LoadOptions{}); }
+
+void loadShow(const LoadOptions& options) {
   loadShowMusic(musicPlayer, "music.ogg");
   createOutlineFonts();
   setLoadStepHandler(advanceLoadingScreen);  // every load step below draws the screen
   advanceLoading();  // the black second, then the first progress frame
   shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
   initTimeline();  // scene kinds, project data, each scene's precalculation
-  runLoadSequence();
+  runLoadSequence(options);
 }
 
 void startShowClock() {

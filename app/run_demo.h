@@ -3,6 +3,8 @@
 // start-up and then render chosen beats itself.
 #pragma once
 
+struct LoadOptions;
+
 // Display mode, window, hidden cursor, GL context, entry points; shows the
 // window.
 void openShowDisplay();
@@ -10,8 +12,10 @@ void openShowDisplay();
 // (exit code 1) with one line naming the file and the cause.
 class MusicPlayer;
 void loadShowMusic(MusicPlayer& player, const char* fileName);
-// Every load step, with the loading screen advancing after each.
+// Every load step, with the loading screen advancing after each. Tools may
+// pass options for the load-time sequence (the show passes none).
 void loadShow();
+void loadShow(const LoadOptions& options);
 // Resumes the paused music: from here on demo time advances.
 void startShowClock();
 // Stops the music and waits for its thread.

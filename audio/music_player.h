@@ -71,6 +71,9 @@ class MusicPlayer {
   // there is no worker.
   bool stop();
   void setManualClockSamples(uint32_t samples);
+  // Whether the worker has opened and primed a device that still runs (the
+  // studio follows the music only then).
+  bool deviceReady() const { return workerState_.load() == Primed; }
   // Times the device ran dry while playing (0 without a device).
   uint32_t underruns();
 

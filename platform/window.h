@@ -11,6 +11,11 @@
 // context that cannot be made ends the process with a message.
 void platformOpenDisplay(int32_t width, int32_t height);
 
+// The studio's window instead: a decorated, resizable window of width x
+// height with the same GL context, the display mode left as it is and the
+// cursor shown. Events are then taken with platformTakeEvent (Linux only).
+void platformOpenResizableWindow(int32_t width, int32_t height, const char* title);
+
 // Shows the window opened by platformOpenDisplay.
 void platformShowWindow();
 
@@ -23,6 +28,39 @@ enum class PlatformMessage {
 // Takes and handles at most one waiting message. Escape posts the quit
 // request; other keys are consumed; closing the window ends the process.
 PlatformMessage platformTakeMessage();
+
+// Keys of platform events: letters and digits as their lower-case ASCII
+// code, the others below.
+enum PlatformKey : int32_t {
+  KEY_OTHER = 0,
+  KEY_ESCAPE = 256,
+  KEY_SPACE,
+  KEY_LEFT,
+  KEY_RIGHT,
+  KEY_UP,
+  KEY_DOWN,
+  KEY_PAGE_UP,
+  KEY_PAGE_DOWN,
+  KEY_HOME,
+  KEY_F1,
+  KEY_TAB,
+};
+
+struct PlatformEvent {
+  // None: the queue was empty; Other: an event the studio has no use for.
+  enum Kind { None, Other, Key, MouseDown, MouseUp, MouseMove, Resized, Quit };
+  Kind kind = None;
+  int32_t key = KEY_OTHER;  // Key: a letter, digit or PlatformKey
+  bool shift = false;       // Key: a shift key was held
+  int32_t x = 0, y = 0;     // mouse: window pixels from the top left; Resized: drawable size
+};
+
+// Takes one waiting event of the resizable window; kind None when the queue
+// is empty. Closing the window gives Quit (nothing ends the process here).
+PlatformEvent platformTakeEvent();
+
+// The size in pixels of the window's default framebuffer.
+void platformDrawableSize(int32_t& width, int32_t& height);
 
 // Presents the back buffer.
 void platformSwapBuffers();

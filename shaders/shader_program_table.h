@@ -3,6 +3,7 @@
 // end in program order) and the GL program names that the build fills in.
 // The process-wide table is `shaderPrograms`.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "shaders/program_ids.h"  // generated: PROGRAM_* and SHADER_PROGRAM_COUNT
@@ -29,6 +30,14 @@ class ShaderProgramTable {
   // Builds one program from stages[cursor] on and advances cursor past its
   // stages. The program is left current.
   void build(int32_t index, int32_t& cursor);
+  // Index in `stages` of the program's first stage.
+  static int32_t firstStage(int32_t index);
+  // Builds the program again from `sources`, one text per stage in the
+  // order of `stages`, checking every compile and the link. On success the
+  // new program replaces the old one (deleted) and its uniform locations are
+  // recorded again; on failure the old one stays and `log` holds the
+  // driver's messages (each stage's prefixed with "stage N:").
+  bool rebuild(int32_t index, const char* const* sources, char* log, size_t logSize);
   // glUseProgram of the program; it stays current after the caller is done.
   void use(int32_t index) const;
   uint32_t programName(int32_t index) const { return programNames[index]; }

@@ -6,6 +6,9 @@
 // metal arch carrying 2n + 1 spot lights that switch on in pairs, from the
 // feet of the arch up to its apex, and pour light onto the glossy checker
 // floor (the framework's floor plane) and a landing pad where the craft rests.
+// Fill lights follow the spots (lights 2n + 1 on): the warm bounce off the
+// floor, cool light from the rose and aisle windows, the pad's rings; and
+// every lit spot draws a beam in the air (sceneVolumetric).
 //
 // Uniforms of this scene (location: meaning, default). Lengths in world units,
 // angles in degrees unless noted.
@@ -25,8 +28,8 @@
 //   243 metal colour (arch truss, lamp housings)          (0.75, 0.72, 0.68)
 //   244 window glass colour                               (0.3, 0.5, 1)
 //   245 offset of the architecture (not of the lights)    (0, 0, 0)
-//   246 lamp lens tint                                    (1, 0.95, 0.85)
-//   247 window intensity                                  2
+//   246 lamp lens tint, also of the beams in the air       (1, 0.95, 0.85)
+//   247 window intensity (glass and window fill lights)   2
 //   248 lamp sphere radius (0: point lights)               0
 //   249 landing pad ring colour                           (0.2, 0.6, 1)
 //   250 landing pad x, z, radius, ring intensity          (0, 0, 5, 1.5)
@@ -36,7 +39,7 @@
 //   255 switch-on progress: lamp pairs lit, from the feet  100 (all)
 //   256 truss half width, half depth, offset behind lamps (0.3, 0.5, 0.9)
 //   500, 506, 507 aim turns about y, x and z              0, 0, 0
-//   501 n: the arch carries 2n + 1 lamps                  12
+//   501 n: the arch carries 2n + 1 lamps (n at most 12)   12
 //   502 arch centre                                       (0, 1, 0)
 //   503 arch radius                                       13
 //   504 arch span as a fraction of a full circle          0.5
@@ -106,8 +109,16 @@ layout(location = 514) uniform float pulse = 0.0;
 // ---------------------------------------------------------------------------
 // The lamp arch.
 
-int lampHalfCount() { return clamp(int(lampPairs), 0, 40); }
-int sceneLightCount() { return 2 * lampHalfCount() + 1; }
+int lampHalfCount() { return clamp(int(lampPairs), 0, 12); }
+int spotCount() { return 2 * lampHalfCount() + 1; }
+
+// After the spots come the hall's fill lights, all derived from the spots,
+// the windows and the pad: 0 the warm bounce off the lit floor under the
+// arch, 1 and 2 the rose windows at the two ends (cool rim light down the
+// nave), 3 and 4 the rows of aisle windows (tubes along the outer walls),
+// 5 the pad's rings (an uplight that pulses with the beat).
+const int FILL_LIGHTS = 6;
+int sceneLightCount() { return spotCount() + FILL_LIGHTS; }
 
 float lampAngle(float i, int n) {
   float f = n > 0 ? i / float(2 * n) - 0.5 : 0.0;
@@ -121,6 +132,7 @@ vec3 lampPosition(int i, int n) {
 
 vec2 aimPitchTurn, aimRollTurn, aimYawTurn;  // (cos, sin)
 float spotInner, spotOuter;                  // cosines of the cone angles
+float litShare;                              // share of the lamps switched on
 
 vec3 lampAim(int i, vec3 pos) {
   vec3 inward = normalize(arcCentre - pos);
@@ -142,6 +154,7 @@ void scenePrepare() {
   aimYawTurn = vec2(cos(radians(aimYaw)), sin(radians(aimYaw)));
   spotInner = cos(radians(spotCone.x));
   spotOuter = cos(radians(spotCone.y));
+  litShare = clamp(switchOn / float(lampHalfCount() + 1), 0.0, 1.0);
 }
 
 // Lamps light up in pairs, from both feet of the arch towards its apex, each
@@ -156,15 +169,77 @@ float lampOn(int i, int n) {
 
 vec3 lampColor(int i) { return spotColor; }
 
-Light sceneLight(int i) {
+// The fill lights' strengths: bounce and pad follow the lamps, the windows
+// their own intensity.
+const float BOUNCE_GAIN = 0.5;
+const float ROSE_GAIN = 60.0;
+const float AISLE_GAIN = 24.0;
+const float PAD_GAIN = 2.0;
+
+Light fillLight(int k) {
+  float spots = spotIntensity * 0.01 * litShare * rigGain;
+  vec3 up = vec3(0.0, 1.0, 0.0);
+  vec3 h = hallOffset;
+  if (k == 0) {
+    vec3 pos = vec3(aimPoint.x, floorHeight + 0.6, aimPoint.z);
+    return Light(pos, up, 0.0, 5.0, spotColor * vec3(1.0, 0.8, 0.6), spots * BOUNCE_GAIN * (1.0 + pulse));
+  }
+  if (k <= 2) {
+    float side = k == 1 ? -1.0 : 1.0;
+    vec3 pos = h + vec3(0.0, 27.0, side * (hallLength - 1.0));
+    return Light(pos, up, 0.0, 8.5, windowColor, windowIntensity * ROSE_GAIN * rigGain);
+  }
+  if (k <= 4) {
+    float side = k == 3 ? -1.0 : 1.0;
+    vec3 pos = h + vec3(side * (hallLayout.x + 11.0), 9.0, 0.0);
+    return Light(pos, vec3(0.0, 0.0, 1.0), 2.0 * hallLength - 8.0, 0.0, windowColor,
+                 windowIntensity * AISLE_GAIN * rigGain);
+  }
+  vec3 pos = vec3(pad.x, floorHeight + 0.3, pad.y);
+  return Light(pos, up, 0.0, pad.z * 0.6, padColor, pad.w * PAD_GAIN * (0.3 + pulse) * rigGain);
+}
+
+// The lamps' places, aims and states for the shading step: the lights and
+// the beams both need every lamp, so they are worked out once per pixel, on
+// first use (the distance queries, which need two lamps at a time, work
+// their own out and never fill this).
+const int MAX_SPOTS = 25;   // 2 x 12 + 1
+vec3 spotPos[MAX_SPOTS];
+vec3 spotAim[MAX_SPOTS];
+float spotOn[MAX_SPOTS];
+bool spotsReady = false;
+
+void prepareSpots() {
+  if (spotsReady) return;
+  spotsReady = true;
   int n = lampHalfCount();
-  float intensity = spotIntensity * lampOn(i, n) * 0.01 * rigGain;
-  vec3 pos = lampPosition(i, n);
-  return Light(pos, lampAim(i, pos), 0.0, lampRadius, lampColor(i) * 100.0, intensity);
+  for (int i = 0; i < spotCount(); ++i) {
+    spotPos[i] = lampPosition(i, n);
+    spotAim[i] = lampAim(i, spotPos[i]);
+    spotOn[i] = lampOn(i, n);
+  }
+}
+
+Light sceneLight(int i) {
+  if (i >= spotCount()) return fillLight(i - spotCount());
+  prepareSpots();
+  float intensity = spotIntensity * spotOn[i] * 0.01 * rigGain;
+  return Light(spotPos[i], spotAim[i], 0.0, lampRadius, lampColor(i) * 100.0, intensity);
 }
 
 // Spot profile: a little spill everywhere, a soft-edged cone, a hot core.
+// The bounce, the pad light and the rose windows reach only what stands
+// above the floor (the floor mirrors the real windows; a mirror image of
+// the lights would double them); the aisle windows wash the floor too.
 float sceneLightShape(int i, Light light, vec3 pos) {
+  if (i >= spotCount()) {
+    int k = i - spotCount();
+    float above = smoothstep(0.02, 1.2, pos.y - floorHeight);
+    // Past a few radii the bounce and the pad light are spent: skip them.
+    float reach = k == 0 ? 40.0 : (k == 5 ? pad.z * 5.0 : 1e9);
+    if (distance(pos, light.pos) > reach) return 0.0;
+    return (k == 3 || k == 4) ? 1.0 : above;
+  }
   float c = dot(normalize(pos - light.pos), light.axis);
   float inner = spotInner;
   float cone = smoothstep(spotOuter, inner, c);
@@ -276,7 +351,7 @@ void aisles(vec3 q, float springY) {
   float niche = max(window, abs(wallX) - 0.6);
   wall = max(wall, -niche);
   addShape(min(ceiling, wall), 1, stoneColor * 0.8, q, 1.0, vec4(0.0));
-  addShape(max(window, abs(wallX - 0.4) - 0.05), 5, windowColor * 0.08, vec3(z, q.y, 0.0), 1.0, vec4(0.0));
+  addShape(max(window, abs(wallX - 0.4) - 0.05), 5, windowColor * 0.35, vec3(z, q.y, 0.0), 1.0, vec4(0.0));
 }
 
 // End walls with a rose window high up.
@@ -320,8 +395,16 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   Material m = makeMaterial(r.color, 0.04, stoneRoughness);
   if (r.i == 0) {
     // Floor: polished stone tiles; params are (metallic, roughness, clearcoat).
-    m = makeMaterial(r.color, max(r.params.x, 0.04), r.params.y);
-    m.clearcoat = r.params.z;
+    // The dark tiles are polished black marble that mirrors the lamps, the
+    // pale ones a honed stone with a thinner coat: the checker reads in the
+    // reflections as well as in the light.
+    vec2 local = r.pos.xz;
+    vec2 cell = repeat2(local, vec2(4.0));
+    float parity = mod(cell.x + cell.y, 2.0) < 0.5 ? 1.0 : -1.0;
+    vec2 edge = clamp((2.0 - abs(local)) / max(s.pixelsize, 1e-4), 0.0, 1.0);
+    float pale = 0.5 + 0.5 * parity * edge.x * edge.y;
+    m = makeMaterial(r.color, max(r.params.x, 0.04), mix(r.params.y * 0.5, r.params.y * 2.5, pale));
+    m.clearcoat = r.params.z * mix(1.0, 0.35, pale);
     m.height = octaveNoise(r.pos * 0.8) * 0.01;
   } else if (r.i == 1) {
     float veins = octaveNoise(r.pos * vec3(0.7, 0.25, 0.7));
@@ -355,9 +438,12 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
       lead = min(abs(fract(w.x / 0.8) - 0.5) * 0.8, abs(fract(w.y / 1.3) - 0.5) * 1.3);
     }
     float glass = smoothstep(0.04, 0.04 + s.pixelsize * 2.0, lead);
-    float tone = 0.6 + 0.8 * hash13(floor(vec3(w * 1.5, 3.0)));
+    // Stained glass: each pane its own strength, one in four warm.
+    vec3 paneId = floor(vec3(w * 1.5, 3.0));
+    float tone = 0.6 + 0.8 * hash13(paneId);
+    vec3 hue = mix(r.color, accentColor * vmax(r.color), step(0.75, hash13(paneId + 7.0)));
     m = makeMaterial(vec3(0.01), 0.04, 0.2);
-    m.emission = r.color * windowIntensity * glass * tone;
+    m.emission = hue * windowIntensity * glass * tone;
   } else if (r.i == 6) {
     // Landing pad: pale polished stone under a coat, with glowing rings.
     float rad = length(r.pos.xz) / r.scale;
@@ -386,4 +472,38 @@ float sceneAnalytic(vec3 ro, vec3 rd, out vec3 n) {
   return NO_HIT;
 }
 
-vec3 sceneVolumetric(vec3 ro, vec3 rd, float dist, vec3 c) { return c; }
+// Light in the air: every lit spot throws a beam along its aim down to the
+// floor, widening with its cone and fading with distance. Each beam is a
+// soft line; the ray takes the beam's glow at their closest approach, in
+// front of what the ray hit, stronger where the ray crosses the beam at a
+// grazing angle. The beams take the lens tint (the light that leaves the
+// lenses): a darker tint thins the haze as well as the lenses' glow.
+const float BEAM_GAIN = 0.0025;
+
+vec3 sceneVolumetric(vec3 ro, vec3 rd, float dist, vec3 c) {
+  prepareSpots();
+  float spread = sqrt(max(1.0 - spotInner * spotInner, 0.0)) / max(spotInner, 0.2) * 0.5;
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < spotCount(); ++i) {
+    float on = spotOn[i];
+    if (on <= 0.0) continue;
+    vec3 pos = spotPos[i];
+    vec3 axis = spotAim[i];
+    float reach = axis.y < -1e-3 ? (pos.y - floorHeight) / -axis.y : 60.0;
+    vec3 w0 = ro - pos;
+    float b = dot(rd, axis);
+    float d = dot(rd, w0);
+    float e = dot(axis, w0);
+    float denom = max(1.0 - b * b, 1e-4);
+    float along = clamp((e - b * d) / denom, 0.2, reach);
+    float t = clamp(dot(pos + axis * along - ro, rd), 0.0, dist);
+    along = clamp(dot(ro + rd * t - pos, axis), 0.2, reach);
+    float h = length(ro + rd * t - pos - axis * along);
+    float width = 0.12 + along * spread;
+    float core = exp(-square(h / width));
+    float grazing = 1.0 / max(sqrt(denom), 0.5);
+    float fade = smoothstep(reach, reach * 0.5, along);
+    sum += core * grazing * fade * on / (width * (1.0 + 0.04 * along * along));
+  }
+  return c + spotColor * lensTint * sum * spotIntensity * BEAM_GAIN * rigGain;
+}

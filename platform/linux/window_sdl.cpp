@@ -21,6 +21,7 @@ namespace {
 SDL_Window* window = nullptr;
 SDL_GLContext context = nullptr;
 bool quitPosted = false;
+bool resizableWindow = false;  // the studio's window: it presents the picture itself
 ScaledPresent scaled;
 
 void restoreDisplay() {
@@ -55,7 +56,8 @@ bool headless() {
   return driver && std::strcmp(driver, "offscreen") == 0;
 }
 
-SDL_Window* createWindow(int32_t width, int32_t height, int depthBits) {
+SDL_Window* createWindow(int32_t width, int32_t height, int depthBits, bool resizable = false,
+                         const char* title = "watched best in FULLQELT") {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
@@ -66,10 +68,14 @@ SDL_Window* createWindow(int32_t width, int32_t height, int depthBits) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depthBits);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS;
-  if (!headless()) flags |= SDL_WINDOW_FULLSCREEN;
-  return SDL_CreateWindow("watched best in FULLQELT", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                          flags);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+  if (resizable) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  } else {
+    flags |= SDL_WINDOW_BORDERLESS;
+    if (!headless()) flags |= SDL_WINDOW_FULLSCREEN;
+  }
+  return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
 }
 
 // Asks for width x height at 60 Hz; keeps whatever the desktop grants.
@@ -122,6 +128,19 @@ void platformOpenDisplay(int32_t width, int32_t height) {
   checkContextVersion();
 }
 
+void platformOpenResizableWindow(int32_t width, int32_t height, const char* title) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) failWithSdl("cannot start the video system");
+  installRestoreHandlers();
+  window = createWindow(width, height, 32, true, title);
+  if (!window) window = createWindow(width, height, 24, true, title);
+  if (!window) failWithSdl("cannot open the window");
+  resizableWindow = true;
+  context = SDL_GL_CreateContext(window);
+  if (!context) failWithSdl("cannot create an OpenGL 4.3 compatibility context");
+  SDL_GL_MakeCurrent(window, context);
+  checkContextVersion();
+}
+
 void platformShowWindow() {
   SDL_ShowWindow(window);
   SDL_RaiseWindow(window);
@@ -129,7 +148,7 @@ void platformShowWindow() {
   SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  scaled.configure(width, height, drawableWidth, drawableHeight);
+  if (!resizableWindow) scaled.configure(width, height, drawableWidth, drawableHeight);
 }
 
 PlatformMessage platformTakeMessage() {
@@ -146,7 +165,7 @@ PlatformMessage platformTakeMessage() {
       platformExit(0);  // the window is gone: end at once
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) platformExit(0);
-      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !resizableWindow) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         scaled.configure(event.window.data1, event.window.data2, w, h);
@@ -159,6 +178,70 @@ PlatformMessage platformTakeMessage() {
       break;
   }
   return PlatformMessage::Handled;
+}
+
+namespace {
+int32_t platformKeyOf(SDL_Keycode sym) {
+  if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9)) return static_cast<int32_t>(sym);
+  switch (sym) {
+    case SDLK_ESCAPE: return KEY_ESCAPE;
+    case SDLK_SPACE: return KEY_SPACE;
+    case SDLK_LEFT: return KEY_LEFT;
+    case SDLK_RIGHT: return KEY_RIGHT;
+    case SDLK_UP: return KEY_UP;
+    case SDLK_DOWN: return KEY_DOWN;
+    case SDLK_PAGEUP: return KEY_PAGE_UP;
+    case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
+    case SDLK_HOME: return KEY_HOME;
+    case SDLK_F1: return KEY_F1;
+    case SDLK_TAB: return KEY_TAB;
+    default: return KEY_OTHER;
+  }
+}
+}  // namespace
+
+PlatformEvent platformTakeEvent() {
+  PlatformEvent out;
+  SDL_Event event;
+  if (!SDL_PollEvent(&event)) return out;
+  out.kind = PlatformEvent::Other;
+  switch (event.type) {
+    case SDL_QUIT:
+      out.kind = PlatformEvent::Quit;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) out.kind = PlatformEvent::Quit;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        out.kind = PlatformEvent::Resized;
+        SDL_GL_GetDrawableSize(window, &out.x, &out.y);
+      }
+      break;
+    case SDL_KEYDOWN:
+      out.kind = PlatformEvent::Key;
+      out.key = platformKeyOf(event.key.keysym.sym);
+      out.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) break;
+      out.kind = event.type == SDL_MOUSEBUTTONDOWN ? PlatformEvent::MouseDown : PlatformEvent::MouseUp;
+      out.x = event.button.x;
+      out.y = event.button.y;
+      break;
+    case SDL_MOUSEMOTION:
+      out.kind = PlatformEvent::MouseMove;
+      out.x = event.motion.x;
+      out.y = event.motion.y;
+      break;
+    default:
+      break;
+  }
+  return out;
+}
+
+void platformDrawableSize(int32_t& width, int32_t& height) {
+  width = height = 0;
+  if (window) SDL_GL_GetDrawableSize(window, &width, &height);
 }
 
 void platformSwapBuffers() {

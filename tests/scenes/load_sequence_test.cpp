@@ -120,6 +120,32 @@ void checkCaptureThenSixWarmUpRendersPerScene() {
   EXPECT_EQ(events, expected);
 }
 
+// A tool's options, on a second run (which adds a second map): no warm-up
+// renders; a map the cache restores is not captured, one it does not is
+// captured and then given to the cache; the loading steps are the same.
+std::vector<int32_t> restoreAsked, stored;
+bool restoreFirstOnly(EnvironmentMap&, int32_t index) {
+  restoreAsked.push_back(index);
+  return index == 0;
+}
+void store(const EnvironmentMap&, int32_t index) { stored.push_back(index); }
+
+void checkOptionsOnASecondRun() {
+  SCOPED_TRACE("a tool's options on a second run");
+  events.clear();
+  const uint32_t steps = loadingScreen.loadingStep;
+  LoadOptions options;
+  options.warmUp = false;
+  options.restoreEnvironmentMap = restoreFirstOnly;
+  options.storeEnvironmentMap = store;
+  runLoadSequence(options);
+  ASSERT_EQ(EngineContext::instance().environmentMapCount(), 2);
+  EXPECT_EQ(restoreAsked, (std::vector<int32_t>{0, 1}));
+  EXPECT_EQ(stored, (std::vector<int32_t>{1}));
+  EXPECT_EQ(events, std::vector<std::string>(12, "view 5 1")) << "only the second map is captured; no warm-up";
+  EXPECT_EQ(loadingScreen.loadingStep - steps, 2u + 8u);
+}
+
 TEST_F(LoadSequenceTest, BuiltInTablesCaptureWarmUpAndLoadingSteps) {
   checkMapsFromTheBuiltInTable();
   checkSharedImagesOnceWithTheirFormats();
@@ -127,6 +153,7 @@ TEST_F(LoadSequenceTest, BuiltInTablesCaptureWarmUpAndLoadingSteps) {
   // One loading step per environment map and per scene.
   EXPECT_EQ(loadingScreen.loadingStep - stepsBefore, 1u + 8u);
   EXPECT_EQ(swaps, 9);
+  checkOptionsOnASecondRun();
 }
 
 }  // namespace

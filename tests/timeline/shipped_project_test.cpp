@@ -12,6 +12,7 @@
 #include "tests/support/gl_fixture.h"
 #include "tests/timeline/timeline_fixture.h"
 #include "timeline/camera.h"
+#include "timeline/param_slots.h"
 #include "timeline/project_data.h"
 #include "app/project_reader.h"
 #include "timeline/scene.h"
@@ -43,9 +44,9 @@ class ShippedProject : public GlTest {
 };
 
 TEST_F(ShippedProject, StreamsAreConsumedExactly) {
-  EXPECT_EQ(read.words, 3055u);
+  EXPECT_EQ(read.words, 3135u);
   EXPECT_EQ(read.words, projectWordCount);
-  EXPECT_EQ(read.floats, 6308u);
+  EXPECT_EQ(read.floats, 6663u);
   EXPECT_EQ(read.floats, projectFloatCount);
   // The image table: the count and eight sizes; the blob: every byte.
   EXPECT_EQ(read.imageTableValues, 9u);
@@ -83,7 +84,7 @@ TEST_F(ShippedProject, SceneTable) {
 
 TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
   const DynArray<Clip*>& clips = EngineContext::instance().clips;
-  ASSERT_EQ(clips.count, 124);
+  ASSERT_EQ(clips.count, 129);
   int blend0 = 0, blend3 = 0, linear = 0, hermite = 0, tracks = 0, keys = 0, values = 0, flagged = 0;
   int keyless = 0, writesTime = 0;
   const ParamTable& params = EngineContext::instance().params;
@@ -109,14 +110,14 @@ TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
       }
     }
   }
-  EXPECT_EQ(blend0, 121);
+  EXPECT_EQ(blend0, 126);
   EXPECT_EQ(blend3, 3);
-  EXPECT_EQ(linear, 77);
-  EXPECT_EQ(hermite, 47);
-  EXPECT_EQ(tracks, 713);
-  EXPECT_EQ(keys, 2115);
-  EXPECT_EQ(values, 3474);
-  EXPECT_EQ(flagged, 906);
+  EXPECT_EQ(linear, 81);
+  EXPECT_EQ(hermite, 48);
+  EXPECT_EQ(tracks, 738);
+  EXPECT_EQ(keys, 2227);
+  EXPECT_EQ(values, 3707);
+  EXPECT_EQ(flagged, 921);
   EXPECT_EQ(keyless, 3);
   EXPECT_EQ(writesTime, 0);
   int links = 0;
@@ -168,6 +169,18 @@ TEST_F(ShippedProject, KeyedCameraBefore37AndFrom180TheRigBetween) {
       for (int32_t k = 0; k < clip.tracks.count; ++k) keyed |= clip.tracks.items[k].param == 13;
     }
     EXPECT_EQ(keyed, !rig) << "beat " << t;
+  }
+}
+
+// Linear tracks run on past their last key, so a flash keyed down to 0 keeps
+// falling: a fade weight below 0 subtracts the fade colour and darkens the
+// picture for the rest of the clip. (Above 1 it runs past the fade colour,
+// where the encoding clamps it.) The weight is the fade's fourth component.
+TEST_F(ShippedProject, FadeWeightNeverFallsBelowZero) {
+  EngineContext& context = EngineContext::instance();
+  for (float t = 0; t < 206; t += 0.125f) {
+    evaluateParams(t);
+    EXPECT_GE(context.params.values.items[SLOT_COMPOSITE_FADE + 3], 0.0f) << "beat " << t;
   }
 }
 

@@ -5,9 +5,7 @@
 //     project's figures (with --clips also one line per clip);
 //   project_compiler images <out.cpp> <png...>
 //     writes the image table and blob of one image array.
-#include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -16,9 +14,8 @@
 
 #include "tools/project_compiler/cpp_writer.h"
 #include "tools/project_compiler/encoder.h"
-#include "tools/project_compiler/params_file.h"
+#include "tools/project_compiler/project_folder.h"
 #include "tools/project_compiler/png_table.h"
-#include "tools/project_compiler/project_source.h"
 
 namespace {
 
@@ -60,31 +57,10 @@ void listClips(const project::Project& project) {
 }
 
 int compileProject(const std::string& outPath, const std::string& dir, bool list) {
-  std::vector<std::string> sources;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d)) {
-      std::string name = entry->d_name;
-      if (name.size() > 4 && name.substr(name.size() - 4) == ".txt" && name != "params.txt") sources.push_back(name);
-    }
-    closedir(d);
-  } else {
-    return fail("cannot read the project folder " + dir);
-  }
-  std::sort(sources.begin(), sources.end());
-
   project::Project project;
-  std::string text, error;
-  const std::string paramsPath = dir + "/params.txt";
-  if (!readFile(paramsPath, text)) return fail("cannot read " + paramsPath);
-  if (!project::parseParams(text, paramsPath, project, error)) return fail(error);
-  for (const std::string& name : sources) {
-    const std::string path = dir + "/" + name;
-    if (!readFile(path, text)) return fail("cannot read " + path);
-    if (!project::parseSource(text, path, project, error)) return fail(error);
-  }
-  if (!project::checkProject(project, error)) return fail(error);
-
-  const project::Blocks blocks = project::encodeProject(project);
+  project::Blocks blocks;
+  std::string error;
+  if (!project::compileProjectFolder(dir, project, blocks, error)) return fail(error);
   if (!writeFile(outPath, project::projectSource(blocks))) return fail("cannot write " + outPath);
   if (list) listClips(project);
   std::cout << project::describeFigures(project::countFigures(project, blocks));

@@ -21,32 +21,15 @@
 #include "tools/shader_embed/binding_rows.h"
 #include "tools/shader_embed/glsl_text.h"
 #include "tools/shader_embed/interface_table.h"
+#include "tools/shader_embed/program_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The shared vertex texts, by fixed file name.
-const struct {
-  const char* symbol;
-  const char* file;
-} kSharedVertexTexts[] = {
-    {"shaderFullscreenA", "fullscreen_a.vert.glsl"},
-    {"shaderFullscreenB", "fullscreen_b.vert.glsl"},
-    {"shaderAttributeVertex", "attribute.vert.glsl"},
-};
-
-// Programs with their own vertex and geometry stages.
-const int kOwnStagePrograms[] = {1, 3, 24};
-
-// The scene programs' fragment texts are composed of three parts.
-const struct {
-  int program;
-  const char* parts[3];
-} kComposedPrograms[] = {
-    {25, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}},
-    {26, {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"}},
-};
+using shader_files::kComposedPrograms;
+using shader_files::kOwnStagePrograms;
+using shader_files::kSharedVertexTexts;
 
 [[noreturn]] void fail(const std::string& message) {
   std::fprintf(stderr, "shader_embed: %s\n", message.c_str());
@@ -116,13 +99,10 @@ struct EmbeddedText {
 };
 
 std::string composeSceneText(const DataDir& data, const char* const parts[3]) {
-  std::string text = data.versionedText(parts[0]);
-  for (int i = 1; i < 3; ++i) {
-    const std::string part = data.rawText(parts[i]);
-    if (part.compare(0, 8, "#version") == 0) fail(std::string(parts[i]) + " must not carry its own #version line");
-    // Driver messages then name the part (source string i) and its own line.
-    text += "\n#line 1 " + std::to_string(i) + "\n" + stripGlsl(part);
-  }
+  std::vector<std::string> files(parts, parts + 3), texts;
+  for (const std::string& f : files) texts.push_back(data.rawText(f));
+  std::string text, error;
+  if (!shader_files::stageText(files, texts, text, error)) fail(error);
   return text;
 }
 
@@ -201,8 +181,8 @@ int main(int argc, char** argv) {
   for (int p = 0; p < programCount; ++p) {
     const std::string nn = twoDigits(p);
     bool own = false;
-    for (int o : kOwnStagePrograms)
-      if (o == p) own = true;
+    for (const auto& o : kOwnStagePrograms)
+      if (o.program == p) own = true;
     const char* const* parts = nullptr;
     for (const auto& c : kComposedPrograms)
       if (c.program == p) parts = c.parts;

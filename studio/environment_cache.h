@@ -1,0 +1,45 @@
+// Environment maps kept on disk between starts, keyed by a hash of what
+// they are made from: every shader stage text, the project's streams, the
+// mesh file, the picture size and the capture table. A map whose key has a
+// file is restored from it (level 0 of every face of the eleven cube maps,
+// the mip chains generated again, as after a capture) instead of captured.
+// Only what the capture sees is in the key: an edit of a post-processing
+// text or parameter keeps the maps.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class EnvironmentMap;
+
+// 64-bit FNV-1a, fed piece by piece.
+struct InputHash {
+  uint64_t value = 1469598103934665603ull;
+  void add(const void* data, size_t size);
+  void addText(const char* text);
+};
+
+// The programs an environment capture runs: the filter, the mesh,
+// the scene programs and every program of the scene graph.
+std::vector<int32_t> captureProgramList();
+
+// The key of the running show's environment maps: the stage texts of the
+// capture programs (the program table's, or `stageTexts` with one text per
+// stage of the table when given), the scenes' ranges and links, the
+// parameter values at each capture time except the slots that only other
+// programs read, meshes.dat from the working directory, the picture size
+// and the capture table. Evaluates the parameters at the capture times.
+uint64_t environmentInputKey(const std::vector<std::string>* stageTexts = nullptr);
+
+class EnvironmentCache {
+ public:
+  // Files go to `dir` (made when missing); an empty dir turns the cache off.
+  explicit EnvironmentCache(std::string dir = "") : dir_(std::move(dir)) {}
+  std::string path(uint64_t key, int32_t index) const;
+  bool restore(EnvironmentMap& map, uint64_t key, int32_t index) const;
+  bool store(const EnvironmentMap& map, uint64_t key, int32_t index) const;
+  bool enabled() const { return !dir_.empty(); }
+
+ private:
+  std::string dir_;
+};

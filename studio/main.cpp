@@ -1,0 +1,87 @@
+// luminal-studio: the show's engine in a resizable window with a transport,
+// a timeline strip, hot reload and an overlay (keys in README.md).
+//   luminal-studio [--data DIR] [--bin DIR] [--size WxH] [--out DIR]
+//                  [--cache DIR | --no-cache] [--poll] [--beat B] [--play]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/run_demo.h"
+#include "platform/window.h"
+#include "studio/studio.h"
+
+namespace {
+bool parseSize(const char* text, int32_t& w, int32_t& h) {
+  return std::sscanf(text, "%dx%d", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: luminal-studio [--data DIR] [--bin DIR] [--size WxH] [--out DIR] [--cache DIR | --no-cache]"
+               " [--poll] [--beat B] [--play]\n");
+  return 2;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  StudioOptions options;
+  options.dataDir = STUDIO_SOURCE_DATA_DIR;
+  options.binDir = SHOW_DATA_DIR;
+  options.cacheDir = STUDIO_CACHE_DIR;
+  float beat = 0.0f;
+  bool play = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(a, "--data") && hasValue) {
+      options.dataDir = argv[++i];
+    } else if (!std::strcmp(a, "--bin") && hasValue) {
+      options.binDir = argv[++i];
+    } else if (!std::strcmp(a, "--out") && hasValue) {
+      options.outputDir = argv[++i];
+    } else if (!std::strcmp(a, "--cache") && hasValue) {
+      options.cacheDir = argv[++i];
+    } else if (!std::strcmp(a, "--no-cache")) {
+      options.cacheDir.clear();
+    } else if (!std::strcmp(a, "--size") && hasValue) {
+      if (!parseSize(argv[++i], options.width, options.height)) return usage();
+    } else if (!std::strcmp(a, "--poll")) {
+      options.pollFiles = true;
+    } else if (!std::strcmp(a, "--beat") && hasValue) {
+      beat = std::strtof(argv[++i], nullptr);
+    } else if (!std::strcmp(a, "--play")) {
+      play = true;
+    } else {
+      return usage();
+    }
+  }
+  options.windowWidth = options.width;
+  options.windowHeight = options.height + 180;
+
+  Studio studio;
+  if (!studio.start(options)) return 1;
+  studio.transport().seek(beat);
+  studio.transport().setPlaying(play);
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point last = Clock::now();
+  bool first = true;
+  for (bool running = true; running;) {
+    for (PlatformEvent e = platformTakeEvent(); e.kind != PlatformEvent::None; e = platformTakeEvent())
+      running = running && studio.handleEvent(e);
+    if (!running) break;
+    const Clock::time_point now = Clock::now();
+    studio.frame(std::chrono::duration<double>(now - last).count());
+    last = now;
+    studio.present();
+    if (first) {
+      std::printf("luminal-studio: first picture %.2f s after start\n",
+                  studio.startSeconds() + std::chrono::duration<double>(Clock::now() - now).count());
+      first = false;
+    }
+  }
+  stopShowClock();
+  platformExit(0);
+}

@@ -1,0 +1,383 @@
+// The studio loaded once for the whole binary, headless (SDL offscreen,
+// llvmpipe) at 640x360, on a temporary copy of data/shaders and
+// data/project so that the tests can save edits into it. Frames are driven
+// by hand: frame(seconds) with the wall-clock time the transport should see.
+// Every GL error during the run fails the test that caused it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "core/demo_globals.h"
+#include "audio/music_player.h"
+#include "gl/gl_entry_table.h"
+#include "core/engine_context.h"
+#include "shaders/shader_program_table.h"
+#include "studio/studio.h"
+#include "tests/audio/fake_music_device.h"
+#include "timeline/param_slots.h"
+#include "timeline/timeline.h"
+#include "tools/project_compiler/project_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+Studio* studio = nullptr;
+// The soundtrack on a device that plays nothing: its played count is what
+// the test sets (0 after every seek's flush).
+FakeMusicDevice* device = nullptr;
+MusicPlayer* music = nullptr;
+fs::path dataCopy;
+int glErrors = 0;
+
+void APIENTRY countErrors(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*) {
+  if (type != GL_DEBUG_TYPE_ERROR) return;
+  if (++glErrors <= 10) std::fprintf(stderr, "GL error: %s\n", message);
+}
+
+std::string readText(const fs::path& path) {
+  std::string text;
+  project::readWholeFile(path.string(), text);
+  return text;
+}
+
+// Written as an editor does: a new file renamed over the old one.
+void saveText(const fs::path& path, const std::string& text) {
+  const fs::path temporary = path.string() + ".swp~";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << text;
+  }
+  fs::rename(temporary, path);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Frames until `done` holds (the watcher sees saves within a few frames).
+template <typename Done>
+bool framesUntil(Done done, int limit = 40) {
+  for (int i = 0; i < limit; ++i) {
+    studio->frame(0.0);
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+float value(int32_t slot) { return EngineContext::instance().params.values.items[slot]; }
+
+class StudioEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    char name[] = "/tmp/studio_data_XXXXXX";
+    dataCopy = fs::path(mkdtemp(name));
+    fs::copy(STUDIO_SOURCE_DATA_DIR "/shaders", dataCopy / "shaders");
+    fs::copy(STUDIO_SOURCE_DATA_DIR "/project", dataCopy / "project");
+    StudioOptions options;
+    options.dataDir = dataCopy.string();
+    options.binDir = SHOW_DATA_DIR;
+    options.outputDir = dataCopy.string();
+    options.cacheDir = STUDIO_CACHE_DIR;
+    options.width = 640;
+    options.height = 360;
+    options.windowWidth = 800;
+    options.windowHeight = 560;
+    device = new FakeMusicDevice();
+    music = new MusicPlayer(device);
+    ASSERT_TRUE(music->load(SHOW_DATA_DIR "/music.ogg"));
+    options.music = music;
+    studio = new Studio();
+    ASSERT_TRUE(studio->start(options));
+    glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
+    glDebugMessageCallbackARB(countErrors, nullptr);
+    ASSERT_TRUE(studio->errors().empty()) << studio->errors()[0];
+  }
+  void TearDown() override {
+    music->stop();
+    fs::remove_all(dataCopy);
+  }
+};
+
+class StudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    glErrors = 0;
+    Transport& t = studio->transport();
+    t.setPlaying(false);
+    t.clearLoop();
+    while (t.speed() < 1.0) t.faster();
+    while (t.speed() > 1.0) t.slower();
+  }
+  void TearDown() override { EXPECT_EQ(glErrors, 0) << "GL errors"; }
+};
+
+uint32_t samplesAt(float beat) { return static_cast<uint32_t>(std::ceil(static_cast<double>(beat) * SAMPLES_PER_BEAT)); }
+
+// Waits until the worker has carried out the seeks asked for so far.
+bool musicSettled(int32_t flushes) {
+  for (int i = 0; i < 2000 && device->flushes.load() < flushes; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return device->flushes.load() >= flushes;
+}
+
+TEST_F(StudioTest, ASeekMovesTheMusicAndTheNextFrameRendersThatBeat) {
+  Transport& t = studio->transport();
+  studio->key(KEY_SPACE);
+  for (float beat : {12.0f, 85.5f, 170.0f}) {
+    const int32_t flushes = device->flushes.load();
+    t.seek(beat);
+    studio->frame(0.02);
+    ASSERT_TRUE(studio->musicFollowing());
+    EXPECT_NEAR(static_cast<double>(music->position()), beat * 26198.02, 2048.0) << beat;
+    EXPECT_NEAR(demoTime, beat, 1e-3f);
+    EXPECT_EQ(lastScene, findActiveScene(beat)) << beat;
+    EXPECT_EQ(studio->sceneNameAt(beat), beat < 21 ? "ignition" : (beat < 101 ? "drop" : "climax"));
+    // The device plays on: the picture follows its count.
+    ASSERT_TRUE(musicSettled(flushes + 1));
+    device->setPosition(samplesAt(1.0f));
+    studio->frame(0.02);
+    EXPECT_NEAR(demoTime, beat + 1.0f, 1e-3f) << "one beat of music later";
+  }
+  studio->key(KEY_SPACE);
+  studio->frame(0.02);
+  EXPECT_FALSE(studio->musicFollowing()) << "paused, the music is paused too";
+}
+
+TEST_F(StudioTest, PauseHoldsTheBeatAndKeepsRendering) {
+  studio->transport().seek(50.0f);
+  const int32_t frames = frameIndex;
+  for (int i = 0; i < 3; ++i) studio->frame(0.5);
+  EXPECT_FLOAT_EQ(studio->transport().beat(), 50.0f);
+  EXPECT_FLOAT_EQ(demoTime, 50.0f);
+  EXPECT_EQ(frameIndex, frames + 3) << "paused, frames still render (temporal passes settle)";
+}
+
+TEST_F(StudioTest, ALoopWrapsAtItsEndOnTheWallClockAndWithTheMusic) {
+  Transport& t = studio->transport();
+  t.seek(30.0f);
+  studio->key('l');  // 4 beats: 28..32
+  ASSERT_EQ(t.loopLength(), 4);
+  // At speed 2 the music is paused and muted; the wall clock moves on.
+  studio->key('s');
+  studio->key(KEY_SPACE);
+  ASSERT_TRUE(t.playing());
+  studio->frame(0.5 * 60.0 / 101.0);  // one beat at speed 2
+  EXPECT_FALSE(studio->musicFollowing());
+  EXPECT_NEAR(demoTime, 31.0f, 1e-3f);
+  studio->frame(0.75 * 60.0 / 101.0);  // to 32.5: wraps to 28.5
+  EXPECT_NEAR(demoTime, 28.5f, 1e-3f);
+  // At speed 1 the music plays; its count passing the loop's end wraps the
+  // picture and moves the music back to the loop.
+  studio->key('s', true);
+  const int32_t flushes = device->flushes.load();
+  studio->frame(0.02);
+  ASSERT_TRUE(studio->musicFollowing());
+  ASSERT_TRUE(musicSettled(flushes + 1));
+  device->setPosition(samplesAt(4.0f));  // 28.5 + 4 = 32.5
+  studio->frame(0.02);
+  EXPECT_NEAR(demoTime, 28.5f, 1e-3f);
+  EXPECT_NEAR(static_cast<double>(music->position()), 28.5 * 26198.02, 2048.0);
+  studio->key('l');
+  studio->key('l');
+  studio->key('l');
+  EXPECT_EQ(t.loopLength(), 0);
+}
+
+TEST_F(StudioTest, KeysMoveTheTransport) {
+  Transport& t = studio->transport();
+  const struct {
+    int32_t key;
+    float from, to;
+  } cases[] = {{KEY_RIGHT, 12.0f, 13.0f}, {KEY_LEFT, 12.0f, 11.0f}, {KEY_UP, 13.0f, 16.0f},
+               {KEY_DOWN, 13.0f, 12.0f},  {KEY_PAGE_DOWN, 22.0f, 37.0f}, {KEY_PAGE_UP, 22.0f, 21.0f},
+               {KEY_HOME, 99.0f, 0.0f}};
+  for (const auto& c : cases) {
+    t.seek(c.from);
+    studio->key(c.key);
+    EXPECT_FLOAT_EQ(t.beat(), c.to) << "key " << c.key;
+  }
+  // Scrubbing: a press on the strip seeks, a drag follows, a move after the
+  // release does nothing; a press on the picture does not seek.
+  studio->frame(0.0);  // lays the window out
+  const StripLayout& strip = studio->strip();
+  auto mouse = [](PlatformEvent::Kind kind, float x, float y) {
+    PlatformEvent e;
+    e.kind = kind;
+    e.x = static_cast<int32_t>(x);
+    e.y = static_cast<int32_t>(y);
+    EXPECT_TRUE(studio->handleEvent(e));
+  };
+  const float y = strip.y + 20.0f;
+  mouse(PlatformEvent::MouseDown, strip.xOfBeat(100.0f), y);
+  EXPECT_NEAR(t.beat(), 100.0f, 1.0f);
+  mouse(PlatformEvent::MouseMove, strip.xOfBeat(140.0f), 5.0f);  // dragged off the strip: still scrubbing
+  EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
+  mouse(PlatformEvent::MouseUp, strip.xOfBeat(140.0f), y);
+  mouse(PlatformEvent::MouseMove, strip.xOfBeat(20.0f), y);
+  EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
+  mouse(PlatformEvent::MouseDown, strip.xOfBeat(20.0f), strip.y - 50.0f);
+  EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
+  mouse(PlatformEvent::MouseUp, 0.0f, 0.0f);
+}
+
+TEST_F(StudioTest, AProjectEditChangesTheNextFramesParameterValues) {
+  // Only the show's grade clip keys the grain.
+  const int32_t slot = SLOT_GRAIN_STRENGTH;
+  studio->transport().seek(60.0f);
+  studio->frame(0.0);
+  const float before = value(slot);
+  ASSERT_FLOAT_EQ(before, 0.35f);
+  const fs::path show = dataCopy / "project/10_show.txt";
+  const std::string original = readText(show);
+  saveText(show, replaced(original, "grain.strength            @0 0.35", "grain.strength            @0 0.5"));
+  EXPECT_TRUE(framesUntil([&] { return value(slot) != before; }));
+  EXPECT_FLOAT_EQ(value(slot), 0.5f);
+  EXPECT_FLOAT_EQ(studio->transport().beat(), 60.0f) << "swapped in at the same beat";
+  saveText(show, original);
+  EXPECT_TRUE(framesUntil([&] { return value(slot) == before; }));
+}
+
+TEST_F(StudioTest, OnlyEditsOfWhatTheCaptureSeesMakeTheEnvironmentMapsStale) {
+  const fs::path show = dataCopy / "project/10_show.txt";
+  const fs::path liftoff = dataCopy / "project/23_liftoff.txt";
+  const std::string showText = readText(show), liftoffText = readText(liftoff);
+  // The grain is read by the final composite only, after the capture.
+  saveText(show, replaced(showText, "grain.strength            @0 0.35", "grain.strength            @0 0.5"));
+  studio->reloadProject();
+  EXPECT_FALSE(studio->environmentStale());
+  // The lift-off fog holds at the capture time (beat 50) and the scene
+  // programs read it.
+  saveText(liftoff, replaced(liftoffText, "fog.exponent      @0 8", "fog.exponent      @0 9"));
+  studio->reloadProject();
+  EXPECT_TRUE(studio->environmentStale());
+  saveText(liftoff, liftoffText);
+  saveText(show, showText);
+  studio->reloadProject();
+  EXPECT_FALSE(studio->environmentStale()) << "undone before the capture ran";
+}
+
+TEST_F(StudioTest, ABrokenProjectFileKeepsTheRunningVersionAndNamesFileAndLine) {
+  const int32_t slot = SLOT_COMPOSITE_EXPOSURE;
+  studio->transport().seek(60.0f);
+  studio->frame(0.0);
+  const float before = value(slot);
+  const fs::path show = dataCopy / "project/10_show.txt";
+  const std::string original = readText(show);
+  saveText(show, replaced(original, "composite.exposure        @0 0.75", "composite.exposure        @0 oops"));
+  ASSERT_TRUE(framesUntil([&] { return !studio->errors().empty(); }));
+  EXPECT_NE(studio->errors()[0].find(show.string() + ":5:"), std::string::npos) << studio->errors()[0];
+  EXPECT_FLOAT_EQ(value(slot), before);
+  saveText(show, original);
+  EXPECT_TRUE(framesUntil([&] { return studio->errors().empty(); })) << "the next good save clears the error";
+}
+
+TEST_F(StudioTest, ABrokenShaderKeepsTheRunningProgramAndNamesFileAndLine) {
+  studio->transport().seek(60.0f);  // a lattice beat
+  studio->frame(0.0);
+  const uint32_t running = shaderPrograms.programName(PROGRAM_SCENE_LATTICE);
+  const fs::path lattice = dataCopy / "shaders/scene_lattice.glsl";
+  const std::string original = readText(lattice);
+  // A statement where none may stand, on line 3 of the file.
+  std::string broken = original;
+  size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
+  broken.insert(third, "this is not glsl;\n");
+  saveText(lattice, broken);
+  ASSERT_TRUE(framesUntil([&] { return !studio->errors().empty(); }));
+  const std::vector<std::string> errors = studio->errors();
+  EXPECT_NE(errors[0].find(lattice.string() + ":3:"), std::string::npos) << errors[0];
+  EXPECT_EQ(shaderPrograms.programName(PROGRAM_SCENE_LATTICE), running) << "the old program keeps running";
+  glErrors = 0;  // a failed compile is not a GL error, but drivers may say otherwise
+  saveText(lattice, original);
+  EXPECT_TRUE(framesUntil([&] { return studio->errors().empty(); }));
+  EXPECT_NE(shaderPrograms.programName(PROGRAM_SCENE_LATTICE), running) << "the good save rebuilt it";
+}
+
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  double sum = 0.0;
+  for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
+  return sum / static_cast<double>(a.size());
+}
+
+TEST_F(StudioTest, RebuildingProgramsFromUnchangedTextsKeepsThePicture) {
+  // The rebuild must carry everything the programs need (uniform lists,
+  // samplers, values set once at load). Paused frames of one beat differ a
+  // little by themselves (the jitter sequence moves on): the frame after the
+  // rebuild may differ from the one before no more than two frames without.
+  studio->transport().seek(117.0f);
+  for (int i = 0; i < 4; ++i) studio->frame(0.0);
+  std::vector<uint8_t> a(640 * 360 * 4), b(a.size()), c(a.size());
+  studio->picture().read(a.data());
+  studio->frame(0.0);
+  studio->picture().read(b.data());
+  const double control = meanDifference(a, b);
+  for (const char* file : {"scene_framework.glsl", "final_composite.frag.glsl", "temporal_accumulation.frag.glsl",
+                           "ambient_occlusion.frag.glsl", "feedback_glow.frag.glsl"})
+    studio->reloadShaderFile(file);
+  ASSERT_TRUE(studio->errors().empty());
+  studio->frame(0.0);
+  studio->picture().read(c.data());
+  EXPECT_LE(meanDifference(b, c), control * 1.5 + 0.5) << "control " << control;
+}
+
+TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
+  studio->transport().seek(12.0f);
+  studio->key(KEY_F1);
+  ASSERT_TRUE(studio->overlayVisible());
+  studio->frame(0.0);
+  studio->frame(0.0);  // the profiler has results from the second frame on
+  studio->key('3');
+  studio->key('v');
+  studio->frame(0.0);
+  EXPECT_EQ(studio->diagnosticView(), 3);
+  EXPECT_EQ(studio->postOutput(), 1);
+  studio->key('0');
+  studio->key('v', true);
+  studio->key(KEY_F1);
+  studio->frame(0.0);
+  EXPECT_FALSE(studio->overlayVisible());
+  EXPECT_EQ(studio->postOutput(), 0);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(StudioTest, PngAndCameraLine) {
+  studio->transport().seek(60.0f);
+  studio->frame(0.0);
+  const std::string path = studio->writePicture();
+  ASSERT_FALSE(path.empty());
+  EXPECT_GT(fs::file_size(path), 1000u);
+  // The camera line is a set of keys to paste into a clip: four tracks at
+  // one key time, with the values the frame used.
+  const std::string line = studio->cameraLine();
+  const float* camera = EngineContext::instance().params.values.items + SLOT_CAMERA_POSITION;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(camera\.position  @([-0-9.e]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+))")))
+      << line;
+  EXPECT_NEAR(std::stof(m[2]), camera[0], 1e-3f);
+  EXPECT_NEAR(std::stof(m[4]), camera[2], 1e-3f);
+  for (const char* track : {"camera.direction @", "camera.up        @", "camera.fov       @"})
+    EXPECT_NE(line.find(track), std::string::npos) << track;
+}
+
+TEST_F(StudioTest, TheEndSceneDoesNotEndTheStudio) {
+  studio->transport().seek(500.0f);
+  studio->frame(0.0);  // would end the process if the end scene ran
+  EXPECT_FLOAT_EQ(studio->transport().beat(), 198.0f);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  ::testing::AddGlobalTestEnvironment(new StudioEnvironment());
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,107 @@
+// The stage-file rules of data/shaders.
+#include "tools/shader_embed/program_files.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "tools/shader_embed/glsl_text.h"
+#include "tools/shader_embed/interface_table.h"
+
+namespace shader_files {
+
+const SharedVertexText kSharedVertexTexts[3] = {
+    {"shaderFullscreenA", "fullscreen_a.vert.glsl"},
+    {"shaderFullscreenB", "fullscreen_b.vert.glsl"},
+    {"shaderAttributeVertex", "attribute.vert.glsl"},
+};
+
+const OwnStageProgram kOwnStagePrograms[3] = {{1, false}, {3, false}, {24, true}};
+constexpr int kProgramCount = 28;
+
+const ComposedProgram kComposedPrograms[2] = {
+    {25, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}},
+    {26, {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"}},
+};
+
+namespace {
+bool has(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (n == name) return true;
+  return false;
+}
+
+// The shared vertex text of each program that has one (table order of the
+// program table: A, B or the attribute text).
+const char* sharedVertexFile(int program) {
+  // Programs 0 to 27: A, own, B, own, A, attribute, 6 to 23 A, own, B, B, B.
+  static const char kKinds[kProgramCount + 1] = "A-B-Ac" "AAAAAAAAAAAAAAAAAA" "-BBB";
+  switch (kKinds[program]) {
+    case 'A': return kSharedVertexTexts[0].file;
+    case 'B': return kSharedVertexTexts[1].file;
+    case 'c': return kSharedVertexTexts[2].file;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+std::vector<std::string> programNames(const std::string& dir, std::string& error) {
+  std::ifstream in(dir + "/interfaces.txt", std::ios::binary);
+  if (!in) {
+    error = "cannot read " + dir + "/interfaces.txt";
+    return {};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  InterfaceTable table;
+  if (!parseInterfaceTable(text.str(), &table, &error)) return {};
+  std::vector<std::string> names;
+  for (const ProgramInterface& p : table.programs) names.push_back(p.name);
+  return names;
+}
+
+std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names, int program,
+                                                 const std::string& programName, std::string& error) {
+  auto need = [&](const std::string& file) {
+    if (!has(names, file) && error.empty()) error = "program " + std::to_string(program) + " needs " + file;
+    return std::vector<std::string>{file};
+  };
+  for (const OwnStageProgram& o : kOwnStagePrograms) {
+    if (o.program != program) continue;
+    return {need(programName + ".vert.glsl"), need(programName + ".geom.glsl"), need(programName + ".frag.glsl")};
+  }
+  const char* vertex = program >= 0 && program < kProgramCount ? sharedVertexFile(program) : nullptr;
+  if (!vertex) {
+    error = "program " + std::to_string(program) + " is not in the stage rules";
+    return {};
+  }
+  for (const ComposedProgram& c : kComposedPrograms) {
+    if (c.program != program) continue;
+    for (const char* part : c.parts) need(part);
+    return {{vertex}, {c.parts[0], c.parts[1], c.parts[2]}};
+  }
+  return {{vertex}, need(programName + ".frag.glsl")};
+}
+
+bool stageText(const std::vector<std::string>& files, const std::vector<std::string>& texts, std::string& out,
+               std::string& error) {
+  if (files.empty() || files.size() != texts.size()) {
+    error = "a stage needs its files' texts";
+    return false;
+  }
+  if (!startsWithVersion430(texts[0])) {
+    error = files[0] + " must begin with the line \"#version 430\"";
+    return false;
+  }
+  out = stripGlsl(texts[0]);
+  for (size_t i = 1; i < files.size(); ++i) {
+    if (texts[i].compare(0, 8, "#version") == 0) {
+      error = files[i] + " must not carry its own #version line";
+      return false;
+    }
+    out += "\n#line 1 " + std::to_string(i) + "\n" + stripGlsl(texts[i]);
+  }
+  return true;
+}
+
+}  // namespace shader_files
