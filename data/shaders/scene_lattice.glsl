@@ -8,11 +8,22 @@
 // large floating crystals with glowing edges, and two tube lights, warm and
 // cool, on either side. The craft rises through the middle.
 //
+// A negative widening of the well turns the arena into a corridor along z
+// for the flight: the space frame fills the walls, floor and ceiling of a
+// straight square tunnel around y = 12 (half width = minus the widening) and
+// repeats along it; the frame's shift then runs along the tunnel, so the
+// corridor streams past a craft and camera that stay near the origin (the
+// camera's motion blur leaves the craft sharp). The sphere lights hang in
+// pairs at its upper corners every frame period (the ten nearest light the
+// scene, faded in and out at the ends of their window so that none pops),
+// and the two tube lights run along its lower corners.
+//
 // Uniforms of this scene (location: meaning, default):
 //   20 vertical shift of the space frame, world units     0
+//      (along the corridor in corridor mode)
 //   21 turn of the space frame about y, radians          0
 //   22 extra spin of every crystal, radians              0
-//   23 widening of the central well, world units         0
+//   23 widening of the central well, world units (< 0: corridor)  0
 //   51 gain of the whole light rig                       1
 //   200 turn of the light ring, in turns                 0
 //   201 crystal edges: saturation, intensity, width      (0.85, 6, 0.035)
@@ -43,6 +54,16 @@ const float STAIRS_RADIUS = 22.0;   // where the bowl of stairs meets its top
 const float WELL_RADIUS = 27.0;     // the space frame stays outside this
 const float FRAME_OUTER_RADIUS = 58.0;
 const float FRAME_TOP = 44.0;
+const float CORRIDOR_HEIGHT = 12.0;  // the flight path's height
+const float CORRIDOR_CEILING = 0.7;  // ceiling and floor from the path, in half widths
+const float CORRIDOR_DEPTH = 16.0;   // thickness of the walls
+
+bool corridor() { return shapeParamD < 0.0; }
+float corridorHalfWidth() { return -shapeParamD; }
+
+// Once per pixel (scenePrepare): where the corridor's lights are.
+float corridorCameraCell;   // floor(camera z / period)
+float corridorCellFraction; // its fractional part
 
 // ---------------------------------------------------------------------------
 // Lights.
@@ -53,7 +74,30 @@ vec3 ringColor(int i) {
   return rainbowSwitch < 0.5 ? sphereLightColor : hueColor(float(i) / 10.0);
 }
 
+// Corridor light i: pair i / 2 of the five nearest, side i % 2. s is where
+// the pair stands in periods ahead of the camera (-1.5 to 3.5); the window
+// fades the pairs in far ahead and out behind.
+Light corridorLight(int i) {
+  float period = frameLayout.x;
+  float w = corridorHalfWidth();
+  if (i < 10) {
+    float pair = float(i / 2);
+    float side = (i % 2 == 0) ? -1.0 : 1.0;
+    float cell = corridorCameraCell + 1.0 - pair;
+    float s = corridorCellFraction - 1.5 + pair;
+    float window = smoothstep(-1.5, -0.5, s) * (1.0 - smoothstep(2.5, 3.5, s));
+    vec3 pos = vec3(side * (w - 1.0), CORRIDOR_HEIGHT + CORRIDOR_CEILING * w - 1.0, (cell + 0.5) * period + shapeParamA);
+    return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0))) * 2500.0,
+                 rigGain * window);
+  }
+  bool warm = i == 10;
+  vec3 pos = vec3((warm ? 1.0 : -1.0) * (w - 0.6), CORRIDOR_HEIGHT - 3.0, cameraPosition.z);
+  vec3 color = warm ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
+  return Light(pos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
+}
+
 Light sceneLight(int i) {
+  if (corridor()) return corridorLight(i);
   if (i < 10) {
     float a = (float(i) / 10.0 + ringTurn) * TAU;
     vec3 pos = vec3(cos(a) * RING_RADIUS, RING_HEIGHT, sin(a) * RING_RADIUS);
@@ -74,6 +118,9 @@ vec2 frameTurn, ringShapeTurn;  // (cos, sin)
 void scenePrepare() {
   frameTurn = vec2(cos(shapeParamB), sin(shapeParamB));
   ringShapeTurn = vec2(cos(-ringTurn * TAU), sin(-ringTurn * TAU));
+  float cameraCells = (cameraPosition.z - shapeParamA) / frameLayout.x;
+  corridorCameraCell = floor(cameraCells);
+  corridorCellFraction = cameraCells - corridorCameraCell;
 }
 
 // ---------------------------------------------------------------------------
@@ -97,6 +144,7 @@ float crystal(vec3 p, float r, float kind) {
 // arena. That ground lies one step below the floor plane, so the floor
 // itself stays the framework's plane (with its own material and exact hit).
 void stairs(vec3 p) {
+  if (corridor()) return;
   float rho = length(p.xz);
   float height = frameLayout.w;
   float stepSize = height / 6.0;
@@ -116,7 +164,11 @@ void spaceFrame(vec3 p) {
   float radius = frameLayout.y;
   vec3 q = p;
   turn(q.xz, frameTurn);
-  q.y -= shapeParamA;
+  if (corridor()) {
+    q.z -= shapeParamA;
+  } else {
+    q.y -= shapeParamA;
+  }
   // Beams: each one lives in a cell shifted half a period along its axis,
   // so a cell holds exactly one beam from node to node and can drop it.
   vec3 bx = q + vec3(period * 0.5, 0.0, 0.0);
@@ -144,6 +196,13 @@ void spaceFrame(vec3 p) {
   float rho = length(p.xz);
   float allowed = max(WELL_RADIUS + shapeParamD - rho, floorHeight + frameLayout.w - p.y);
   allowed = max(allowed, max(rho - FRAME_OUTER_RADIUS, p.y - floorHeight - FRAME_TOP));
+  if (corridor()) {
+    // A thick square tube around the tunnel.
+    float w = corridorHalfWidth();
+    vec2 c = vec2(abs(p.x), abs(p.y - CORRIDOR_HEIGHT));
+    float tunnel = max(c.x - w, c.y - CORRIDOR_CEILING * w);
+    allowed = max(-tunnel, max(c.x - w - CORRIDOR_DEPTH, c.y - CORRIDOR_CEILING * w - CORRIDOR_DEPTH));
+  }
   struts = intersectionRound(struts, allowed, 0.2);
   node = max(node, allowed);
   addShape(struts, 2, vec3(0.86, 0.88, 0.92), q, 1.0, vec4(0.0));
@@ -151,6 +210,7 @@ void spaceFrame(vec3 p) {
 }
 
 void floatingCrystals(vec3 p) {
+  if (corridor()) return;
   vec3 q = p;
   float sector = repeatPolar(q.xz, 5.0);
   float kind = mod(sector, 2.0);
@@ -163,7 +223,22 @@ void floatingCrystals(vec3 p) {
   addShape(d, 3, vec3(1.0), local / r, r, vec4(kind, 0.0, 0.0, 0.0));
 }
 
+// The corridor's sphere lights: a pair at the upper corners in every period.
+void corridorOrbs(vec3 p) {
+  float period = frameLayout.x;
+  float w = corridorHalfWidth();
+  float cell = floor((p.z - shapeParamA) / period);
+  float side = p.x < 0.0 ? -1.0 : 1.0;
+  vec3 centre = vec3(side * (w - 1.0), CORRIDOR_HEIGHT + CORRIDOR_CEILING * w - 1.0, (cell + 0.5) * period + shapeParamA);
+  float orb = length(p - centre) - SPHERE_RADIUS;
+  addShape(orb, 5, ringColor(int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0))), p - centre, 1.0, vec4(0.0));
+}
+
 void lightRing(vec3 p) {
+  if (corridor()) {
+    corridorOrbs(p);
+    return;
+  }
   vec3 q = p - vec3(0.0, RING_HEIGHT, 0.0);
   turn(q.xz, ringShapeTurn);
   float halo = length(vec2(length(q.xz) - RING_RADIUS, q.y)) - 0.05;
@@ -178,6 +253,7 @@ void lightRing(vec3 p) {
 
 void tubes(vec3 p) {
   vec3 q = vec3(abs(p.x) - TUBE_X, p.y - TUBE_HEIGHT, p.z);
+  if (corridor()) q = vec3(abs(p.x) - corridorHalfWidth() + 0.6, p.y - CORRIDOR_HEIGHT + 3.0, p.z - cameraPosition.z);
   float halfLength = tubeLength * 0.5;
   float glass = sdCapsule(q, vec3(0.0, 0.0, -halfLength), vec3(0.0, 0.0, halfLength), tubeRadius);
   vec3 color = p.x > 0.0 ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
@@ -229,7 +305,7 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m.clearcoat = 2.0;
     m.sssColor = vec3(0.2, 0.4, 1.0);
     // Only a few node crystals glow, and dimly.
-    float gain = r.i == 3 ? 1.0 : 0.25 * step(0.85, r.params.y);
+    float gain = r.i == 3 ? 1.0 : (corridor() ? 0.8 * step(0.55, r.params.y) : 0.25 * step(0.85, r.params.y));
     vec4 params = r.params;
     float around = atan(s.pos.z, s.pos.x) / TAU;
     params.y = r.i == 3 ? around : params.y * 0.3 + around;

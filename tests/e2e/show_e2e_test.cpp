@@ -40,13 +40,14 @@ const float kBeats[7] = {12.0f, 30.0f, 50.0f, 85.0f, 117.0f, 170.0f, 190.0f};
 // The whole-show run: every beat from 0 to the last before the end scene
 // (at 198 it ends the process); the picture is checked for black or flat
 // frames from the end of the opening fade (clear from beat 3.5) to the final
-// hit (193; the closing fade is black by 197). The show has dark moments (the
+// hit (193; the closing fade is black by 197.5). The show has dark moments (the
 // hall before ignition, the breaks), so the whole-show bounds are those of a
 // picture with nothing in it: black where the mean is below 2/255 or 98% of
 // the pixels are black, flat where the luminance deviation is below 2/255.
 constexpr int kLastBeat = 197;
 constexpr int kFirstLitBeat = 4;
 constexpr int kLastLitBeat = 193;
+constexpr float kClosedBeat = 197.75f;  // after the closing fade, before the end at 198
 
 // GL errors of this run; the first few are printed.
 int glErrors = 0;
@@ -158,6 +159,10 @@ class ShowEndToEnd : public ::testing::Test {
       }
       show.push_back(b);
     }
+    // The closing fade is complete a little before the end scene starts.
+    renderFrameAt(kClosedBeat);
+    closing = measure(readScreen(kWidth, kHeight));
+    presentFrame();
     wholeShowSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("whole show: %zu frames (one per beat, %dx%d) in %.1f s, %.2f s per frame\n", show.size(), kWidth,
                 kHeight, wholeShowSeconds, wholeShowSeconds / static_cast<double>(show.size()));
@@ -218,12 +223,14 @@ class ShowEndToEnd : public ::testing::Test {
 
   static std::vector<SceneFrame> frames;
   static std::vector<ShowBeat> show;
+  static PictureStats closing;
   static double wholeShowSeconds;
   static int loadErrors;
 };
 std::vector<SceneFrame> ShowEndToEnd::frames;
 std::vector<ShowBeat> ShowEndToEnd::show;
 double ShowEndToEnd::wholeShowSeconds = 0.0;
+PictureStats ShowEndToEnd::closing{};
 int ShowEndToEnd::loadErrors = 0;
 
 TEST_F(ShowEndToEnd, LoadingFillsTheBarExactlyOnce) {
@@ -291,7 +298,7 @@ TEST_F(ShowEndToEnd, TheWholeShowAtOneFramePerBeat) {
     EXPECT_FALSE(flat(b.stats)) << "flat frame at beat " << b.beat;
   }
   // The closing fade ends the show in black.
-  EXPECT_LT(meanOf(show.back().stats), 1.0) << "beat " << kLastBeat;
+  EXPECT_LT(meanOf(closing), 1.0) << "beat " << kClosedBeat;
   std::printf("whole show: %zu frames in %.1f s\n", show.size(), wholeShowSeconds);
 }
 

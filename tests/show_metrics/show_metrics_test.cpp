@@ -122,9 +122,37 @@ TEST(ShowMetricsFrames, LumaChangeAndCraftShare) {
   EXPECT_NEAR(craftShare(viewA, viewB, 5), 0.08, 1e-12);
 }
 
+TEST(ShowMetricsFrames, BlockMeansHideGrainButKeepMotion) {
+  // 16x8 grey pictures: one with a checker of +-6 grain, one with a bright
+  // bar moved by a whole block. Partial blocks at the edges are dropped.
+  Frame grey = solid(17, 9, 100, 100, 100);
+  Frame grain = grey;
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 17; ++x) {
+      for (int c = 0; c < 3; ++c) grain.rgb[(y * 17 + x) * 3 + c] = static_cast<uint8_t>((x + y) % 2 ? 106 : 94);
+    }
+  }
+  Frame blocksA = blockMeans(grey, 8), blocksB = blockMeans(grain, 8);
+  EXPECT_EQ(blocksA.width, 2);
+  EXPECT_EQ(blocksA.height, 1);
+  EXPECT_EQ(blocksA.rgb[0], 100);
+  EXPECT_GT(pictureChange(grey, grain), 5.0);
+  EXPECT_EQ(pictureChange(blocksA, blocksB), 0.0);
+
+  Frame barLeft = grey, barRight = grey;
+  for (int y = 0; y < 8; ++y) {
+    for (int c = 0; c < 3; ++c) {
+      barLeft.rgb[(y * 17 + 2) * 3 + c] = 255;
+      barRight.rgb[(y * 17 + 10) * 3 + c] = 255;
+    }
+  }
+  EXPECT_GT(pictureChange(blockMeans(barLeft, 8), blockMeans(barRight, 8)), 15.0);
+}
+
 TEST(ShowMetricsScenesTable, HitsMedianStaticAndCraftPerScene) {
   MetricOptions options;
   options.hits = {4, 12};
+  options.staticThreshold = 1.0;
   // first: a hit at 4 (change 30) over a median of 3; a static run 5..8
   // would cross the cut, so it stops at the scene's last frame 7.
   // second: the hit at 12 is small; 9..11 static (two beats).
@@ -160,6 +188,7 @@ TEST(ShowMetricsScenesTable, GapsAndHitWindow) {
   MetricOptions options;
   options.hits = {4};
   options.hitWindow = 0.5;
+  options.staticThreshold = 1.0;
   // Frames a quarter beat apart with a gap of two beats between 2 and 4:
   // the change into 4 spans the gap and is not used; the hit is read at 4.25
   // (inside the window), 4.5 is outside it.

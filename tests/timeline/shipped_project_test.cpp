@@ -44,9 +44,9 @@ class ShippedProject : public GlTest {
 };
 
 TEST_F(ShippedProject, StreamsAreConsumedExactly) {
-  EXPECT_EQ(read.words, 2634u);
+  EXPECT_EQ(read.words, 3135u);
   EXPECT_EQ(read.words, projectWordCount);
-  EXPECT_EQ(read.floats, 4469u);
+  EXPECT_EQ(read.floats, 6663u);
   EXPECT_EQ(read.floats, projectFloatCount);
   // The image table: the count and eight sizes; the blob: every byte.
   EXPECT_EQ(read.imageTableValues, 9u);
@@ -84,7 +84,7 @@ TEST_F(ShippedProject, SceneTable) {
 
 TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
   const DynArray<Clip*>& clips = EngineContext::instance().clips;
-  ASSERT_EQ(clips.count, 108);
+  ASSERT_EQ(clips.count, 129);
   int blend0 = 0, blend3 = 0, linear = 0, hermite = 0, tracks = 0, keys = 0, values = 0, flagged = 0;
   int keyless = 0, writesTime = 0;
   const ParamTable& params = EngineContext::instance().params;
@@ -110,14 +110,14 @@ TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
       }
     }
   }
-  EXPECT_EQ(blend0, 105);
+  EXPECT_EQ(blend0, 126);
   EXPECT_EQ(blend3, 3);
-  EXPECT_EQ(linear, 85);
-  EXPECT_EQ(hermite, 23);
-  EXPECT_EQ(tracks, 649);
-  EXPECT_EQ(keys, 1338);
-  EXPECT_EQ(values, 2444);
-  EXPECT_EQ(flagged, 661);
+  EXPECT_EQ(linear, 81);
+  EXPECT_EQ(hermite, 48);
+  EXPECT_EQ(tracks, 738);
+  EXPECT_EQ(keys, 2227);
+  EXPECT_EQ(values, 3707);
+  EXPECT_EQ(flagged, 921);
   EXPECT_EQ(keyless, 3);
   EXPECT_EQ(writesTime, 0);
   int links = 0;

@@ -40,6 +40,27 @@ double pictureChange(const Frame& a, const Frame& b) {
   return static_cast<double>(sum) / static_cast<double>(a.rgb.size());
 }
 
+Frame blockMeans(const Frame& frame, int factor) {
+  Frame out;
+  if (factor < 1) return out;
+  out.width = frame.width / factor;
+  out.height = frame.height / factor;
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  const double area = static_cast<double>(factor) * factor;
+  for (int by = 0; by < out.height; ++by) {
+    for (int bx = 0; bx < out.width; ++bx) {
+      double sum[3] = {0.0, 0.0, 0.0};
+      for (int y = by * factor; y < (by + 1) * factor; ++y) {
+        const uint8_t* row = &frame.rgb[(static_cast<size_t>(y) * frame.width + bx * factor) * 3];
+        for (int x = 0; x < factor * 3; ++x) sum[x % 3] += row[x];
+      }
+      uint8_t* o = &out.rgb[(static_cast<size_t>(by) * out.width + bx) * 3];
+      for (int c = 0; c < 3; ++c) o[c] = static_cast<uint8_t>(sum[c] / area + 0.5);
+    }
+  }
+  return out;
+}
+
 double craftShare(const Frame& viewA, const Frame& viewB, int threshold) {
   if (!sameSize(viewA, viewB) || viewA.rgb.empty()) return -1;
   const size_t n = viewA.rgb.size() / 3;

@@ -25,7 +25,7 @@ struct MetricOptions {
   std::vector<double> hits;       // beats where the picture should hit
   double hitWindow = 0.5;         // a hit counts the frames in [hit, hit + window)
   double maxGap = 1.0;            // frames further apart than this are not compared
-  double staticThreshold = 1.0;   // a change below this (mean |difference| of 255) is static
+  double staticThreshold = 3.0;   // a change below this (mean |difference| of 255) is static
   int craftThreshold = 24;        // per-channel difference that marks a craft pixel
   double craftMinShare = 0.02;    // the craft "covers" the picture above this share
 };
@@ -53,6 +53,12 @@ struct SceneMetrics {
 double meanLuma(const Frame& frame);
 // Mean absolute difference over all channels of two same-size pictures.
 double pictureChange(const Frame& a, const Frame& b);
+// The picture in blocks of factor x factor pixels, each the mean of its
+// block (partial blocks at the right and bottom edges are left out). The
+// changes are measured on these, so film grain and dither, which average
+// out within a block, do not count as motion.
+Frame blockMeans(const Frame& frame, int factor);
+constexpr int kChangeBlock = 8;
 // Share of pixels where the two views differ by more than threshold.
 double craftShare(const Frame& viewA, const Frame& viewB, int threshold);
 bool sameSize(const Frame& a, const Frame& b);

@@ -41,7 +41,7 @@ void usage() {
                "  --fps F                 frame rate of those frames (default 60)\n"
                "  --max-gap G             frames further apart in beats are not compared (default 1)\n"
                "  --hit-window W          a hit counts the frames in [hit, hit + W) (default 0.5)\n"
-               "  --static-threshold T    mean |change| of 255 below which a frame is static (default 1)\n"
+               "  --static-threshold T    mean |change| of 255 (on 8x8 block means) below which a frame is static (default 3)\n"
                "  --craft-threshold N     channel difference that marks a craft pixel (default 24)\n"
                "  --per-frame             also print one line per frame\n",
                SHOW_SCENES_FILE);
@@ -174,16 +174,18 @@ int main(int argc, char** argv) {
   }
 
   std::vector<FrameSummary> summaries;
-  Frame previous, current;
+  Frame previous, current;  // block means of the pictures
+  Frame picture;
   bool havePrevious = false;
   for (const FrameFile& f : files) {
-    if (!loadFrame(path(o.frames, f.name), current, error)) {
+    if (!loadFrame(path(o.frames, f.name), picture, error)) {
       std::fprintf(stderr, "show_metrics: %s\n", error.c_str());
       return 1;
     }
     FrameSummary s;
     s.beat = f.beat;
-    s.meanLuma = meanLuma(current);
+    s.meanLuma = meanLuma(picture);
+    current = blockMeans(picture, kChangeBlock);
     if (havePrevious) {
       if (!sameSize(previous, current)) {
         std::fprintf(stderr, "show_metrics: %s differs in size from the frame before\n", f.name.c_str());
