@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kRestoreWaitMs = 2000;  // a restorer stuck behind the faulting code gives up
+constexpr int kRestoreWaitMs = 5000;  // a restorer stuck behind the faulting code gives up (a loaded machine needs seconds)
 const int kDeferrable[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 const int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
