@@ -113,15 +113,15 @@ TEST(EmbedInterfaceTable, RejectsBrokenEntries) {
 // fail, not build the own part alone.
 TEST(EmbedStageFiles, SharedPartsGoAheadOfTheProgramsOwnParts) {
   std::vector<std::string> folder = {"particle_common.vert.glsl", "particle_common.geom.glsl",
-                                     "particle_sprites.vert.glsl", "particle_sprites.geom.glsl",
-                                     "particle_sprites.frag.glsl"};
+                                     "particle_common.frag.glsl", "particle_sprites.vert.glsl",
+                                     "particle_sprites.geom.glsl", "particle_sprites.frag.glsl"};
   std::string error;
   const auto stages = shader_files::stageFiles(folder, 1, "particle_sprites", error);
   EXPECT_EQ(error, "");
   ASSERT_EQ(stages.size(), 3u);
   EXPECT_EQ(stages[0], (std::vector<std::string>{"particle_common.vert.glsl", "particle_sprites.vert.glsl"}));
   EXPECT_EQ(stages[1], (std::vector<std::string>{"particle_common.geom.glsl", "particle_sprites.geom.glsl"}));
-  EXPECT_EQ(stages[2], (std::vector<std::string>{"particle_sprites.frag.glsl"}));
+  EXPECT_EQ(stages[2], (std::vector<std::string>{"particle_common.frag.glsl", "particle_sprites.frag.glsl"}));
 
   folder.erase(folder.begin() + 1);
   shader_files::stageFiles(folder, 1, "particle_sprites", error);

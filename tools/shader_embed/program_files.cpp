@@ -17,11 +17,11 @@ const SharedVertexText kSharedVertexTexts[3] = {
 };
 
 // The two particle sprite programs share their particle reading and
-// projection and their quad building.
+// projection, their quad building and their fragment's light.
 const OwnStageProgram kOwnStagePrograms[3] = {
-    {1, false, "particle_common.vert.glsl", "particle_common.geom.glsl"},
-    {3, false, "particle_common.vert.glsl", "particle_common.geom.glsl"},
-    {24, true, nullptr, nullptr},
+    {1, false, "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
+    {3, false, "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
+    {24, true, nullptr, nullptr, nullptr},
 };
 constexpr int kProgramCount = 28;
 
@@ -82,7 +82,7 @@ std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>&
   for (const OwnStageProgram& o : kOwnStagePrograms) {
     if (o.program != program) continue;
     return {composed(o.vertexCommon, programName + ".vert.glsl"), composed(o.geometryCommon, programName + ".geom.glsl"),
-            need(programName + ".frag.glsl")};
+            composed(o.fragmentCommon, programName + ".frag.glsl")};
   }
   const char* vertex = program >= 0 && program < kProgramCount ? sharedVertexFile(program) : nullptr;
   if (!vertex) {

@@ -16,13 +16,14 @@ extern const SharedVertexText kSharedVertexTexts[3];
 
 // Programs with their own vertex and geometry stages, whether their
 // geometry stage takes triangles (otherwise points), and the shared part
-// files composed ahead of their own vertex and geometry parts (none when
-// null; the shared part then carries the #version line instead).
+// files composed ahead of their own vertex, geometry and fragment parts
+// (none when null; the own part then carries the #version line instead).
 struct OwnStageProgram {
   int program;
   bool trianglesIn;
   const char* vertexCommon;
   const char* geometryCommon;
+  const char* fragmentCommon;
 };
 extern const OwnStageProgram kOwnStagePrograms[3];
 
