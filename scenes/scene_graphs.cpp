@@ -43,7 +43,7 @@ const NodeRow kPostNodes[] = {
     {PASS, PROGRAM_MOTION_BLUR, 1.0f, 1, false, false},                     // 3 camera motion blur
     {PASS, PROGRAM_BOKEH_FIRST, 1.0f, 2, false, false},                     // 4 hexagonal bokeh, first pass
     {PASS, PROGRAM_BOKEH_SECOND_OVERLAY, 1.0f, 1, false, false},            // 5 bokeh second pass and layer overlay
-    {PASS, PROGRAM_SPECTRAL_ABERRATION, 1.0f, 1, true, false},              // 6 spectral chromatic aberration
+    {PASS, PROGRAM_CHROMATIC_ABERRATION, 1.0f, 1, true, false},              // 6 chromatic aberration
     {PASS, PROGRAM_RADIAL_BLUR, 1.0f, 1, true, false},                      // 7 radial lens blur
     {BLUR_PYRAMID, PROGRAM_BLUR_PYRAMID, 1.0f, 1, true, false},             // 8 blur pyramid
     {FEEDBACK, PROGRAM_FEEDBACK_GLOW, 1.0f, 1, false, false},               // 9 feedback glow

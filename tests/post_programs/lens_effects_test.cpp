@@ -1,4 +1,4 @@
-// Programs 13 (spectral aberration) and 17 (radial blur) with their effect
+// Programs 13 (chromatic aberration) and 17 (radial blur) with their effect
 // on: both act along the radius from the screen centre. The aberration pulls
 // the long wavelengths inwards most (a red rim beyond a bright block's far
 // edge) and keeps the alpha; the radial blur smears a line across the radius
@@ -30,7 +30,7 @@ Pixels pattern(Lit lit) {
 class LensEffectsTest : public GlTest {};
 
 TEST_F(LensEffectsTest, AberrationGivesARedRimAwayFromTheCentre) {
-  GLuint program = postProgram("spectral_aberration.frag.glsl");
+  GLuint program = postProgram("chromatic_aberration.frag.glsl");
   ASSERT_NE(program, 0u);
   Pixels in = pattern([](int x, int y) { return x >= 400 && x < 560 && y >= 100 && y < 260; });
   GLuint texture = makeTexture(kW, kH, in);

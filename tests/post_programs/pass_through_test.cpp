@@ -59,7 +59,7 @@ TEST_F(PassThroughTest, OffSettingsCopyTheInput) {
       {"11: radius below 1", "bokeh_first.frag.glsl", {0}, {}, 0, {{11, 1, {0.5f}}, {9, 1, {5.0f}}}, 0.0f},
       {"12: radius 1 and a black particle layer", "bokeh_second_overlay.frag.glsl", {0, 1}, {2}, 0,
        {{11, 1, {1.0f}}}, 0.0f},
-      {"13: strength 0", "spectral_aberration.frag.glsl", {0, 1}, {}, 1, {{1, 1, {0.0f}}}, 0.0f},
+      {"13: strength 0", "chromatic_aberration.frag.glsl", {0, 1}, {}, 1, {{1, 1, {0.0f}}}, 0.0f},
       {"17: strength 0", "radial_blur.frag.glsl", {0}, {}, 0, {{3, 1, {0.0f}}}, 0.0f},
       {"16: amount 0", "motion_blur.frag.glsl", {0, 1}, {}, 0,
        {{20, 1, {0.0f}}, {991, 1, {0.0f}}, {11, 3, {30.0f, 0.0f, 0.0f}}}, 0.0f},

@@ -138,7 +138,7 @@ TEST_F(PostGalleryTest, Gallery) {
   drawPass(dof, {{0, bokehFirst.textures[0]}, {1, bokehFirst.textures[1]}, {2, black}});
   writePng(dir, "2_depth_of_field", dof.read(), kW, kH, true);
 
-  GLuint aberration = program("spectral_aberration.frag.glsl");
+  GLuint aberration = program("chromatic_aberration.frag.glsl");
   setUniform(aberration, 1, 4.0f);
   PassTarget aberrated(kW, kH);
   drawPass(aberrated, {{0, dof.textures[0]}, {1, dof.textures[0]}});
