@@ -19,19 +19,10 @@
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  out = text.str();
-  return true;
-}
-
 // Written only when different, so an unchanged project rebuilds nothing.
 bool writeFile(const std::string& path, const std::string& text) {
   std::string old;
-  if (readFile(path, old) && old == text) return true;
+  if (project::readWholeFile(path, old) && old == text) return true;
   std::ofstream file(path, std::ios::binary);
   file << text;
   return static_cast<bool>(file);
@@ -71,7 +62,7 @@ int compileImages(const std::string& outPath, const std::vector<std::string>& pn
   std::vector<std::vector<uint8_t>> files;
   for (const std::string& path : pngs) {
     std::string bytes;
-    if (!readFile(path, bytes)) return fail("missing image " + path + " (the images tool makes it)");
+    if (!project::readWholeFile(path, bytes)) return fail("missing image " + path + " (the images tool makes it)");
     files.emplace_back(bytes.begin(), bytes.end());
   }
   project::ImageBlock block;
