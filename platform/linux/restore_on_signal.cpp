@@ -67,7 +67,17 @@ void onDeferrable(int sig) {
   errno = saved;
 }
 
-void onFault(int sig) { viaRestorer(sig); }
+// A fault signal sent by another process (kill, sigqueue, tgkill) is a
+// request to end like any other: the faulting code is not on this thread,
+// so the main thread may still be drawing and the window code must not run
+// beside it. Only a fault the kernel raised goes to the restorer at once.
+void onFault(int sig, siginfo_t* info, void*) {
+  if (info && info->si_code <= 0) {
+    onDeferrable(sig);
+  } else {
+    viaRestorer(sig);
+  }
+}
 
 void install(int sig, void (*handler)(int)) {
   struct sigaction action;
@@ -75,6 +85,15 @@ void install(int sig, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
+  sigaction(sig, &action, nullptr);
+}
+
+void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_sigaction = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   sigaction(sig, &action, nullptr);
 }
 }  // namespace

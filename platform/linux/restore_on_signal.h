@@ -1,7 +1,8 @@
 // Restoring the display when a signal ends the show, with only
 // async-signal-safe work inside the handlers. Interrupt, termination and
 // hang-up signals set a flag that the main thread reads at its next message
-// turn (where the window code may run); faults (and those signals when no
+// turn (where the window code may run), and so does a fault signal that
+// another process sent; faults the kernel raised (and those signals when no
 // main thread will look, or the second time) wake a restorer thread through
 // a self-pipe and wait, bounded, for it. Either way one line goes to stderr
 // and the signal then ends the process with its default action.
