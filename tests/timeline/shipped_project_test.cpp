@@ -184,6 +184,43 @@ TEST_F(ShippedProject, FadeWeightNeverFallsBelowZero) {
   }
 }
 
+// Patterns of pulses and bobs stay between the values their keys give: a
+// linear track that ends on a slope, or a Hermite tangent across keys spaced
+// unevenly, would carry a colour below black or lift the craft past its bob.
+TEST_F(ShippedProject, PulsesAndBobsStayBetweenTheirKeys) {
+  const struct {
+    const char* name;
+    int32_t slot, components;
+    float from, to, low, high;
+  } bounded[] = {
+      {"thruster.ringColor", SLOT_THRUSTER_RING_COLOR, 3, 0, 206, 0.0f, 5.0f},
+      {"craft.engineGlow", SLOT_CRAFT_ENGINE_GLOW, 3, 0, 206, 0.0f, 1.0f},
+      {"lights.rigGain", SLOT_LIGHTS_RIG_GAIN, 1, 0, 206, 0.0f, 4.0f},
+      {"composite.exposure", SLOT_COMPOSITE_EXPOSURE, 1, 0, 206, 0.3f, 3.0f},
+      // The bob's height per scene, as its pattern keys it.
+      {"craft.bob", SLOT_CRAFT_BOB, 3, 21, 37, 0.0f, 0.05f},
+      {"craft.bob", SLOT_CRAFT_BOB, 3, 37, 69, 0.0f, 0.12f},
+      {"craft.bob", SLOT_CRAFT_BOB, 3, 69, 101, 0.0f, 0.18f},
+      {"craft.bob", SLOT_CRAFT_BOB, 3, 101, 133, 0.0f, 0.12f},
+      {"craft.bob", SLOT_CRAFT_BOB, 3, 133, 180, 0.0f, 0.15f},
+      {"craft.bob", SLOT_CRAFT_BOB, 3, 180, 189, 0.0f, 0.06f},
+      {"craft.bob", SLOT_CRAFT_BOB, 3, 189, 198, 0.0f, 0.04f},
+  };
+  constexpr float kSlack = 1e-4f;
+  EngineContext& context = EngineContext::instance();
+  for (float t = 0; t < 206; t += 1.0f / 32.0f) {
+    evaluateParams(t);
+    for (const auto& b : bounded) {
+      if (t < b.from || t >= b.to) continue;
+      for (int c = 0; c < b.components; ++c) {
+        const float v = context.params.values.items[b.slot + c];
+        EXPECT_GE(v, b.low - kSlack) << b.name << "[" << c << "] at beat " << t;
+        EXPECT_LE(v, b.high + kSlack) << b.name << "[" << c << "] at beat " << t;
+      }
+    }
+  }
+}
+
 TEST_F(ShippedProject, ImageArrayHoldsTheEightImagesTopRowFirst) {
   EngineContext& context = EngineContext::instance();
   ASSERT_EQ(context.imageArrays.count, 1);
