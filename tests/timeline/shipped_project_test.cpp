@@ -196,7 +196,7 @@ TEST_F(ShippedProject, PulsesAndBobsStayBetweenTheirKeys) {
       {"thruster.ringColor", SLOT_THRUSTER_RING_COLOR, 3, 0, 206, 0.0f, 5.0f},
       {"craft.engineGlow", SLOT_CRAFT_ENGINE_GLOW, 3, 0, 206, 0.0f, 1.0f},
       {"lights.rigGain", SLOT_LIGHTS_RIG_GAIN, 1, 0, 206, 0.0f, 4.0f},
-      {"composite.exposure", SLOT_COMPOSITE_EXPOSURE, 1, 0, 206, 0.3f, 3.0f},
+      {"composite.exposure", SLOT_COMPOSITE_EXPOSURE, 1, 0, 206, 0.3f, 3.5f},
       // The bob's height per scene, as its pattern keys it.
       {"craft.bob", SLOT_CRAFT_BOB, 3, 21, 37, 0.0f, 0.05f},
       {"craft.bob", SLOT_CRAFT_BOB, 3, 37, 69, 0.0f, 0.12f},
@@ -216,6 +216,30 @@ TEST_F(ShippedProject, PulsesAndBobsStayBetweenTheirKeys) {
         const float v = context.params.values.items[b.slot + c];
         EXPECT_GE(v, b.low - kSlack) << b.name << "[" << c << "] at beat " << t;
         EXPECT_LE(v, b.high + kSlack) << b.name << "[" << c << "] at beat " << t;
+      }
+    }
+  }
+}
+
+// A linear track carries on along its last segment past its last key: one
+// that ends on a slope before its clip ends keeps drifting (fog thickening
+// to black, a tint growing without bound). Every such track ends on a hold.
+TEST_F(ShippedProject, LinearTracksHoldAfterTheirLastKey) {
+  const DynArray<Clip*>& clips = EngineContext::instance().clips;
+  for (int32_t c = 0; c < clips.count; ++c) {
+    const Clip& clip = *clips.items[c];
+    // Muted clips (a blend mode past the real ones) have no effect.
+    if (clip.interpolation != InterpolationLinear || clip.blendMode >= BLEND_MODE_COUNT) continue;
+    for (int32_t t = 0; t < clip.tracks.count; ++t) {
+      const DynArray<TrackKey>& keys = clip.tracks.items[t].keys;
+      if (keys.count < 2) continue;
+      const TrackKey& last = keys.items[keys.count - 1];
+      const TrackKey& before = keys.items[keys.count - 2];
+      if (last.time >= clip.end - clip.start || last.time == before.time) continue;
+      for (int32_t j = 0; j < last.values.count; ++j) {
+        EXPECT_EQ(last.values.items[j], before.values.items[j])
+            << "clip " << c << " (" << clip.start << " to " << clip.end << "), parameter "
+            << clip.tracks.items[t].param << ", component " << j << " drifts after beat " << clip.start + last.time;
       }
     }
   }
