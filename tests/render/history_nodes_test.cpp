@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/feedback_node.h"
 #include "render/temporal_node.h"
+#include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
 #include "timeline/timeline.h"
-#include "shaders/program_ids.h"
 
 namespace {
 

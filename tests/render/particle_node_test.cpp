@@ -6,9 +6,9 @@
 #include "core/demo_globals.h"
 #include "gl/gl_entry_table.h"
 #include "render/particle_node.h"
+#include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
-#include "shaders/program_ids.h"
 
 namespace {
 

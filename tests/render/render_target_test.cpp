@@ -4,8 +4,8 @@
 
 #include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
-#include "shaders/shader_program_table.h"
 #include "render/render_target.h"
+#include "shaders/shader_program_table.h"
 #include "tests/render/gl_call_counter.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"

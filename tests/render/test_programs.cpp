@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_context.h"
 #include "devkit/gl_program.h"
 #include "gl/gl_entry_table.h"
-#include "core/engine_context.h"
 #include "shaders/binding_table.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"

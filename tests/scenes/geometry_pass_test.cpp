@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "mesh/mesh.h"
 #include "mesh/node_buffers.h"
 #include "render/environment_map.h"

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
-#include "core/engine_context.h"
 #include "app/load_sequence.h"
+#include "core/demo_globals.h"
+#include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/environment_map.h"
 #include "render/image_array.h"
 #include "render/render_graph.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "app/loading_screen.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
-#include "app/loading_screen.h"
 #include "render/render_target.h"
 #include "shaders/shader_program_table.h"
 #include "tests/support/gl_fixture.h"

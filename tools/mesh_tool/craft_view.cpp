@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
 #include "devkit/gl_program.h"
+#include "gl/gl_entry_table.h"
 #include "mesh/mesh_reader.h"
 #include "mesh/node_buffers.h"
 #include "platform/files.h"
