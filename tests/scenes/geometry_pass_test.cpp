@@ -117,7 +117,7 @@ class GeometryPassTest : public GlTest {
     screenWidth = kW;
     screenHeight = kH;
     demoTime = 30.0f;
-    destination = new RenderTarget(kW, kH, 2, true, false);
+    destination = new RenderTarget(kW, kH, 2, FLOAT_TEXELS, false);
   }
 
   // renderView of a scene with the mesh link `mesh` and program link `program`.

@@ -71,7 +71,7 @@ class SceneFrameTest : public GlTest {
     screenWidth = 64;
     screenHeight = 36;
     frameIndex = 7;
-    destination = new RenderTarget(64, 36, 2, true, false);
+    destination = new RenderTarget(64, 36, 2, FLOAT_TEXELS, false);
   }
 
   void TearDown() override {

@@ -107,7 +107,7 @@ class SceneProgramTest : public GlTest {
     slotsFromDeclaredDefaults();
     EngineContext::instance().params.values.items[kJitterSlot] = 0.0f;
     scene = makeScene({{1, 0}, {3, kProgram}});
-    destination = new RenderTarget(kW, kH, 2, true, false);
+    destination = new RenderTarget(kW, kH, 2, FLOAT_TEXELS, false);
   }
 
   void setTestUniform(int32_t location, float x, float y, float z, float w) {

@@ -49,8 +49,9 @@ class TextLayerTest : public GlTest {
     for (int32_t p = 0; p < 7; ++p) cursor += ShaderProgramTable::stageCounts[p];
     shaderPrograms.build(7, cursor);
     shaderPrograms.build(8, cursor);
-    targets = {new RenderTarget(5120, 5120, 1, false, false), new RenderTarget(2560, 2560, 1, true, false),
-               new RenderTarget(1280, 1280, 1, true, false)};
+    targets = {new RenderTarget(5120, 5120, 1, BYTE_TEXELS, false),
+               new RenderTarget(2560, 2560, 1, FLOAT_TEXELS, false),
+               new RenderTarget(1280, 1280, 1, FLOAT_TEXELS, false)};
   }
   static void TearDownTestSuite() {
     delete targets.layerTarget4x;

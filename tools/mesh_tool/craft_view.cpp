@@ -265,14 +265,14 @@ int main(int argc, char** argv) {
   camera.pitchDegrees = o.pitch;
   camera.distance = o.distance;
   const Vec3 direction = camera.direction();
-  RenderTarget gbuffer(o.width, o.height, 4, true, true);
+  RenderTarget gbuffer(o.width, o.height, 4, FLOAT_TEXELS, true);
   drawMeshPreview(*meshes[0], params.values.items, program, images, camera, gbuffer,
                   o.view == "normal" ? 1.0f : o.view == "uv" ? 2.0f : 0.0f,
                   params.value(sources.param("mesh.emissionScale").firstSlot));
 
   std::vector<unsigned char> rgb(static_cast<size_t>(o.width) * o.height * 3);
   if (o.view == "lit") {
-    RenderTarget picture(o.width, o.height, 1, true, false);
+    RenderTarget picture(o.width, o.height, 1, FLOAT_TEXELS, false);
     picture.bindForDrawing();
     const GLuint lit = link({compile(GL_VERTEX_SHADER, kLitVertex), compile(GL_FRAGMENT_SHADER, kLitFragment)});
     glUseProgram(lit);
