@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kSimulation = 4;
+constexpr int32_t kSimulation = PROGRAM_PARTICLE_SEED;  // the test's simulation takes its slot
 
 void fillTarget(RenderTarget& target, float value) {
   target.bindForDrawing();

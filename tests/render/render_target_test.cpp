@@ -5,6 +5,7 @@
 #include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
 #include "render/render_target.h"
+#include "shaders/program_ids.h"
 #include "shaders/shader_program_table.h"
 #include "tests/render/gl_call_counter.h"
 #include "tests/render/test_programs.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int32_t kSolidProgram = 7;
+constexpr int32_t kSolidProgram = PROGRAM_COPY;  // the test's solid colour takes its slot
 
 struct Viewport {
   GLint x, y, width, height;

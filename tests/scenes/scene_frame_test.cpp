@@ -18,6 +18,7 @@
 #include "render/render_graph.h"
 #include "render/render_target.h"
 #include "scenes/geometry_scene.h"
+#include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
 #include "tests/support/gl_fixture.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kProbeProgram = 25;
+constexpr int32_t kProbeProgram = PROGRAM_SCENE_HALL;  // the probe scene takes the hall's slot
 
 // Writes what the engine gave it: output 0 (time, offscreen, node index,
 // frame index), output 1 the capture position, outputs 2 and 3 the

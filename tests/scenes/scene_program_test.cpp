@@ -20,6 +20,7 @@
 #include "render/render_target.h"
 #include "scenes/geometry_scene.h"
 #include "shaders/binding_table.h"
+#include "shaders/program_ids.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t kProgram = 26;
+constexpr int32_t kProgram = PROGRAM_SCENE_LATTICE;  // the test scene takes its slot and bindings
 constexpr int kW = 64, kH = 36;
 constexpr float kNear = 0.01f, kFar = 10000.0f;
 constexpr float kFarDistance = 1000.0f;  // location 11's default
