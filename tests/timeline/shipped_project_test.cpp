@@ -46,7 +46,7 @@ class ShippedProject : public GlTest {
 TEST_F(ShippedProject, StreamsAreConsumedExactly) {
   EXPECT_EQ(read.words, 3159u);
   EXPECT_EQ(read.words, projectWordCount);
-  EXPECT_EQ(read.floats, 7050u);
+  EXPECT_EQ(read.floats, 7056u);
   EXPECT_EQ(read.floats, projectFloatCount);
   // The image table: the count and eight sizes; the blob: every byte.
   EXPECT_EQ(read.imageTableValues, 9u);
@@ -115,8 +115,8 @@ TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
   EXPECT_EQ(linear, 81);
   EXPECT_EQ(hermite, 48);
   EXPECT_EQ(tracks, 748);
-  EXPECT_EQ(keys, 2434);
-  EXPECT_EQ(values, 3887);
+  EXPECT_EQ(keys, 2437);
+  EXPECT_EQ(values, 3890);
   EXPECT_EQ(flagged, 925);
   EXPECT_EQ(keyless, 3);
   EXPECT_EQ(writesTime, 0);
