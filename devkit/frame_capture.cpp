@@ -8,6 +8,7 @@
 #include "gl/gl_entry_table.h"
 #include "audio/music_player.h"
 #include "platform/window.h"
+#include "tools/file_output.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -48,8 +49,24 @@ Picture readScreen(int width, int height) {
   return picture;
 }
 
-bool writePng(const std::string& path, const Picture& picture) {
-  return stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4) != 0;
+namespace {
+void appendPngBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::string*>(context);
+  out->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+}  // namespace
+
+bool writePng(const std::string& path, const Picture& picture, std::string* error) {
+  // Encoded in memory first: the library's own file output ignores the
+  // results of its writes, so a full disk would pass for a written picture.
+  std::string png;
+  std::string why;
+  bool ok = stbi_write_png_to_func(appendPngBytes, &png, picture.width, picture.height, 4, picture.rgba.data(),
+                                   picture.width * 4) != 0;
+  if (!ok) why = "cannot encode " + path;
+  ok = ok && writeFileReplacing(path, png, why);
+  if (!ok && error) *error = why;
+  return ok;
 }
 
 PictureStats measure(const Picture& picture) {

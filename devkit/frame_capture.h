@@ -20,7 +20,9 @@ struct Picture {
   std::vector<uint8_t> rgba;  // rows top-down
 };
 Picture readScreen(int width, int height);
-bool writePng(const std::string& path, const Picture& picture);
+// The picture as a PNG file, complete or not at all (see tools/file_output.h);
+// false, with the cause in `error` when given, if it cannot be written.
+bool writePng(const std::string& path, const Picture& picture, std::string* error = nullptr);
 
 struct PictureStats {
   double mean[3];

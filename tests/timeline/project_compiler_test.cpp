@@ -116,10 +116,18 @@ TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
       {kParams, "glow @0 1\n", "show.txt:1: unknown word 'glow'"},
       {kParams, "clip a 0 4\n  glow every 1 2 @1.5 1\n", "within one period"},
       {kParams, "scene s end 0 4\n  link 3 70000\n", "16-bit words"},
+      // Names that must be unique, and numbers the streams cannot hold.
+      {kParams, "scene s geometry 0 4\nscene s end 4 6\n", "show.txt:2: scene 's' is defined twice"},
+      {kParams, "clip a 0 4\n  glow @0 1\nclip a 4 8\n", "show.txt:3: clip 'a' is defined twice (first at show.txt:1)"},
+      {kParams, "clip a 0 4\n  glow @0 1\n  glow @2 0\n", "track 'glow': the parameter already has a track (line 2)"},
+      {kParams, "clip a 0 4\n  glow @0 1e39\n", "value '1e39' is not a number"},
+      {kParams, "clip a 0 4\n  glow @1e39 1\n", "'@1e39' is not a key time"},
+      {kParams, "clip a 0 4\n  glow every 1 100000 @0 1\n", "expected every <period> <count>"},
       {"0 0 time.override 1 0\n", "", "parameter 0 is the time override"},
       {"0 0 a 1 -1\n1 2 b 1 0\n", "", "params.txt:2: parameter 'b' has first slot 2, expected 1"},
       {"0 0 a 2 -1\n", "", "has 2 components but 1 initial values"},
       {"0 0 a 1 -1\n1 1 a 1 0\n", "", "defined twice"},
+      {"0 0 a 1 -1\n1 1 b 1 -3.5e38\n", "", "initial value '-3.5e38' is not a number"},
   };
   for (const auto& c : cases) {
     project::Project out;

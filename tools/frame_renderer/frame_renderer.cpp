@@ -108,11 +108,12 @@ bool prepareOutputFolder(const std::string& folder) {
 bool writeAndReport(const FrameOptions& o, const std::string& name, float beat) {
   Picture picture = readScreen(o.width, o.height);
   std::string path = (std::filesystem::path(o.outputDir) / name).string();
-  bool written = writePng(path, picture);
+  std::string error;
+  bool written = writePng(path, picture, &error);
   PictureStats s = measure(picture);
   std::printf("%s  beat %.3f  mean rgb (%.1f, %.1f, %.1f)  luma deviation %.1f  black %.1f%%%s\n", path.c_str(), beat,
               s.mean[0], s.mean[1], s.mean[2], s.deviation, 100.0 * s.blackShare, written ? "" : "  NOT WRITTEN");
-  if (!written) std::fprintf(stderr, "frame_renderer: cannot write %s\n", path.c_str());
+  if (!written) std::fprintf(stderr, "frame_renderer: %s\n", error.c_str());
   return written;
 }
 
@@ -151,6 +152,11 @@ int main(int argc, char** argv) {
               "environment maps %.2f, warm-up %.2f; %u of %u loading steps\n",
               t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps, t.warmUp,
               t.steps, loadingStepTotal());
+  if (!t.pictureError.empty()) {
+    std::fprintf(stderr, "frame_renderer: %s\n", t.pictureError.c_str());
+    stopShowClock();
+    return 1;
+  }
 
   // A beat at or past the end would end the process without a picture.
   const float pastTheShow = firstBeatPastTheShow();

@@ -13,19 +13,20 @@
 #include <vector>
 
 #include "tools/project_compiler/cpp_writer.h"
+#include "tools/file_output.h"
 #include "tools/project_compiler/encoder.h"
 #include "tools/project_compiler/project_folder.h"
 #include "tools/project_compiler/png_table.h"
 
 namespace {
 
-// Written only when different, so an unchanged project rebuilds nothing.
-bool writeFile(const std::string& path, const std::string& text) {
+// Written only when different, so an unchanged project rebuilds nothing;
+// written whole or not at all, so a failed run never leaves a truncated
+// source that the next build takes as up to date.
+bool writeFile(const std::string& path, const std::string& text, std::string& error) {
   std::string old;
   if (project::readWholeFile(path, old) && old == text) return true;
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-  return static_cast<bool>(file);
+  return writeFileReplacing(path, text, error);
 }
 
 int fail(const std::string& message) {
@@ -52,7 +53,7 @@ int compileProject(const std::string& outPath, const std::string& dir, bool list
   project::Blocks blocks;
   std::string error;
   if (!project::compileProjectFolder(dir, project, blocks, error)) return fail(error);
-  if (!writeFile(outPath, project::projectSource(blocks))) return fail("cannot write " + outPath);
+  if (!writeFile(outPath, project::projectSource(blocks), error)) return fail(error);
   if (list) listClips(project);
   std::cout << project::describeFigures(project::countFigures(project, blocks));
   return 0;
@@ -68,7 +69,7 @@ int compileImages(const std::string& outPath, const std::vector<std::string>& pn
   project::ImageBlock block;
   std::string error;
   if (!project::addImageArray(pngs, files, block, error)) return fail(error);
-  if (!writeFile(outPath, project::imageSource(block.table, block.blob))) return fail("cannot write " + outPath);
+  if (!writeFile(outPath, project::imageSource(block.table, block.blob), error)) return fail(error);
   std::cout << "images " << files.size() << " of " << block.width << "x" << block.height << ", sizes";
   for (size_t i = 1; i < block.table.size(); ++i) std::cout << " " << block.table[i];
   std::cout << ", blob " << block.blob.size() << " bytes\n";

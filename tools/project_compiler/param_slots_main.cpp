@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/file_output.h"
 #include "tools/project_compiler/params_file.h"
 
 namespace {
@@ -75,7 +76,5 @@ int main(int argc, char** argv) {
     }
   }
   if (old == out.str()) return 0;
-  std::ofstream file(argv[1], std::ios::binary);
-  file << out.str();
-  return file ? 0 : fail(std::string("cannot write ") + argv[1]);
+  return writeFileReplacing(argv[1], out.str(), error) ? 0 : fail(error);
 }

@@ -60,6 +60,9 @@ class Parser {
     if (!project_.clips.empty()) return fail("scene '" + w[1] + "' comes after the first clip; scenes go first");
     Scene scene;
     scene.name = w[1];
+    for (const Scene& other : project_.scenes) {
+      if (other.name == scene.name) return fail("scene '" + scene.name + "' is defined twice");
+    }
     auto kind = kSceneKinds.find(w[2]);
     if (kind == kSceneKinds.end()) return fail("scene '" + w[1] + "': unknown kind '" + w[2] + "'");
     scene.kind = kind->second;
@@ -105,6 +108,13 @@ class Parser {
     clip.name = w[1];
     clip.file = fileName_;
     clip.line = line_->number;
+    // Messages and the clip list name clips: two of one name could not be told apart.
+    for (const Clip& other : project_.clips) {
+      if (other.name == clip.name) {
+        return fail("clip '" + clip.name + "' is defined twice (first at " + other.file + ":" +
+                    std::to_string(other.line) + ")");
+      }
+    }
     if (!parseFloat(w[2], clip.start) || !parseFloat(w[3], clip.end)) {
       return fail("clip '" + clip.name + "': start and end must be numbers");
     }
@@ -134,6 +144,14 @@ class Parser {
     track.line = line_->number;
     track.param = project_.findParam(w[0]);
     if (track.param < 0) return fail("clip '" + clip_->name + "', track '" + w[0] + "': no parameter of that name");
+    // A clip applies its tracks in order: a second track of the same
+    // parameter would silently undo the first.
+    for (const Track& other : clip_->tracks) {
+      if (other.param == track.param) {
+        return fail("clip '" + clip_->name + "', track '" + w[0] + "': the parameter already has a track (line " +
+                    std::to_string(other.line) + ")");
+      }
+    }
     clip_->tracks.push_back(track);
     if (w.size() == 2 && w[1] == "initial") {
       emptyTrack_ = true;
@@ -156,7 +174,7 @@ class Parser {
       float period = 0.0f;
       int count = 0;
       if (w.size() < i + 4 || !parseFloat(w[i + 1], period) || !parseInt(w[i + 2], count) || period <= 0.0f ||
-          count < 1) {
+          count < 1 || count > 65535) {
         return fail("clip '" + clip_->name + "', track '" + track.paramName +
                     "': expected every <period> <count> [from <time>] [add <values...>] @<time> <values...>");
       }

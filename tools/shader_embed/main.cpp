@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_output.h"
 #include "tools/shader_embed/binding_rows.h"
 #include "tools/shader_embed/glsl_text.h"
 #include "tools/shader_embed/interface_table.h"
@@ -43,10 +44,10 @@ bool readText(const fs::path& path, std::string* text) {
   return true;
 }
 
+// Whole or not at all: a truncated source would look up to date to the build.
 void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out) fail("cannot write " + path.string());
+  std::string error;
+  if (!writeFileReplacing(path.string(), text, error)) fail(error);
 }
 
 std::string twoDigits(int n) {

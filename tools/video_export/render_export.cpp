@@ -111,6 +111,14 @@ int renderExport(const ExportOptions& o) {
     return 0;
   }
 
+  // Every process of an export computes the same poster frame, so each
+  // refuses a poster beat outside the export before any file is made.
+  const int64_t posterFrame = o.poster ? frameNearestBeat(span, frames, o.posterBeat) : -1;
+  if (o.poster && posterFrame < 0) {
+    std::fprintf(stderr, "video_export: the poster beat %.3f is outside the export\n", o.posterBeat);
+    stopShowClock();
+    return 1;
+  }
   MediaWriter writer;
   VideoSettings video{o.width, o.height, o.fps, o.codec, o.crf, o.preset.c_str()};
   AudioSettings audio{static_cast<int>(MUSIC_SAMPLE_RATE), music.channels, 320000};
@@ -121,10 +129,7 @@ int renderExport(const ExportOptions& o) {
     stopShowClock();
     return 1;
   }
-  const int64_t posterFrame = o.poster ? frameNearestBeat(span, frames, o.posterBeat) : -1;
-  if (o.poster && posterFrame < 0 && !o.chunk) {
-    std::fprintf(stderr, "video_export: the poster beat %.3f is outside the export\n", o.posterBeat);
-  }
+  bool posterFailed = false;
   const int64_t soundStart = audioStartSample(span, audio.sampleRate);
   int64_t soundDone = 0;
   ProgressBar progress(chunk.endFrame - chunk.firstFrame, !o.quiet);
@@ -141,8 +146,10 @@ int renderExport(const ExportOptions& o) {
         ok = writer.writeSound(slice.data(), want - soundDone);
         soundDone = want;
       }
-      if (ok && frame == posterFrame && !writePng(o.posterPath, picture)) {
-        std::fprintf(stderr, "\nvideo_export: cannot write %s\n", o.posterPath.c_str());
+      std::string posterError;
+      if (ok && frame == posterFrame && !writePng(o.posterPath, picture, &posterError)) {
+        std::fprintf(stderr, "\nvideo_export: %s\n", posterError.c_str());
+        posterFailed = true;
       }
       progress.update(frame + 1 - chunk.firstFrame);
     }
@@ -164,5 +171,6 @@ int renderExport(const ExportOptions& o) {
                               static_cast<long long>(written));
     if (!finishExport(o, span, written)) return 1;
   }
+  if (posterFailed) return 1;
   return stopped ? 130 : 0;
 }
