@@ -130,6 +130,11 @@ int main(int argc, char** argv) {
   if (!parseFrameOptions(argc, argv, o)) return 2;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // Checked before the minutes of loading.
+  if (o.loadingStep > 0 && static_cast<uint32_t>(o.loadingStep) > loadingStepTotal()) {
+    std::fprintf(stderr, "frame_renderer: bad value for --loading-step: %d (the loading screen has %u steps)\n",
+                 o.loadingStep, loadingStepTotal());
+    return 2;
+  }
   if (!prepareOutputFolder(o.outputDir)) return 1;
   o.outputDir = std::filesystem::absolute(o.outputDir).string();
   // music.ogg and meshes.dat are read from the working directory.
