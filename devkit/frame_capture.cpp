@@ -2,12 +2,14 @@
 #include "devkit/frame_capture.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/demo_globals.h"
 #include "app/main_loop.h"
 #include "gl/gl_entry_table.h"
 #include "audio/music_player.h"
 #include "platform/window.h"
+#include "shaders/shader_build_checks.h"
 #include "tools/file_output.h"
 
 #pragma GCC diagnostic push
@@ -67,6 +69,18 @@ bool writePng(const std::string& path, const Picture& picture, std::string* erro
   ok = ok && writeFileReplacing(path, png, why);
   if (!ok && error) *error = why;
   return ok;
+}
+
+void watchGlErrors() {
+  shaderBuildChecks = true;
+  installGlDebugOutput();
+}
+
+bool noGlTroubleSeen(const char* tool) {
+  if (glDebugErrors == 0 && shaderBuildFailures == 0) return true;
+  std::fprintf(stderr, "%s: %d GL errors and %d failed shader builds (printed above); the pictures may be wrong\n",
+               tool, static_cast<int>(glDebugErrors), static_cast<int>(shaderBuildFailures));
+  return false;
 }
 
 PictureStats measure(const Picture& picture) {

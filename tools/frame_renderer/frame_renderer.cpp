@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
   const std::string loadingPath = (std::filesystem::path(o.outputDir) / "loading.png").string();
   startLoadTimer(static_cast<uint32_t>(o.loadingStep), loadingPath.c_str(), o.width, o.height);
   openShowDisplay();
+  watchGlErrors();
   loadShow();
   EngineContext& context = EngineContext::instance();
   LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
@@ -225,5 +226,6 @@ int main(int argc, char** argv) {
     printProfile("post", *postProfiler);
   }
   stopShowClock();
+  if (!noGlTroubleSeen("frame_renderer")) return 1;
   return failures == 0 ? 0 : 1;
 }

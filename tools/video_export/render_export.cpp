@@ -82,6 +82,7 @@ int renderExport(const ExportOptions& o) {
   loadingScreen.sleep = noSleep;
   if (!o.quiet) std::fprintf(stderr, "video_export: loading the show...\n");
   openShowDisplay();
+  watchGlErrors();
   // The platform's own handlers for these signals tear the display down from
   // inside the handler (which can hang in a GL call); the export takes them
   // over to stop cleanly instead.
@@ -159,10 +160,13 @@ int renderExport(const ExportOptions& o) {
   }
   const int64_t written = writer.picturesWritten();
   progress.finish(written);
-  ok = ok && writer.finish();
+  // Pictures made past a GL error or a failed program are not the show's:
+  // the file is not finished, so none is left under its name.
+  const bool glClean = noGlTroubleSeen("video_export");
+  ok = ok && glClean && writer.finish();
   stopShowClock();
   if (!ok) {
-    std::fprintf(stderr, "video_export: %s\n", writer.error().c_str());
+    if (!writer.error().empty()) std::fprintf(stderr, "video_export: %s\n", writer.error().c_str());
     return 1;
   }
   const bool stopped = written < chunk.endFrame - chunk.firstFrame;
