@@ -20,6 +20,7 @@
 #include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
+#include "devkit/frame_capture.h"
 #include "devkit/gl_program.h"
 #include "mesh/mesh_reader.h"
 #include "mesh/node_buffers.h"
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   platformOpenDisplay(1280, 720);
   fetchGlEntryPoints(platformGetProcAddress);
+  watchGlErrors();
 
   // The parameters in index order, at their initial values.
   CraftSources sources;
@@ -324,5 +326,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("craft_view: %s (%s view)\n", o.out.c_str(), o.view.c_str());
+  if (!noGlTroubleSeen("craft_view")) return 1;
   return drewPastAProblem ? 1 : 0;
 }
