@@ -9,6 +9,7 @@
 #include "timeline/scene.h"
 #include "tools/project_compiler/encoder.h"
 #include "tools/project_compiler/params_file.h"
+#include "tools/project_compiler/png_table.h"
 #include "tools/project_compiler/project_source.h"
 
 namespace {
@@ -133,6 +134,37 @@ TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
     project::Project out;
     const std::string error = compile(c.params, c.source, out);
     EXPECT_NE(error.find(c.message), std::string::npos) << "source:\n" << c.source << "\nmessage: " << error;
+  }
+}
+
+// The image arrays take whole PNG files of one size: the header and the
+// closing chunk are checked, the pixels are the engine's to decode.
+TEST_F(ProjectCompiler, ImageArraysRefuseFilesThatAreNotWholePngsOfOneSize) {
+  auto png = [](uint32_t width, uint32_t height) {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {width, height})
+      for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+    b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});  // depth, colour type, methods, CRC
+    b.insert(b.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82});
+    return b;
+  };
+  std::vector<uint8_t> cut = png(4, 4);
+  cut.resize(cut.size() - 5);
+  const struct {
+    std::vector<std::vector<uint8_t>> files;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {{png(4, 4), png(4, 4)}, ""},
+      {{png(4, 4), cut}, "b.png: the PNG file is cut short"},
+      {{png(4, 4), png(4, 2)}, "b.png: 4x2, but the images of one array share the size of the first, 4x4"},
+      {{png(4, 4), std::vector<uint8_t>(64, 'x')}, "b.png: not a PNG file"},
+  };
+  for (const auto& c : cases) {
+    project::ImageBlock block;
+    std::string error;
+    const bool ok = project::addImageArray({"a.png", "b.png"}, c.files, block, error);
+    EXPECT_EQ(ok, c.message[0] == 0) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
 }
 
