@@ -124,6 +124,10 @@ TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
       {kParams, "clip a 0 4\n  glow @0 1e39\n", "value '1e39' is not a number"},
       {kParams, "clip a 0 4\n  glow @1e39 1\n", "'@1e39' is not a key time"},
       {kParams, "clip a 0 4\n  glow every 1 100000 @0 1\n", "expected every <period> <count>"},
+      // Links no scene would read.
+      {kParams, "scene s geometry 0 4\n  link 2 5\n", "show.txt:2: scene 's': its kind reads no link 2"},
+      {kParams, "scene s end 0 4\n  link 3 5\n", "scene 's': its kind reads no link 3"},
+      {kParams, "scene s geometry 0 4\n  link 9 0\n  link 9 1\n", "show.txt:3: scene 's': link 9 is given twice"},
       {"0 0 time.override 1 0\n", "", "parameter 0 is the time override"},
       {"0 0 a 1 -1\n1 2 b 1 0\n", "", "params.txt:2: parameter 'b' has first slot 2, expected 1"},
       {"0 0 a 2 -1\n", "", "has 2 components but 1 initial values"},

@@ -84,7 +84,16 @@ class Parser {
     if (link.key < 0 || link.key > 65535 || link.value < 0 || link.value > 65535) {
       return fail("link keys and values are 16-bit words (0 to 65535)");
     }
-    project_.scenes.back().links.push_back(link);
+    // A link no scene reads, or a second one of a key (only the first is
+    // read), would have no effect.
+    Scene& scene = project_.scenes.back();
+    if (scene.kind != SceneKindGeometry || !isGeometrySceneLink(link.key)) {
+      return fail("scene '" + scene.name + "': its kind reads no link " + std::to_string(link.key));
+    }
+    for (const Link& other : scene.links) {
+      if (other.key == link.key) return fail("scene '" + scene.name + "': link " + w[1] + " is given twice");
+    }
+    scene.links.push_back(link);
     return true;
   }
 
