@@ -36,21 +36,20 @@ void loadingSwap() {
 }
 void noSleep(uint32_t) {}
 
-// The show ends where its first end scene starts.
-double showEndBeat() {
+// The show ends where its first end scene starts, or where the music runs out.
+double loadedShowEndBeat() {
   EngineContext& context = EngineContext::instance();
-  double end = 0.0;
+  double endSceneStart = 0.0, lastSceneEnd = 0.0;
   bool found = false;
   for (int32_t i = 0; i < context.scenes.count; ++i) {
     Scene* scene = context.scenes.items[i];
-    if (dynamic_cast<EndScene*>(scene) && (!found || scene->clip.start < end)) {
-      end = scene->clip.start;
+    if (dynamic_cast<EndScene*>(scene) && (!found || scene->clip.start < endSceneStart)) {
+      endSceneStart = scene->clip.start;
       found = true;
     }
+    lastSceneEnd = std::max(lastSceneEnd, double(scene->clip.end));
   }
-  if (found) return end;
-  for (int32_t i = 0; i < context.scenes.count; ++i) end = std::max(end, double(context.scenes.items[i]->clip.end));
-  return end;
+  return showEndBeat(found, endSceneStart, lastSceneEnd, musicPlayer.totalFrames());
 }
 
 void report(int fd, const char* text) {
@@ -89,7 +88,7 @@ int renderExport(const ExportOptions& o) {
   installStopRequest();
   loadShow();
 
-  const double end = showEndBeat();
+  const double end = loadedShowEndBeat();
   ExportSpan span{o.range ? o.rangeStart : 0.0, o.range ? std::min(o.rangeEnd, end) : end, o.fps};
   const int64_t frames = frameCount(span);
   if (frames <= 0) {
