@@ -133,6 +133,7 @@ TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
       {"0 0 a 2 -1\n", "", "has 2 components but 1 initial values"},
       {"0 0 a 1 -1\n1 1 a 1 0\n", "", "defined twice"},
       {"0 0 a 1 -1\n1 1 b 1 -3.5e38\n", "", "initial value '-3.5e38' is not a number"},
+      {kParams, "clip a 0 4\n  glow @0 1\n", "the project has no scene"},
   };
   for (const auto& c : cases) {
     project::Project out;

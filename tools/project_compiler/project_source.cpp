@@ -321,6 +321,11 @@ bool checkProject(const Project& project, std::string& error) {
       }
     }
   }
+  // A folder without its scene file would compile to a show of nothing.
+  if (project.scenes.empty()) {
+    error = "the project has no scene (scenes are declared with 'scene <name> <kind> <start> <end>')";
+    return false;
+  }
   return true;
 }
 
