@@ -12,25 +12,49 @@
 #include <string>
 #include <system_error>
 
-// Writes `size` bytes as the file `path`; false with `error` naming the file
-// and the cause otherwise.
-inline bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string& error) {
-  const std::string partial = path + ".partial";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
+namespace file_output_detail {
+// Writes the bytes into `path` itself, checking every step; `cause` says why not.
+inline bool writeInPlace(const std::string& path, const void* data, size_t size, std::string& cause) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) {
-    error = "cannot write " + path + ": " + std::strerror(errno);
+    cause = std::strerror(errno);
     return false;
   }
   errno = 0;
   bool ok = std::fwrite(data, 1, size, file) == size;
   ok = std::fflush(file) == 0 && ok;
-  std::string cause = ok ? "" : std::strerror(errno != 0 ? errno : EIO);
+  if (!ok) cause = std::strerror(errno != 0 ? errno : EIO);
   if (std::fclose(file) != 0 && ok) {
     ok = false;
     cause = std::strerror(errno != 0 ? errno : EIO);
   }
+  return ok;
+}
+}  // namespace file_output_detail
+
+// Writes `size` bytes as the file `path`; false with `error` naming the file
+// and the cause otherwise. A path that names something other than a file
+// (/dev/null, /dev/stdout, a pipe) is written in place, never replaced; a
+// symbolic link keeps pointing at the file it names.
+inline bool writeFileReplacing(const std::string& path, const void* data, size_t size, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  const fs::file_status status = fs::status(path, ignored);
+  std::string cause;
+  if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (file_output_detail::writeInPlace(path, data, size, cause)) return true;
+    error = "cannot write " + path + ": " + cause;
+    return false;
+  }
+  std::string target = path;
+  if (fs::is_symlink(fs::symlink_status(path, ignored))) {
+    const fs::path resolved = fs::canonical(path, ignored);
+    if (!ignored) target = resolved.string();
+  }
+  const std::string partial = target + ".partial";
+  bool ok = file_output_detail::writeInPlace(partial, data, size, cause);
   std::error_code renameError;
-  if (ok) std::filesystem::rename(partial, path, renameError);  // replaces the old file
+  if (ok) fs::rename(partial, target, renameError);  // replaces the old file
   if (ok && renameError) {
     ok = false;
     cause = renameError.message();

@@ -65,6 +65,21 @@ TEST_F(FileOutput, AWholeFileReplacesTheOldOneAndAFailedWriteLeavesItAlone) {
   ASSERT_TRUE(writeFileReplacing(target, bytes, error)) << error;
   EXPECT_EQ(readText(target), bytes);
   EXPECT_TRUE(partialFiles().empty());
+
+  // A device is written in place, never replaced by a file: the full one
+  // says so, the empty one takes everything.
+  EXPECT_FALSE(writeFileReplacing("/dev/full", bytes, error));
+  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+  EXPECT_TRUE(writeFileReplacing("/dev/null", bytes, error)) << error;
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+  EXPECT_FALSE(std::filesystem::exists("/dev/null.partial"));
+
+  // A link keeps naming the file, which gets the new bytes.
+  const std::string link = path("link.bin");
+  std::filesystem::create_symlink(target, link);
+  ASSERT_TRUE(writeFileReplacing(link, std::string("new"), error)) << error;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(readText(target), "new");
 }
 
 TEST_F(FileOutput, APictureThatDoesNotFitIsNotReportedWritten) {
@@ -82,6 +97,8 @@ TEST_F(FileOutput, APictureThatDoesNotFitIsNotReportedWritten) {
   EXPECT_NE(error.find("File too large"), std::string::npos) << error;
   EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_TRUE(partialFiles().empty());
+  EXPECT_FALSE(writePng("/dev/full", picture, &error));
+  EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
   ASSERT_TRUE(writePng(target, picture, &error)) << error;
   EXPECT_GT(std::filesystem::file_size(target), 10000u);
 }

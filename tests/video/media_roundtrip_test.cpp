@@ -145,6 +145,14 @@ TEST_F(MediaRoundTrip, AFullDiskFailsTheExportAndLeavesNoFile) {
   }
   // Nothing half-written is left beside it either, once the writers are gone.
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
+
+  // A device is written in place, never replaced by a file.
+  MediaWriter w;
+  bool ok = w.open("/dev/null", "matroska") &&
+            w.addEncodedVideo(VideoSettings{kWidth, kHeight, kFps, VideoCodec::Ffv1, 16, "slow"}) && w.start() &&
+            w.writePicture(pattern(0).rgba.data(), 0) && w.finish();
+  EXPECT_TRUE(ok) << w.error();
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST_F(MediaRoundTrip, AacSoundLastsAsLongAsTheFramesAndIsNotShifted) {

@@ -80,6 +80,7 @@ class MediaWriter {
 
   std::string path_;
   std::string partial_;  // where the bytes go until finish()
+  bool inPlace_ = false;  // the path is not a file (a device, a pipe): written as it is
   bool renamed_ = false;
   bool mp4_ = false;
   bool started_ = false;
