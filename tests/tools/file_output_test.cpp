@@ -136,4 +136,26 @@ TEST_F(FileOutput, GeneratorsOnAFullDiskFailAndKeepTheirPreviousOutput) {
   }
 }
 
+TEST_F(FileOutput, GeneratorsWritingToAFullDeviceSaySoAndEnd) {
+  // /dev/full takes no byte; reading it never ends, so a generator that
+  // compares its old output first must not read it.
+  const std::string data = SOURCE_DIR "/data";
+  const std::string runs[] = {
+      std::string(PROJECT_COMPILER) + " project /dev/full " + data + "/project",
+      std::string(PARAM_SLOTS) + " /dev/full " + data + "/project/params.txt",
+      std::string(MESH_TOOL) + " " + data + "/project/params.txt " + data + "/images/hull_atlas.txt /dev/full",
+  };
+  for (const std::string& run : runs) {
+    SCOPED_TRACE(run);
+    const std::string log = path("log.txt");
+    const int status = std::system(("timeout 60 " + run + " >'" + log + "' 2>&1").c_str());
+    const std::string output = readText(log);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_NE(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(WEXITSTATUS(status), 124) << "did not end";
+    EXPECT_NE(output.find("cannot write /dev/full: No space left on device"), std::string::npos) << output;
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+}
+
 }  // namespace

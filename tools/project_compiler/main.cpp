@@ -24,8 +24,10 @@ namespace {
 // written whole or not at all, so a failed run never leaves a truncated
 // source that the next build takes as up to date.
 bool writeFile(const std::string& path, const std::string& text, std::string& error) {
+  // Only a file is compared: a device such as /dev/full or /dev/zero never ends.
+  std::error_code ignored;
   std::string old;
-  if (project::readWholeFile(path, old) && old == text) return true;
+  if (std::filesystem::is_regular_file(path, ignored) && project::readWholeFile(path, old) && old == text) return true;
   return writeFileReplacing(path, text, error);
 }
 

@@ -66,8 +66,10 @@ int main(int argc, char** argv) {
       << ";\n";
 
   // Written only when different, so an unchanged list rebuilds nothing.
+  // Only a file is compared: a device such as /dev/full or /dev/zero never ends.
   std::string old;
-  {
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(argv[1], ignored)) {
     std::ifstream previous(argv[1], std::ios::binary);
     if (previous) {
       std::ostringstream t;
