@@ -103,6 +103,7 @@ const BadCommand kBadCommands[] = {
     {IMAGES, "@ @/missing", "cannot write into"},
     // The shader embedder: an output folder that cannot be made.
     {SHADER_EMBED, "@ @/file/out", "cannot make"},
+    {SHADER_EMBED, "@/missing @/out", "cannot read the folder @/missing"},
     // The video export: beats with no frame number, then the folders of its
     // outputs (checked before loading).
     {VIDEO_EXPORT, "--out @/clip.mp4 --poster inf", "bad value for --poster: inf"},

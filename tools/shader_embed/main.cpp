@@ -59,8 +59,11 @@ std::string twoDigits(int n) {
 class DataDir {
  public:
   explicit DataDir(const fs::path& dir) : dir_(dir) {
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.is_regular_file()) names_.push_back(entry.path().filename().string());
+    // A message and code 1, not an uncaught exception.
+    std::error_code error;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+      if (it->is_regular_file(error)) names_.push_back(it->path().filename().string());
+    if (error) fail("cannot read the folder " + dir.string() + ": " + error.message());
   }
 
   const std::vector<std::string>& names() const { return names_; }

@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
   // Folders named on the command line must be there: a mistyped craft folder
   // would otherwise only leave the craft column empty.
   for (const std::string* folder : {&o.craftA, &o.craftB}) {
-    if (!folder->empty() && !std::filesystem::is_directory(*folder)) {
+    std::error_code unreadable;
+    if (!folder->empty() && !std::filesystem::is_directory(*folder, unreadable)) {
       std::fprintf(stderr, "show_metrics: cannot read folder %s\n", folder->c_str());
       return 1;
     }
