@@ -35,9 +35,10 @@ int main(int argc, char** argv) {
     if (path == &o.sheetPath && (!o.sheet || o.chunk)) continue;
     const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
     std::string why;
-    std::filesystem::create_directories(folder, error);
-    if (!std::filesystem::is_directory(folder)) {
-      why = "cannot write into " + folder.string() + ": " + (error ? error.message() : std::string("not a folder"));
+    std::error_code made, checked;
+    std::filesystem::create_directories(folder, made);
+    if (!std::filesystem::is_directory(folder, checked)) {
+      why = "cannot write into " + folder.string() + ": " + (made ? made.message() : std::string("not a folder"));
     }
     if (!why.empty() || !folderIsWritable(folder.string(), why)) {
       std::fprintf(stderr, "video_export: %s\n", why.c_str());
