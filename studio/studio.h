@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "studio/content_reload.h"
 #include "studio/environment_cache.h"
 #include "studio/file_watcher.h"
 #include "studio/picture_target.h"
@@ -22,7 +23,7 @@ class MusicPlayer;
 class PassProfiler;
 
 struct StudioOptions {
-  std::string dataDir;     // the repository's data/ (shaders/ and project/ are watched)
+  std::string dataDir;     // the repository's data/ (shaders/, project/ and images/ are watched)
   std::string binDir;      // music.ogg and meshes.dat
   std::string outputDir;   // PNGs of the P key
   std::string cacheDir;    // environment map cache; empty: no cache
@@ -68,6 +69,14 @@ class Studio {
   // Each file in the shaders or project folder, as if saved.
   void reloadShaderFile(const std::string& file);
   void reloadProject();
+  // A saved source of the images (a file name in data/images): its layers
+  // are generated again and replace the running ones; hull_atlas.txt also
+  // rebuilds the craft.
+  void reloadImageFile(const std::string& file);
+  // Builds the craft from params.txt and hull_atlas.txt and swaps it in
+  // when it differs from the running one (after every project swap too:
+  // the joints' rest poses are parameters' initial values).
+  void reloadMesh();
   // Captures the environment maps again (the E key), or restores them from
   // the cache when their current key has a file.
   void recaptureEnvironment();
@@ -117,7 +126,8 @@ class Studio {
   std::vector<StripBlock> sceneBlocks_, clipBlocks_;
   project::Project project_;
   project::Blocks blocks_;
-  FileWatcher shaderWatcher_, projectWatcher_;
+  FileWatcher shaderWatcher_, projectWatcher_, imageWatcher_;
+  ContentReload content_;
   EnvironmentCache cache_;
   std::map<std::string, std::vector<std::string>> errors_;  // by source file
   ReloadReport lastReload_;
