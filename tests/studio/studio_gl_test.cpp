@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "core/demo_globals.h"
@@ -26,6 +27,7 @@
 #include "studio/studio.h"
 #include "tests/audio/fake_music_device.h"
 #include "timeline/param_slots.h"
+#include "timeline/scene.h"
 #include "timeline/timeline.h"
 #include "tools/project_compiler/project_folder.h"
 
@@ -484,6 +486,84 @@ TEST_F(StudioTest, ABrokenMeshSourceKeepsTheRunningCraftAndLayersAndNamesFileAnd
   EXPECT_EQ(EngineContext::instance().mesh(0), running) << "the same craft as the running one is not swapped";
   EXPECT_TRUE(imageLayers() == layers);
   EXPECT_FALSE(studio->environmentStale());
+}
+
+// The active uniform locations of a linked program, as the GL reports them.
+std::set<int32_t> activeLocations(uint32_t program) {
+  std::set<int32_t> out;
+  GLint active = 0;
+  glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+  for (GLint i = 0; i < active; ++i) {
+    char name[256];
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) out.insert(location);
+  }
+  return out;
+}
+
+std::set<int32_t> recordedLocations(int32_t program) {
+  const DynArray<int32_t>& list = *EngineContext::instance().uniformLocations.items[program];
+  return std::set<int32_t>(list.items, list.items + list.count);
+}
+
+float uniformValue(int32_t program, int32_t location) {
+  static const auto getUniformfv = reinterpret_cast<PFNGLGETUNIFORMFVPROC>(platformGetProcAddress("glGetUniformfv"));
+  float value[4] = {};
+  getUniformfv(shaderPrograms.programName(program), location, value);
+  return value[0];
+}
+
+TEST_F(StudioTest, ARebuiltProgramGetsTheUniformsItsNewTextReads) {
+  // The engine sets a uniform only where the program's recorded list has
+  // it: a rebuild whose text starts reading one must be given its value
+  // from the next frame on, and one whose text stops reading one must not
+  // be sent it. The chromatic aberration declares the post graph's time
+  // (location 0) without reading it, and reads the texel size (1000).
+  // Programs start with every uniform at 0, so a value the engine did not
+  // send reads back as 0.
+  constexpr int32_t program = PROGRAM_CHROMATIC_ABERRATION;
+  constexpr int32_t kTime = 0, kTexelSize = 1000;
+  studio->transport().seek(117.0f);
+  studio->frame(0.0);
+  ASSERT_FALSE(hasUniform(program, kTime));
+  ASSERT_TRUE(hasUniform(program, kTexelSize));
+  const fs::path file = dataCopy / "shaders/chromatic_aberration.frag.glsl";
+  const std::string original = readText(file);
+  const struct {
+    const char* from;
+    const char* to;
+    int32_t location;
+    bool read;
+  } cases[] = {
+      {"if (strength == 0.0) {", "if (strength == 0.0 || time < -1.0) {", kTime, true},
+      {"vec2 aspect = vec2(texelSize.y / texelSize.x, 1.0);", "vec2 aspect = vec2(16.0 / 9.0, 1.0);", kTexelSize,
+       false},
+  };
+  for (const auto& c : cases) {
+    const uint32_t before = shaderPrograms.programName(program);
+    saveText(file, replaced(original, c.from, c.to));
+    studio->reloadShaderFile(file.filename().string());
+    ASSERT_TRUE(studio->errors().empty()) << studio->errors()[0];
+    ASSERT_NE(shaderPrograms.programName(program), before);
+    EXPECT_EQ(recordedLocations(program), activeLocations(shaderPrograms.programName(program))) << c.to;
+    EXPECT_EQ(hasUniform(program, c.location), c.read) << c.to;
+    glErrors = 0;
+    studio->frame(0.0);
+    EXPECT_EQ(glErrors, 0) << c.to;
+    // The post graph's time is the scene's local time (16 at beat 117).
+    if (c.read) {
+      EXPECT_FLOAT_EQ(uniformValue(program, c.location), demoTime - lastScene->clip.start) << c.to;
+    }
+  }
+  saveText(file, original);
+  studio->reloadShaderFile(file.filename().string());
+  EXPECT_FALSE(hasUniform(program, kTime));
+  EXPECT_TRUE(hasUniform(program, kTexelSize));
+  studio->frame(0.0);
 }
 
 TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
