@@ -159,7 +159,11 @@ bool Studio::start(const StudioOptions& options) {
                       std::equal(blocks_.words.begin(), blocks_.words.end(), embedded.words) &&
                       std::equal(blocks_.floats.begin(), blocks_.floats.end(), embedded.floats,
                                  [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; });
-    if (!same) reloadProject();
+    if (!same) {
+      reloadProject();  // the craft follows it
+    } else {
+      reloadMesh();
+    }
   } else {
     setErrors("project", {compileError});
   }
@@ -178,6 +182,7 @@ bool Studio::start(const StudioOptions& options) {
     }
   }
   for (const std::string& f : changedFiles) reloadShaderFile(f);
+  savedAtMs_ = 0.0;  // what the start took from the folders was not a save
 
   shaderWatcher_.watch(shaderDir, options_.pollFiles);
   projectWatcher_.watch(options_.dataDir + "/project", options_.pollFiles);

@@ -1,6 +1,7 @@
 // The studio: the show's engine in a resizable window with a transport, a
-// timeline strip, hot reload of the shaders and the project, and an
-// overlay. One Studio per process (the engine's state is process-wide).
+// timeline strip, hot reload of the shaders, the project, the images and the
+// craft, and an overlay. One Studio per process (the engine's state is
+// process-wide).
 // The program's main and the tests drive the same object: start, then
 // frame() per turn, with keys and mouse events handed to handleEvent.
 #pragma once
