@@ -5,6 +5,7 @@
 // Every GL error during the run fails the test that caused it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -22,8 +23,8 @@
 #include "mesh/mesh.h"
 #include "platform/window.h"
 #include "render/image_array.h"
-#include "shaders/uniform_bindings.h"
 #include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
 #include "studio/studio.h"
 #include "tests/audio/fake_music_device.h"
 #include "timeline/param_slots.h"
