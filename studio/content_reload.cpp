@@ -47,7 +47,8 @@ void releaseNode(MeshNode& node) {
 void releaseMesh(Mesh* mesh) {
   for (int32_t i = 0; i < mesh->nodes.count; ++i) releaseNode(mesh->nodes.items[i]);
   for (int32_t s = 0; s < mesh->skeletons.count; ++s)
-    for (int32_t r = 0; r < mesh->skeletons.items[s].roots.count; ++r) releaseJoint(mesh->skeletons.items[s].roots.items[r]);
+    for (int32_t r = 0; r < mesh->skeletons.items[s].roots.count; ++r)
+      releaseJoint(mesh->skeletons.items[s].roots.items[r]);
   delete mesh;
 }
 

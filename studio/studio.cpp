@@ -188,7 +188,8 @@ bool Studio::start(const StudioOptions& options) {
   projectWatcher_.watch(options_.dataDir + "/project", options_.pollFiles);
   // The image sources are optional: without them the images and the craft
   // stay the build's.
-  if (fs::is_directory(options_.dataDir + "/images")) imageWatcher_.watch(options_.dataDir + "/images", options_.pollFiles);
+  if (fs::is_directory(options_.dataDir + "/images"))
+    imageWatcher_.watch(options_.dataDir + "/images", options_.pollFiles);
   buildStrip();
   startSeconds_ = secondsSince(begin);
   (void)processStart;

@@ -362,7 +362,8 @@ std::vector<uint8_t> imageLayers() {
 
 bool sameLayer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int layer) {
   const size_t size = a.size() / static_cast<size_t>(EngineContext::instance().imageArrays.items[0]->layerCount);
-  return std::equal(a.begin() + static_cast<ptrdiff_t>(size * layer), a.begin() + static_cast<ptrdiff_t>(size * (layer + 1)),
+  return std::equal(a.begin() + static_cast<ptrdiff_t>(size * layer),
+                    a.begin() + static_cast<ptrdiff_t>(size * (layer + 1)),
                     b.begin() + static_cast<ptrdiff_t>(size * layer));
 }
 
@@ -398,7 +399,8 @@ TEST_F(StudioTest, AnImageSourceEditReplacesItsLayersFromTheNextFrame) {
   for (int layer = 0; layer < 8; ++layer) EXPECT_EQ(sameLayer(before, edited, layer), layer != 5) << "layer " << layer;
   // Paused frames of one beat differ a little by themselves (the jitter
   // sequence moves on); the lost words differ by far more.
-  EXPECT_GT(pixelsDiffering(b, picture(), 96), control * 4 + 500) << "control " << control << ": the frame shows the new card";
+  EXPECT_GT(pixelsDiffering(b, picture(), 96), control * 4 + 500)
+      << "control " << control << ": the frame shows the new card";
   EXPECT_FALSE(studio->environmentStale()) << "the cards are laid over the picture after the capture";
   // The unchanged source makes again what the build embedded, byte for byte.
   saveText(cards, original);
@@ -409,7 +411,8 @@ TEST_F(StudioTest, ABrokenImageSourceKeepsTheRunningLayersAndNamesFileAndLine) {
   const std::vector<uint8_t> before = imageLayers();
   const fs::path cards = dataCopy / "images/cards.txt";
   const std::string original = readText(cards);
-  const std::string broken = replaced(original, "style title       display-semibold 140", "style title       display-semibold big");
+  const std::string broken =
+      replaced(original, "style title       display-semibold 140", "style title       display-semibold big");
   saveText(cards, broken);
   ASSERT_TRUE(framesUntil([&] { return !studio->errors().empty(); }));
   const std::string where = cards.string() + ":" + std::to_string(lineOf(broken, "style title")) + ":";
@@ -474,7 +477,8 @@ TEST_F(StudioTest, ABrokenMeshSourceKeepsTheRunningCraftAndLayersAndNamesFileAnd
   const std::vector<uint8_t> layers = imageLayers();
   const fs::path atlas = dataCopy / "images/hull_atlas.txt";
   const std::string original = readText(atlas);
-  const std::string broken = replaced(original, "region fin         644 404  956 716  none", "region fin 644 404 956 none");
+  const std::string broken =
+      replaced(original, "region fin         644 404  956 716  none", "region fin 644 404 956 none");
   saveText(atlas, broken);
   ASSERT_TRUE(framesUntil([&] { return studio->errors().size() >= 2; }));
   const std::string where = atlas.string() + ":" + std::to_string(lineOf(broken, "region fin")) + ":";
