@@ -30,9 +30,9 @@ namespace {
 constexpr DWORD WAKE_ON_ANY_INPUT = 0x1CFF;
 // How often the worker reads the position while it waits.
 constexpr DWORD MEASURE_MS = 1;
-// A position call that took longer than this (the thread lost the processor)
-// is not used: its stamp would be late.
-constexpr int64_t MAX_MEASURE_NS = 2000000;
+// A position call that took longer than this (the thread lost the processor,
+// or waited long for the driver's lock) is not used: its stamp would be late.
+constexpr int64_t MAX_MEASURE_NS = 25000000;
 
 int64_t counterFrequency() {
   LARGE_INTEGER frequency;
