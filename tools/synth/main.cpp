@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/option_checks.h"
 #include "tools/synth/limiter.h"
 #include "tools/synth/loudness.h"
 #include "tools/synth/mix.h"
@@ -16,7 +17,6 @@
 #include "tools/synth/timing.h"
 #include "tools/synth/vorbis_reader.h"
 #include "tools/synth/vorbis_writer.h"
-#include "tools/option_checks.h"
 
 using namespace synth;
 
