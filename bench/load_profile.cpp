@@ -48,6 +48,8 @@
 #include "text/text_layers.h"
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
+#include "shaders/program_ids.h"
+#include "devkit/gl_program.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -117,28 +119,11 @@ bool rebuildProgram(int32_t program, const char* vertex, const std::string& dir,
     }
     fragment += text + "\n";
   }
-  GLuint name = glCreateProgram();
-  const char* sources[2] = {vertex, fragment.c_str()};
-  const GLenum types[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-  for (int s = 0; s < 2; ++s) {
-    GLuint shader = glCreateShader(types[s]);
-    glShaderSource(shader, 1, &sources[s], nullptr);
-    glCompileShader(shader);
-    GLint compiled = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (!compiled) {
-      char log[4096] = {};
-      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-      std::fprintf(stderr, "load_profile: program %d does not compile:\n%s\n", program, log);
-      return false;
-    }
-    glAttachShader(name, shader);
-  }
-  glLinkProgram(name);
-  GLint linked = 0;
-  glGetProgramiv(name, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    std::fprintf(stderr, "load_profile: program %d does not link\n", program);
+  std::string error;
+  const GLuint name = buildGlProgram(
+      {{GL_VERTEX_SHADER, vertex, "the vertex stage"}, {GL_FRAGMENT_SHADER, fragment, "the fragment stage"}}, &error);
+  if (!name) {
+    std::fprintf(stderr, "load_profile: program %d: %s\n", program, error.c_str());
     return false;
   }
   shaderPrograms.programNames[program] = name;
@@ -147,9 +132,10 @@ bool rebuildProgram(int32_t program, const char* vertex, const std::string& dir,
 }
 
 bool rebuildFromDir(const std::string& dir) {
-  return rebuildProgram(0, shaderFullscreenA, dir, {"environment_filter.frag.glsl"}) &&
-         rebuildProgram(25, shaderFullscreenB, dir, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}) &&
-         rebuildProgram(26, shaderFullscreenB, dir,
+  return rebuildProgram(PROGRAM_ENVIRONMENT_FILTER, shaderFullscreenA, dir, {"environment_filter.frag.glsl"}) &&
+         rebuildProgram(PROGRAM_SCENE_HALL, shaderFullscreenB, dir,
+                        {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}) &&
+         rebuildProgram(PROGRAM_SCENE_LATTICE, shaderFullscreenB, dir,
                         {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"});
 }
 

@@ -21,12 +21,14 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "devkit/frame_capture.h"
+#include "devkit/gl_program.h"
 #include "gl/gl_entry_table.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
 #include "scenes/geometry_scene.h"
+#include "shaders/program_ids.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
@@ -121,19 +123,11 @@ bool installPerPixelCounter(int32_t program, const char* fragment) {
   size_t at = text.find(tile);
   if (at == std::string::npos) return false;
   text.replace(at, tile.size(), "ivec2(gl_FragCoord.xy)");
-  GLuint name = glCreateProgram();
-  const char* sources[2] = {shaderFullscreenB, text.c_str()};
-  const GLenum types[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-  for (int s = 0; s < 2; ++s) {
-    GLuint shader = glCreateShader(types[s]);
-    glShaderSource(shader, 1, &sources[s], nullptr);
-    glCompileShader(shader);
-    glAttachShader(name, shader);
-  }
-  glLinkProgram(name);
-  GLint linked = 0;
-  glGetProgramiv(name, GL_LINK_STATUS, &linked);
-  if (!linked) return false;
+  std::string error;
+  const GLuint name = buildGlProgram(
+      {{GL_VERTEX_SHADER, shaderFullscreenB, "the vertex stage"}, {GL_FRAGMENT_SHADER, text, "the fragment stage"}},
+      &error);
+  if (!name) return false;
   shaderPrograms.programNames[program] = name;
   recordUniforms(program);
   return true;
@@ -206,8 +200,10 @@ void sceneProgramFrame(benchmark::State& state, int32_t program, const char* fra
               postProfiler->totalMilliseconds(), march.meanIterations, march.budget, 100.0 * march.exhaustedShare);
 }
 
-void BM_HallFrame(benchmark::State& state) { sceneProgramFrame(state, 25, shaderFragment25, 30.0f); }
-void BM_LatticeFrame(benchmark::State& state) { sceneProgramFrame(state, 26, shaderFragment26, 85.0f); }
+void BM_HallFrame(benchmark::State& state) { sceneProgramFrame(state, PROGRAM_SCENE_HALL, shaderFragment25, 30.0f); }
+void BM_LatticeFrame(benchmark::State& state) {
+  sceneProgramFrame(state, PROGRAM_SCENE_LATTICE, shaderFragment26, 85.0f);
+}
 
 BENCHMARK(BM_HallFrame)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LatticeFrame)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();

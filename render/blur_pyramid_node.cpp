@@ -10,7 +10,7 @@
 BlurPyramidNode::BlurPyramidNode(int32_t width, int32_t height, bool renderOnce)
     : RenderNode(width, height, 1.0f, 1, true, renderOnce, false),
       program(PROGRAM_BLUR_PYRAMID),
-      scratchTarget(new RenderTarget(width, height, 1, true, false)) {
+      scratchTarget(new RenderTarget(width, height, 1, FLOAT_TEXELS, false)) {
   glBindTexture(GL_TEXTURE_2D, scratchTarget->colourTexture(0));
   glEnable(GL_TEXTURE_2D);
   glGenerateMipmap(GL_TEXTURE_2D);

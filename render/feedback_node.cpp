@@ -22,7 +22,7 @@ void clearTarget(RenderTarget& target) {
 FeedbackNode::FeedbackNode(int32_t width, int32_t height, int32_t program, int32_t colourCount, bool mipmaps,
                            bool renderOnce)
     : RenderNode(width, height, 1.0f, colourCount, mipmaps, renderOnce, false), program(program), stateTargets() {
-  for (RenderTarget*& state : stateTargets) state = new RenderTarget(width, height, colourCount, true, false);
+  for (RenderTarget*& state : stateTargets) state = new RenderTarget(width, height, colourCount, FLOAT_TEXELS, false);
   clearTarget(*target);
   for (RenderTarget* state : stateTargets) clearTarget(*state);
 }

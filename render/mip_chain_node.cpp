@@ -16,7 +16,8 @@ int32_t mipChainLevels(int32_t width, int32_t height) {
 
 MipChainNode::MipChainNode(int32_t width, int32_t height, float scale)
     : RenderNode(width, height, scale, 1, false, false, false),
-      pyramidTarget(new RenderTarget(scaledSize(screenWidth, scale), scaledSize(screenHeight, scale), 2, true, false)),
+      pyramidTarget(
+          new RenderTarget(scaledSize(screenWidth, scale), scaledSize(screenHeight, scale), 2, FLOAT_TEXELS, false)),
       levelCount(mipChainLevels(pyramidTarget->width, pyramidTarget->height)) {
   for (int32_t i = 0; i < pyramidTarget->colourCount(); ++i) {
     glBindTexture(GL_TEXTURE_2D, pyramidTarget->colourTexture(i));

@@ -26,7 +26,7 @@ ParticleNode::ParticleNode(int32_t width, int32_t height, int32_t colourCount, b
       simulationProgram(0),
       drawProgram(PROGRAM_PARTICLE_SPRITES) {
   for (RenderTarget*& state : stateTargets)
-    state = new RenderTarget(PARTICLE_STATE_SIZE, PARTICLE_STATE_SIZE, 3, true, false);
+    state = new RenderTarget(PARTICLE_STATE_SIZE, PARTICLE_STATE_SIZE, 3, FLOAT_TEXELS, false);
   olderState = stateTargets[0];
   newerState = stateTargets[1];
 }

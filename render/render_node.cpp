@@ -16,7 +16,7 @@ RenderNode::RenderNode(int32_t width, int32_t height, float scale, int32_t colou
       scale(scale),
       sendsNodeIndex(false) {
   if (colourCount > 0)
-    target = new RenderTarget(scaledSize(width, scale), scaledSize(height, scale), colourCount, true, hasDepth);
+    target = new RenderTarget(scaledSize(width, scale), scaledSize(height, scale), colourCount, FLOAT_TEXELS, hasDepth);
   if (mipmaps && target) {
     for (int32_t i = 0; i < target->colourCount(); ++i) {
       glBindTexture(GL_TEXTURE_2D, target->colourTexture(i));

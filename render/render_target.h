@@ -9,10 +9,14 @@
 
 constexpr int32_t MAX_COLOUR_TEXTURES = 16;
 
+// The two texel formats of a target, the values of its `floatFormat` flag.
+constexpr bool FLOAT_TEXELS = true;  // RGBA32F colour, DEPTH_COMPONENT32F depth
+constexpr bool BYTE_TEXELS = false;  // RGBA8 colour, DEPTH_COMPONENT24 depth
+
 class RenderTarget {
  public:
   int32_t previousFramebuffer;
-  bool floatFormat;  // true: RGBA32F and DEPTH32F; false: RGBA8 and DEPTH24
+  bool floatFormat;  // FLOAT_TEXELS or BYTE_TEXELS
   bool hasDepth;
   Framebuffer framebuffer;
   uint32_t depthTexture;  // 0 without depth

@@ -30,7 +30,7 @@ TemporalNode::~TemporalNode() { glDeleteTextures(2, historyTextures); }
 void TemporalNode::allocateAndClearHistory(int32_t newWidth, int32_t newHeight) {
   // A scratch target of the history's size gives a framebuffer to clear
   // each history texture through.
-  RenderTarget* scratch = new RenderTarget(newWidth, newHeight, 1, true, false);
+  RenderTarget* scratch = new RenderTarget(newWidth, newHeight, 1, FLOAT_TEXELS, false);
   scratch->bindForDrawing();
   for (uint32_t texture : historyTextures) {
     glBindTexture(GL_TEXTURE_2D, texture);

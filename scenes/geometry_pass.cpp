@@ -5,18 +5,18 @@
 // that does not exist, skip the pass (mesh), the binding (image array) or
 // the node (skeleton) instead of reading past a list.
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "mesh/matrix.h"
 #include "mesh/mesh.h"
 #include "mesh/mesh_processing.h"
 #include "mesh/node_buffers.h"
+#include "render/image_array.h"
 #include "scenes/geometry_scene.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
-#include "timeline/camera.h"
-#include "render/image_array.h"
 #include "shaders/uniform_locations.h"
+#include "timeline/camera.h"
 
 namespace {
 constexpr int32_t kTimeLocation = 0;

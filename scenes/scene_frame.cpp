@@ -4,18 +4,18 @@
 #include <cmath>
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/environment_map.h"
+#include "render/image_array.h"
 #include "render/render_graph.h"
 #include "scenes/camera_shake.h"
-#include "timeline/camera_cut.h"
 #include "scenes/geometry_scene.h"
 #include "scenes/scene_graphs.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
-#include "render/image_array.h"
 #include "shaders/uniform_locations.h"
+#include "timeline/camera_cut.h"
 #include "timeline/param_slots.h"
 
 namespace {

@@ -143,9 +143,9 @@ void buildTextLayers() {
   }
   GLint viewport[4];
   glGetIntegerv(GL_VIEWPORT, viewport);
-  TextLayerTargets targets = {new RenderTarget(kSize4x, kSize4x, 1, false, false),
-                              new RenderTarget(kSize2x, kSize2x, 1, true, false),
-                              new RenderTarget(TEXT_LAYER_SIZE, TEXT_LAYER_SIZE, 1, true, false)};
+  TextLayerTargets targets = {new RenderTarget(kSize4x, kSize4x, 1, BYTE_TEXELS, false),
+                              new RenderTarget(kSize2x, kSize2x, 1, FLOAT_TEXELS, false),
+                              new RenderTarget(TEXT_LAYER_SIZE, TEXT_LAYER_SIZE, 1, FLOAT_TEXELS, false)};
   auto* layers = static_cast<float*>(heapAlloc(sizeof(float) * kLayerFloats * n));
   for (int32_t i = 0; i < n; ++i) {
     renderTextItem(*context.textItem(i), targets, layers + kLayerFloats * i);

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/demo_globals.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
+#include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "timeline/scene.h"
 

@@ -16,16 +16,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
+#include "core/demo_globals.h"
 #include "core/engine_context.h"
+#include "devkit/frame_capture.h"
+#include "gl/gl_entry_table.h"
 #include "render/render_graph.h"
 #include "scenes/geometry_scene.h"
 #include "timeline/timeline.h"
-#include "devkit/frame_capture.h"
 
 namespace {
 

@@ -70,7 +70,7 @@ class CraftPicture : public GlTest {
   }
 
   Picture draw(const PreviewCamera& camera) {
-    RenderTarget gbuffer(kWidth, kHeight, 4, true, true);
+    RenderTarget gbuffer(kWidth, kHeight, 4, FLOAT_TEXELS, true);
     drawMeshPreview(*mesh, EngineContext::instance().params.values.items, program, 0, camera, gbuffer, 1, 0);
     Picture p;
     p.albedo = readTextureRgba32f(gbuffer.colourTexture(0), 0);

@@ -3,39 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "devkit/gl_program.h"
 #include "mesh/node_buffers.h"
-
-namespace {
-
-GLuint compileStage(GLenum type, const char* file) {
-  const std::string source = readTextFile(std::string(MESH_SHADER_DIR) + "/" + file);
-  EXPECT_FALSE(source.empty()) << "cannot read " << file;
-  std::string log;
-  GLuint shader = compileGlStage(type, source.c_str(), &log);
-  if (!log.empty()) ADD_FAILURE() << file << " does not compile:\n" << log;
-  return shader;
-}
-
-}  // namespace
+#include "tools/mesh_tool/mesh_preview.h"
 
 GLuint meshProgram() {
   static GLuint program = 0;
   if (program) return program;
-  std::string log;
-  GLuint p = linkGlProgram({compileStage(GL_VERTEX_SHADER, "mesh.vert.glsl"),
-                            compileStage(GL_GEOMETRY_SHADER, "mesh.geom.glsl"),
-                            compileStage(GL_FRAGMENT_SHADER, "mesh.frag.glsl")},
-                           &log);
-  if (!log.empty()) {
-    ADD_FAILURE() << "program 24 does not link:\n" << log;
-    return 0;
-  }
-  program = p;
+  std::string error;
+  program = buildMeshProgram(MESH_SHADER_DIR, error);
+  if (!program) ADD_FAILURE() << error;
   return program;
 }
 

@@ -21,7 +21,7 @@ struct GBufferTexel {
 class GBuffer {
  public:
   static constexpr int kSize = 64;
-  GBuffer() : target(kSize, kSize, 4, true, true) {}
+  GBuffer() : target(kSize, kSize, 4, FLOAT_TEXELS, true) {}
   // Binds the target, clears colours to 0 and depth to 1, enables GL_LESS.
   void begin();
   void end();

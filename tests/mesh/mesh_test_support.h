@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "mesh/mesh_types.h"
 #include "core/param_table.h"
+#include "mesh/mesh_types.h"
 
 inline void expectMatrixNear(const Mat4& actual, const Mat4& expected, float tolerance, const char* what = "") {
   for (int i = 0; i < 16; ++i) {

@@ -3,47 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include "devkit/gl_program.h"
-
-namespace {
-
-std::string readText(const std::string& path) { return readTextFile(path); }
-
-GLuint compileStage(GLenum type, const std::string& source, const char* what) {
-  std::string log;
-  GLuint shader = compileGlStage(type, source.c_str(), &log);
-  if (!log.empty()) ADD_FAILURE() << what << " does not compile:\n" << log;
-  return shader;
-}
-
-}  // namespace
 
 GLuint postProgram(const char* fragmentFile) {
   static std::map<std::string, GLuint> built;
   auto found = built.find(fragmentFile);
   if (found != built.end()) return found->second;
-  std::string source = readText(std::string(POST_SHADER_DIR) + "/" + fragmentFile);
-  if (source.empty()) {
-    ADD_FAILURE() << "cannot read " << fragmentFile;
-    return 0;
-  }
   // The shared full-screen triangle, variant A, as the program table pairs it.
-  static const std::string vertex = readText(std::string(POST_SHADER_DIR) + "/fullscreen_a.vert.glsl");
-  if (vertex.empty()) {
-    ADD_FAILURE() << "cannot read fullscreen_a.vert.glsl";
-    return 0;
-  }
-  std::string log;
-  GLuint program = linkGlProgram({compileStage(GL_VERTEX_SHADER, vertex, "fullscreen_a.vert.glsl"),
-                                  compileStage(GL_FRAGMENT_SHADER, source, fragmentFile)},
-                                 &log);
-  if (!log.empty()) {
-    ADD_FAILURE() << fragmentFile << " does not link:\n" << log;
+  std::string error;
+  const GLuint program = buildGlProgramFromFiles(
+      POST_SHADER_DIR, {{GL_VERTEX_SHADER, "fullscreen_a.vert.glsl"}, {GL_FRAGMENT_SHADER, fragmentFile}}, &error);
+  if (!program) {
+    ADD_FAILURE() << fragmentFile << ": " << error;
     return 0;
   }
   built[fragmentFile] = program;

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/feedback_node.h"
 #include "render/temporal_node.h"
+#include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
 #include "timeline/timeline.h"
-#include "shaders/program_ids.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(HistoryNodesTest, TemporalResizeClearsTheHistoryAtTheNewSizeAndKeepsItsOw
 }
 
 TEST_F(HistoryNodesTest, FeedbackNodeSeesThePreviousRendersStateOnUnit31) {
-  installFullscreenProgram(6, R"(#version 430
+  installFullscreenProgram(PROGRAM_FEEDBACK_GLOW, R"(#version 430
     layout(location = 40, binding = 0) uniform sampler2D glow;
     layout(location = 41, binding = 31) uniform sampler2D previousState;
     layout(location = 800) uniform float step;
@@ -107,7 +107,7 @@ TEST_F(HistoryNodesTest, FeedbackNodeSeesThePreviousRendersStateOnUnit31) {
   frameDelta = 0.25f;
   for (bool once : {false, true}) {
     SCOPED_TRACE(once);
-    FeedbackNode node(1280, 720, 6, 1, false, once);
+    FeedbackNode node(1280, 720, PROGRAM_FEEDBACK_GLOW, 1, false, once);
     node.addInput(makeFilledTexture(4, 4, 1.0f, 0, 0, 1));
     const uint32_t output = node.target->colourTexture(0);
     EXPECT_FLOAT_EQ(readTexel(output, 0, 5, 5).r, 0.0f) << "cleared at construction";

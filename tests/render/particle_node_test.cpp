@@ -6,13 +6,13 @@
 #include "core/demo_globals.h"
 #include "gl/gl_entry_table.h"
 #include "render/particle_node.h"
+#include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
-#include "shaders/program_ids.h"
 
 namespace {
 
-constexpr int32_t kSimulation = 4;
+constexpr int32_t kSimulation = PROGRAM_PARTICLE_SEED;  // the test's simulation takes its slot
 
 void fillTarget(RenderTarget& target, float value) {
   target.bindForDrawing();

@@ -7,9 +7,9 @@
 #include "gl/gl_entry_table.h"
 #include "render/blur_pyramid_node.h"
 #include "render/mip_chain_node.h"
+#include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
-#include "shaders/program_ids.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
 #include "render/shader_pass_node.h"
+#include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
 
@@ -45,9 +46,12 @@ void clearColourTexture(RenderTarget& target, int32_t i, float r, float g, float
   target.unbindAndRestore();
 }
 
-constexpr int32_t kProbeProgram = 5;
-constexpr int32_t kUniformsProgram = 6;
-constexpr int32_t kTimeProgram = 9;
+// The table slots the test programs take, each with its slot's parameter
+// bindings; node 0's pass always names program 0.
+constexpr int32_t kDestinationProgram = PROGRAM_ENVIRONMENT_FILTER;
+constexpr int32_t kProbeProgram = PROGRAM_PARTICLE_FIELD;
+constexpr int32_t kUniformsProgram = PROGRAM_FEEDBACK_GLOW;
+constexpr int32_t kTimeProgram = PROGRAM_GAUSSIAN_BLUR;
 
 class RenderGraphTest : public GlTest {
  protected:
@@ -57,7 +61,7 @@ class RenderGraphTest : public GlTest {
     screenHeight = 720;
     glViewport(0, 0, 1280, 720);
     ensureParamSlots();
-    installFullscreenProgram(0, R"(#version 430
+    installFullscreenProgram(kDestinationProgram, R"(#version 430
       layout(location = 0) out vec4 colour;
       void main() { colour = vec4(0.125); })");
     // Red of unit 0 and green of unit 1: shows which texture sits on which unit.

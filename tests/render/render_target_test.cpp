@@ -4,15 +4,16 @@
 
 #include "gl/gl_entry_table.h"
 #include "render/pass_conventions.h"
-#include "shaders/shader_program_table.h"
 #include "render/render_target.h"
+#include "shaders/program_ids.h"
+#include "shaders/shader_program_table.h"
 #include "tests/render/gl_call_counter.h"
 #include "tests/render/test_programs.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
 
-constexpr int32_t kSolidProgram = 7;
+constexpr int32_t kSolidProgram = PROGRAM_COPY;  // the test's solid colour takes its slot
 
 struct Viewport {
   GLint x, y, width, height;
@@ -65,7 +66,7 @@ TEST_F(RenderTargetTest, MipLevelDrawsIntoTheLevelsSizeAndSamplesOnlyTheLevelBel
   };
   for (Case c : {Case{3, 8, 160, 90}, Case{7, 8, 10, 5}, Case{1, 8, 640, 360}}) {
     SCOPED_TRACE(c.level);
-    RenderTarget target(1280, 720, 2, true, false);
+    RenderTarget target(1280, 720, 2, FLOAT_TEXELS, false);
     for (int32_t i = 0; i < 2; ++i) {
       glBindTexture(GL_TEXTURE_2D, target.colourTexture(i));
       glGenerateMipmap(GL_TEXTURE_2D);
@@ -103,8 +104,8 @@ TEST_F(RenderTargetTest, MipLevelDrawsIntoTheLevelsSizeAndSamplesOnlyTheLevelBel
 }
 
 TEST_F(RenderTargetTest, NestedBindsRestoreTheOuterFramebufferAndViewport) {
-  RenderTarget outer(1280, 720, 1, true, true);
-  RenderTarget inner(320, 180, 1, true, false);
+  RenderTarget outer(1280, 720, 1, FLOAT_TEXELS, true);
+  RenderTarget inner(320, 180, 1, FLOAT_TEXELS, false);
   glViewport(3, 4, 300, 200);
 
   outer.bindForDrawing();
@@ -138,7 +139,8 @@ TEST_F(RenderTargetTest, FormatsFollowTheFloatFlag) {
     bool floatFormat;
     GLint colourFormat, depthFormat;
   };
-  for (Case c : {Case{true, GL_RGBA32F, GL_DEPTH_COMPONENT32F}, Case{false, GL_RGBA8, GL_DEPTH_COMPONENT24}}) {
+  for (Case c :
+       {Case{FLOAT_TEXELS, GL_RGBA32F, GL_DEPTH_COMPONENT32F}, Case{BYTE_TEXELS, GL_RGBA8, GL_DEPTH_COMPONENT24}}) {
     RenderTarget target(64, 32, 2, c.floatFormat, true);
     for (int32_t i = 0; i < 2; ++i)
       EXPECT_EQ(levelParameter(target.colourTexture(i), GL_TEXTURE_INTERNAL_FORMAT), c.colourFormat);
@@ -146,12 +148,12 @@ TEST_F(RenderTargetTest, FormatsFollowTheFloatFlag) {
     EXPECT_EQ(textureParameter(target.colourTexture(0), GL_TEXTURE_WRAP_S), GL_MIRRORED_REPEAT);
     EXPECT_EQ(textureParameter(target.depthTexture, GL_TEXTURE_COMPARE_MODE), GL_NONE);
   }
-  RenderTarget withoutDepth(64, 32, 1, true, false);
+  RenderTarget withoutDepth(64, 32, 1, FLOAT_TEXELS, false);
   EXPECT_EQ(withoutDepth.depthTexture, 0u);
 }
 
 TEST_F(RenderTargetTest, DepthOnlyTargetIsCompleteWithNoDrawBuffer) {
-  RenderTarget target(64, 64, 0, true, true);
+  RenderTarget target(64, 64, 0, FLOAT_TEXELS, true);
   EXPECT_NE(target.depthTexture, 0u);
   target.bindForDrawing();
   GLint drawBuffer = -1;
@@ -162,7 +164,7 @@ TEST_F(RenderTargetTest, DepthOnlyTargetIsCompleteWithNoDrawBuffer) {
 }
 
 TEST_F(RenderTargetTest, ResizeToTheSameSizeIssuesNoGlCall) {
-  RenderTarget target(128, 64, 2, true, true);
+  RenderTarget target(128, 64, 2, FLOAT_TEXELS, true);
   uint32_t names[2] = {target.colourTexture(0), target.colourTexture(1)};
 
   // Table calls would crash through the emptied table; 1.1 calls are counted.
@@ -191,7 +193,7 @@ TEST_F(RenderTargetTest, ResizeToTheSameSizeIssuesNoGlCall) {
 }
 
 TEST_F(RenderTargetTest, AttachColourDrawsIntoTheOutsideTextureInstead) {
-  RenderTarget target(16, 16, 2, true, false);
+  RenderTarget target(16, 16, 2, FLOAT_TEXELS, false);
   uint32_t outside = makeFilledTexture(16, 16, 0, 0, 0, 0);
   target.bindForDrawing();
   glClearColor(0, 0, 0, 0);
@@ -212,8 +214,9 @@ using RenderTargetDeathTest = RenderTargetTest;
 TEST_F(RenderTargetDeathTest, IncompleteFramebufferEndsTheProcessWithAMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   glErrorsExpected = true;
-  EXPECT_EXIT({ RenderTarget target(0, 0, 1, true, false); }, ::testing::ExitedWithCode(1), "incomplete");
-  EXPECT_EXIT({ RenderTarget target(8, 8, 17, true, false); }, ::testing::ExitedWithCode(1), "16 colour textures");
+  EXPECT_EXIT({ RenderTarget target(0, 0, 1, FLOAT_TEXELS, false); }, ::testing::ExitedWithCode(1), "incomplete");
+  EXPECT_EXIT({ RenderTarget target(8, 8, 17, FLOAT_TEXELS, false); }, ::testing::ExitedWithCode(1),
+              "16 colour textures");
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/engine_context.h"
 #include "devkit/gl_program.h"
 #include "gl/gl_entry_table.h"
-#include "core/engine_context.h"
 #include "shaders/binding_table.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
@@ -22,13 +22,6 @@ void main() {
   uv = p * 0.5 + 0.5;
   gl_Position = vec4(p, 0.0, 1.0);
 })";
-
-GLuint compile(GLenum type, const char* source) {
-  std::string log;
-  GLuint shader = compileGlStage(type, source, &log);
-  if (!log.empty()) ADD_FAILURE() << "compile failed: " << log << "\n" << source;
-  return shader;
-}
 
 // The nodes upload the program's parameter bindings before every draw, and
 // Mesa reports a GL error for a location the program does not have active.
@@ -59,11 +52,12 @@ std::string withBoundUniforms(int32_t index, const char* fragment) {
 }  // namespace
 
 void installProgram(int32_t index, const char* vertex, const char* fragment) {
-  const GLuint vertexStage = compile(GL_VERTEX_SHADER, vertex);
   const std::string fragmentText = withBoundUniforms(index, fragment);
-  std::string log;
-  GLuint program = linkGlProgram({vertexStage, compile(GL_FRAGMENT_SHADER, fragmentText.c_str())}, &log);
-  if (!log.empty()) ADD_FAILURE() << "link failed: " << log;
+  std::string error;
+  const GLuint program = buildGlProgram(
+      {{GL_VERTEX_SHADER, vertex, "the vertex stage"}, {GL_FRAGMENT_SHADER, fragmentText, "the fragment stage"}},
+      &error);
+  if (!program) ADD_FAILURE() << "program " << index << ": " << error << "\n" << fragmentText;
   shaderPrograms.programNames[index] = program;
   recordUniforms(index);
 }

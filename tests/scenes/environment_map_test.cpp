@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
 #include "shaders/shader_program_table.h"

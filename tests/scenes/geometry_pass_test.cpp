@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "mesh/mesh.h"
 #include "mesh/node_buffers.h"
 #include "render/environment_map.h"
@@ -17,6 +17,7 @@
 #include "render/render_graph.h"
 #include "render/render_target.h"
 #include "scenes/geometry_scene.h"
+#include "shaders/program_ids.h"
 #include "shaders/shader_program_table.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
@@ -98,8 +99,8 @@ class GeometryPassTest : public GlTest {
   static void SetUpTestSuite() {
     GlTest::SetUpTestSuite();
     setUpSceneWorld(kW, kH);
-    installFullscreenProgram(25, kProbeScene);
-    installProgram(24, kProbeMeshVertex, kProbeMeshFragment);
+    installFullscreenProgram(PROGRAM_SCENE_HALL, kProbeScene);
+    installProgram(PROGRAM_MESH, kProbeMeshVertex, kProbeMeshFragment);
     EngineContext& context = EngineContext::instance();
     EnvironmentMap* map = new EnvironmentMap();
     map->createTextures();
@@ -117,12 +118,12 @@ class GeometryPassTest : public GlTest {
     screenWidth = kW;
     screenHeight = kH;
     demoTime = 30.0f;
-    destination = new RenderTarget(kW, kH, 2, true, false);
+    destination = new RenderTarget(kW, kH, 2, FLOAT_TEXELS, false);
   }
 
   // renderView of a scene with the mesh link `mesh` and program link `program`.
   void render(int32_t mesh, int32_t program, int32_t images = 1) {
-    GeometryScene* scene = makeScene({{1, 0}, {3, 25}, {8, images}, {9, mesh}, {10, program}});
+    GeometryScene* scene = makeScene({{1, 0}, {3, PROGRAM_SCENE_HALL}, {8, images}, {9, mesh}, {10, program}});
     destination->bindForDrawing();
     scene->renderView(9.0f, 30.0f, 0);
     destination->unbindAndRestore();
@@ -144,7 +145,7 @@ int32_t GeometryPassTest::empty = 0;
 int32_t GeometryPassTest::missingSkeleton = 0;
 
 TEST_F(GeometryPassTest, InFrontOverwritesAllFourTexturesWithTheGlobalTime) {
-  render(front, 24);
+  render(front, PROGRAM_MESH);
   // The mesh sees the global demo time, the scene program its local time.
   EXPECT_FLOAT_EQ(left(0).r, 30.0f);
   EXPECT_FLOAT_EQ(right(0).r, 9.0f);
@@ -159,7 +160,7 @@ TEST_F(GeometryPassTest, InFrontOverwritesAllFourTexturesWithTheGlobalTime) {
 }
 
 TEST_F(GeometryPassTest, BehindIsHiddenByTheMarchedSurface) {
-  render(behind, 24);
+  render(behind, PROGRAM_MESH);
   EXPECT_FLOAT_EQ(left(0).r, 9.0f);
   EXPECT_FLOAT_EQ(right(0).r, 9.0f);
   EXPECT_FLOAT_EQ(left(3).a, 0.5f);
@@ -168,7 +169,7 @@ TEST_F(GeometryPassTest, BehindIsHiddenByTheMarchedSurface) {
 TEST_F(GeometryPassTest, MissingLinksSkipThePassAndLeaveDepthAlways) {
   const struct {
     int32_t mesh, program;
-  } cases[] = {{-1, 24}, {65535, 24}, {0, -1}, {0, 65535}, {99, 24}};
+  } cases[] = {{-1, PROGRAM_MESH}, {65535, PROGRAM_MESH}, {0, -1}, {0, 65535}, {99, PROGRAM_MESH}};
   for (const auto& c : cases) {
     render(c.mesh == 0 ? front : c.mesh, c.program);
     EXPECT_FLOAT_EQ(left(0).r, 9.0f) << c.mesh << " " << c.program;
@@ -181,13 +182,13 @@ TEST_F(GeometryPassTest, MissingLinksSkipThePassAndLeaveDepthAlways) {
 }
 
 TEST_F(GeometryPassTest, MeshWithoutNodesTogglesDepthAndDrawsNothing) {
-  render(empty, 24);
+  render(empty, PROGRAM_MESH);
   EXPECT_FLOAT_EQ(left(0).r, 9.0f);
   EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
 
 TEST_F(GeometryPassTest, NodeWithAMissingSkeletonIsSkipped) {
-  render(missingSkeleton, 24);
+  render(missingSkeleton, PROGRAM_MESH);
   EXPECT_FLOAT_EQ(left(0).r, 9.0f);
   EXPECT_FLOAT_EQ(right(0).r, 30.0f);
 }
@@ -198,7 +199,7 @@ TEST_F(GeometryPassTest, ImageArrayOfLink8OnUnit0) {
     uint32_t expected;
   } cases[] = {{1, imageArrayTexture(1)}, {0, imageArrayTexture(0)}, {7, 0u}, {-1, 0u}};
   for (const auto& c : cases) {
-    render(front, 24, c.link);
+    render(front, PROGRAM_MESH, c.link);
     glActiveTexture(GL_TEXTURE0);
     GLint bound = -1;
     glGetIntegerv(GL_TEXTURE_BINDING_2D_ARRAY, &bound);

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
-#include "app/loading_screen.h"
-#include "core/engine_context.h"
 #include "app/load_sequence.h"
+#include "app/loading_screen.h"
+#include "core/demo_globals.h"
+#include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/environment_map.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"

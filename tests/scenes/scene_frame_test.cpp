@@ -9,15 +9,16 @@
 #include <cmath>
 #include <vector>
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
-#include "core/engine_context.h"
 #include "app/load_sequence.h"
+#include "core/demo_globals.h"
+#include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/environment_map.h"
 #include "render/image_array.h"
 #include "render/render_graph.h"
 #include "render/render_target.h"
 #include "scenes/geometry_scene.h"
+#include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
 #include "tests/support/gl_fixture.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int32_t kProbeProgram = 25;
+constexpr int32_t kProbeProgram = PROGRAM_SCENE_HALL;  // the probe scene takes the hall's slot
 
 // Writes what the engine gave it: output 0 (time, offscreen, node index,
 // frame index), output 1 the capture position, outputs 2 and 3 the
@@ -71,7 +72,7 @@ class SceneFrameTest : public GlTest {
     screenWidth = 64;
     screenHeight = 36;
     frameIndex = 7;
-    destination = new RenderTarget(64, 36, 2, true, false);
+    destination = new RenderTarget(64, 36, 2, FLOAT_TEXELS, false);
   }
 
   void TearDown() override {

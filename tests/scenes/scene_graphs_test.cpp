@@ -14,6 +14,7 @@
 #include "render/temporal_node.h"
 #include "scenes/geometry_scene.h"
 #include "scenes/scene_graphs.h"
+#include "shaders/program_ids.h"
 #include "tests/support/gl_fixture.h"
 
 namespace {
@@ -85,8 +86,8 @@ class SceneGraphsTest : public GlTest {
     context.postGraph = nullptr;
     context.sceneGraph = nullptr;
     postParticleNode = nullptr;
-    first = sceneWithLinks({{1, 0}, {3, 25}, {4, 0}, {8, 0}, {9, 0}, {10, 24}});
-    second = sceneWithLinks({{1, 0}, {3, 26}, {4, 0}, {8, 0}, {9, 0}, {10, 24}});
+    first = sceneWithLinks({{1, 0}, {3, PROGRAM_SCENE_HALL}, {4, 0}, {8, 0}, {9, 0}, {10, PROGRAM_MESH}});
+    second = sceneWithLinks({{1, 0}, {3, PROGRAM_SCENE_LATTICE}, {4, 0}, {8, 0}, {9, 0}, {10, PROGRAM_MESH}});
     first->precalc();
   }
   void TearDown() override {
@@ -111,8 +112,8 @@ TEST_F(SceneGraphsTest, SecondSceneReadsItsProgramAndAddsNothing) {
   EXPECT_EQ(scene->nodeCount(), 9);
   EXPECT_EQ(totalInputs(*post), postEdges);
   EXPECT_EQ(totalInputs(*scene), sceneEdges);
-  EXPECT_EQ(first->sceneProgram, 25);
-  EXPECT_EQ(second->sceneProgram, 26);
+  EXPECT_EQ(first->sceneProgram, PROGRAM_SCENE_HALL);
+  EXPECT_EQ(second->sceneProgram, PROGRAM_SCENE_LATTICE);
 }
 
 TEST_F(SceneGraphsTest, SceneWithoutProgramLinkKeepsMinusOne) {
@@ -162,9 +163,15 @@ TEST_F(SceneGraphsTest, NodeShapes) {
     EXPECT_EQ(scene.node(i)->sendsNodeIndex, runsSceneProgram) << i;
   }
   for (int32_t i = 0; i < post.nodeCount(); ++i) EXPECT_FALSE(post.node(i)->sendsNodeIndex) << i;
-  const int32_t postPrograms[][2] = {{3, 16}, {4, 11}, {5, 12}, {6, 13}, {7, 17}, {10, 22}, {11, 15}};
+  const int32_t postPrograms[][2] = {
+      {POST_NODE_MOTION_BLUR, PROGRAM_MOTION_BLUR},           {POST_NODE_BOKEH_FIRST, PROGRAM_BOKEH_FIRST},
+      {POST_NODE_BOKEH_SECOND, PROGRAM_BOKEH_SECOND_OVERLAY}, {POST_NODE_CHROMATIC, PROGRAM_CHROMATIC_ABERRATION},
+      {POST_NODE_RADIAL_BLUR, PROGRAM_RADIAL_BLUR},           {POST_NODE_STREAKS, PROGRAM_STREAKS},
+      {POST_NODE_COMPOSITE, PROGRAM_FINAL_COMPOSITE}};
   for (const auto& p : postPrograms) EXPECT_EQ(post.node(p[0])->programIndex(), p[1]) << p[0];
-  const int32_t scenePrograms[][2] = {{3, 21}, {4, 10}, {6, 20}};
+  const int32_t scenePrograms[][2] = {{SCENE_NODE_OCCLUSION, PROGRAM_AMBIENT_OCCLUSION},
+                                      {SCENE_NODE_UPSAMPLE, PROGRAM_GUIDED_UPSAMPLE},
+                                      {SCENE_NODE_FIREFLY, PROGRAM_FIREFLY_SUPPRESS}};
   for (const auto& p : scenePrograms) EXPECT_EQ(scene.node(p[0])->programIndex(), p[1]) << p[0];
   const int32_t mipmapped[] = {0, 1, 6, 7, 8};
   for (int32_t i : mipmapped) EXPECT_TRUE(post.node(i)->mipmaps) << i;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "platform/window.h"
 #include "render/environment_map.h"
 #include "render/pass_conventions.h"
@@ -20,6 +20,7 @@
 #include "render/render_target.h"
 #include "scenes/geometry_scene.h"
 #include "shaders/binding_table.h"
+#include "shaders/program_ids.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t kProgram = 26;
+constexpr int32_t kProgram = PROGRAM_SCENE_LATTICE;  // the test scene takes its slot and bindings
 constexpr int kW = 64, kH = 36;
 constexpr float kNear = 0.01f, kFar = 10000.0f;
 constexpr float kFarDistance = 1000.0f;  // location 11's default
@@ -107,7 +108,7 @@ class SceneProgramTest : public GlTest {
     slotsFromDeclaredDefaults();
     EngineContext::instance().params.values.items[kJitterSlot] = 0.0f;
     scene = makeScene({{1, 0}, {3, kProgram}});
-    destination = new RenderTarget(kW, kH, 2, true, false);
+    destination = new RenderTarget(kW, kH, 2, FLOAT_TEXELS, false);
   }
 
   void setTestUniform(int32_t location, float x, float y, float z, float w) {

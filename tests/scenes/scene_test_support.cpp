@@ -1,11 +1,10 @@
 // Set-up and helpers of the scene tests.
 #include "tests/scenes/scene_test_support.h"
 
-
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
-#include "core/engine_context.h"
 #include "app/load_sequence.h"
+#include "core/demo_globals.h"
+#include "core/engine_context.h"
+#include "gl/gl_entry_table.h"
 #include "render/environment_map.h"
 #include "render/image_array.h"
 #include "render/render_target.h"

@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "shaders/program_ids.h"
 #include "tests/shaders/pass_harness.h"
 #include "tests/support/gl_fixture.h"
 
@@ -68,7 +69,7 @@ TEST_F(UtilityPrograms, CopyPassesValuesAndShowsNanAsYellow) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
-  const std::vector<float> out = runPass(7, 4, 1, {{0, texture}}, [] {});
+  const std::vector<float> out = runPass(PROGRAM_COPY, 4, 1, {{0, texture}}, [] {});
   const float expected[4][4] = {{0.25f, 0.5f, 0.75f, 1.0f}, {-3.0f, 1e6f, 0.0f, 0.125f}, {1, 1, 0, 1}, {1, 1, 0, 1}};
   for (int x = 0; x < 4; ++x)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(pixelAt(out, 4, x, 0)[c], expected[x][c]) << "pixel " << x << " channel " << c;
@@ -89,7 +90,7 @@ TEST_F(UtilityPrograms, ResampleIsTheCubicBSplineOfThe1024Grid) {
   }
   const GLuint texture = makeTexture(n, n, layer.data());
   const int w = 100, h = 100;
-  const std::vector<float> out = runPass(8, w, h, {{0, texture}}, [] {});
+  const std::vector<float> out = runPass(PROGRAM_TEXT_RESAMPLE, w, h, {{0, texture}}, [] {});
   double worst = 0.0;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
@@ -113,7 +114,7 @@ TEST_F(UtilityPrograms, ResampleIsTheCubicBSplineOfThe1024Grid) {
   std::vector<float> flat = solid(n, n, 0.3f, 0.3f, 0.3f, 1.0f);
   setTexel(flat, n, 520, 520, kNan, 0.0f, 0.0f, 1.0f);
   const GLuint flatTexture = makeTexture(n, n, flat.data());
-  const std::vector<float> flatOut = runPass(8, 64, 64, {{0, flatTexture}}, [] {});
+  const std::vector<float> flatOut = runPass(PROGRAM_TEXT_RESAMPLE, 64, 64, {{0, flatTexture}}, [] {});
   EXPECT_NEAR(pixelAt(flatOut, 64, 5, 5)[0], 0.3f, 1e-5f);
   const float* nanPixel = pixelAt(flatOut, 64, 32, 32);  // grid 520: weight 4/6 on texel 520
   EXPECT_EQ(nanPixel[0], 1.0f);
@@ -130,7 +131,7 @@ TEST_F(UtilityPrograms, GaussianBlurSpreadsAlongItsDirectionWithSigmaAThirdOfThe
   for (int vertical = 0; vertical < 2; ++vertical) {
     SCOPED_TRACE(vertical ? "vertical" : "horizontal");
     // Radius 12 x 720 / 64 / 11.25: 12 pixels.
-    const std::vector<float> out = runPass(9, w, h, {{0, texture}}, [&] {
+    const std::vector<float> out = runPass(PROGRAM_GAUSSIAN_BLUR, w, h, {{0, texture}}, [&] {
       setFloat(3, static_cast<float>(vertical));
       setVec2(1000, 1.0f / w, 1.0f / h);
       setFloat(1002, 11.25f);
@@ -151,7 +152,7 @@ TEST_F(UtilityPrograms, GaussianBlurSpreadsAlongItsDirectionWithSigmaAThirdOfThe
   std::vector<float> broken = solid(w, h, 0.5f, 0.5f, 0.5f, 0.5f);
   setTexel(broken, w, 10, 10, kNan, 0.0f, 0.0f, 0.0f);
   const GLuint brokenTexture = makeTexture(w, h, broken.data());
-  const std::vector<float> out = runPass(9, w, h, {{0, brokenTexture}}, [&] {
+  const std::vector<float> out = runPass(PROGRAM_GAUSSIAN_BLUR, w, h, {{0, brokenTexture}}, [&] {
     setVec2(1000, 1.0f / w, 1.0f / h);
     setFloat(1002, 11.25f);
   });
@@ -165,7 +166,7 @@ TEST_F(UtilityPrograms, LineBlurHasTriangularWeightsAndPassesThroughWhenOff) {
   setTexel(point, w, 16, 8, 4.0f, 4.0f, 4.0f, 0.25f);
   const GLuint texture = makeTexture(w, h, point.data());
   // Half-length 3 along x: weights 1, 0.75, 0.5, 0.25 out of a sum of 4.
-  const std::vector<float> out = runPass(27, w, h, {{1, texture}}, [&] {
+  const std::vector<float> out = runPass(PROGRAM_LINE_BLUR, w, h, {{1, texture}}, [&] {
     setFloat(1, 3.0f);
     setVec2(1000, 1.0f / w, 1.0f / h);
   });
@@ -175,7 +176,7 @@ TEST_F(UtilityPrograms, LineBlurHasTriangularWeightsAndPassesThroughWhenOff) {
   EXPECT_EQ(pixelAt(out, w, 16, 8)[3], 1.0f);
 
   // Along (0, 1) it spreads vertically; off, the input passes unchanged.
-  const std::vector<float> down = runPass(27, w, h, {{1, texture}}, [&] {
+  const std::vector<float> down = runPass(PROGRAM_LINE_BLUR, w, h, {{1, texture}}, [&] {
     setFloat(1, 3.0f);
     setVec2(2, 0.0f, 1.0f);
     setVec2(1000, 1.0f / w, 1.0f / h);
@@ -183,7 +184,7 @@ TEST_F(UtilityPrograms, LineBlurHasTriangularWeightsAndPassesThroughWhenOff) {
   EXPECT_NEAR(pixelAt(down, w, 16, 10)[0], 0.5f, 1e-5f);
   EXPECT_EQ(pixelAt(down, w, 18, 8)[0], 0.0f);
   for (float off : {0.0f, 0.00009f, -0.00009f}) {
-    const std::vector<float> same = runPass(27, w, h, {{1, texture}}, [&] {
+    const std::vector<float> same = runPass(PROGRAM_LINE_BLUR, w, h, {{1, texture}}, [&] {
       setFloat(809, off);
       setVec2(1000, 1.0f / w, 1.0f / h);
     });
@@ -195,7 +196,7 @@ TEST_F(UtilityPrograms, LineBlurHasTriangularWeightsAndPassesThroughWhenOff) {
   std::vector<float> broken = solid(w, h, 1.0f, 1.0f, 1.0f, 1.0f);
   setTexel(broken, w, 16, 8, kNan, 0.0f, 0.0f, 1.0f);
   const GLuint brokenTexture = makeTexture(w, h, broken.data());
-  const std::vector<float> nan = runPass(27, w, h, {{1, brokenTexture}}, [&] {
+  const std::vector<float> nan = runPass(PROGRAM_LINE_BLUR, w, h, {{1, brokenTexture}}, [&] {
     setFloat(1, 3.0f);
     setVec2(1000, 1.0f / w, 1.0f / h);
   });
@@ -214,11 +215,13 @@ TEST_F(UtilityPrograms, LensGhostsMirrorBrightLightThroughTheCentre) {
   const GLuint glowTexture = makeTexture(w, h, glow.data());
   auto texel = [&] { setVec2(1000, 1.0f / w, 1.0f / h); };
 
-  const std::vector<float> none = runPass(2, w, h, {{0, darkTexture}, {1, darkTexture}, {2, darkTexture}}, texel);
+  const std::vector<float> none =
+      runPass(PROGRAM_LENS_GHOSTS, w, h, {{0, darkTexture}, {1, darkTexture}, {2, darkTexture}}, texel);
   EXPECT_EQ(pixelAt(none, w, 10, 32)[0], 0.0f);
   EXPECT_EQ(pixelAt(none, w, 10, 32)[3], 1.0f);
 
-  const std::vector<float> out = runPass(2, w, h, {{0, darkTexture}, {1, darkTexture}, {2, glowTexture}}, texel);
+  const std::vector<float> out =
+      runPass(PROGRAM_LENS_GHOSTS, w, h, {{0, darkTexture}, {1, darkTexture}, {2, glowTexture}}, texel);
   double left = 0.0, right = 0.0;
   bool tinted = false;
   for (int y = 0; y < h; ++y)

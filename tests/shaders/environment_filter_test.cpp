@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "shaders/program_ids.h"
 #include "tests/shaders/pass_harness.h"
 #include "tests/support/gl_fixture.h"
 
@@ -63,7 +64,7 @@ GLuint makeCube(int size, F texel) {
 // One face of one level, as the environment map's filter draws it.
 std::vector<float> filterFace(GLuint source, int size, int face, float roughness, float factor, bool wide) {
   FloatTarget target = makeTarget(size, size);
-  buildTableProgram(0);
+  buildTableProgram(PROGRAM_ENVIRONMENT_FILTER);
   setVec2(1000, 1.0f / size, 1.0f / size);
   setFloat(0, roughness);
   setVec3(2, kFaces[face].forward[0], kFaces[face].forward[1], kFaces[face].forward[2]);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "shaders/program_ids.h"
 #include "tests/shaders/pass_harness.h"
 #include "tests/support/gl_fixture.h"
 
@@ -85,7 +86,7 @@ std::vector<float> drawSprites(int program, const State& state, const SpriteSett
   setVec3(12, s.previousDirection[0], s.previousDirection[1], s.previousDirection[2]);
   setVec3(13, 0, 1, 0);
   setVec2(1000, 1.0f / size, 1.0f / size);
-  if (program == 1) {
+  if (program == PROGRAM_PARTICLE_SPRITES) {
     setFloat(10, 60.0f);
     setFloat(809, s.aperture);
     setFloat(810, 2.5f);
@@ -133,7 +134,7 @@ TEST_F(ParticlePrograms, SpritesLightWhereParticlesProjectAndDropWhatTheyMust) {
   // One white particle straight ahead at distance 5, projecting to the centre.
   const State white = makeState({{7, {0, 0, -5}, {0, 0, 0}, {1, 1, 1}}});
   const State black = makeState({{7, {0, 0, -5}, {0, 0, 0}, {0.005f, 0.005f, 0}}});
-  for (int program : {1, 3}) {
+  for (int program : {PROGRAM_PARTICLE_SPRITES, PROGRAM_PARTICLE_SPRITES_SOFT}) {
     SCOPED_TRACE("program " + std::to_string(program));
     SpriteSettings plain;
     const LightStats seen = measure(drawSprites(program, white, plain));
@@ -162,8 +163,8 @@ TEST_F(ParticlePrograms, DepthOfFieldWidensProgramOneSpritesAndKeepsTheirEnergy)
   SpriteSettings blurred = sharp;
   // |(5 - 2.5) / 2.5 x A| x 720 / 64 = 4 pixels.
   blurred.aperture = 4.0f / 11.25f;
-  const LightStats a = measure(drawSprites(1, white, sharp));
-  const LightStats b = measure(drawSprites(1, white, blurred));
+  const LightStats a = measure(drawSprites(PROGRAM_PARTICLE_SPRITES, white, sharp));
+  const LightStats b = measure(drawSprites(PROGRAM_PARTICLE_SPRITES, white, blurred));
   EXPECT_LE(a.litPixels, 12);
   // A hexagon of inner radius 4 covers about 2 sqrt(3) 16 = 55 pixels.
   EXPECT_GT(b.litPixels, 40);
@@ -174,7 +175,7 @@ TEST_F(ParticlePrograms, DepthOfFieldWidensProgramOneSpritesAndKeepsTheirEnergy)
 TEST_F(ParticlePrograms, SeedingFillsTheBoxAndDriftFollowsVelocity) {
   FloatTarget target = makeTarget(kState, kState, 3);
   const State empty = makeState({{0, {0, 20, 0}, {0.5f, 0, 0}, {1, 1, 1}}});
-  buildTableProgram(4);
+  buildTableProgram(PROGRAM_PARTICLE_SEED);
   setFloat(0, 12.5f);
   setFloat(200, 1.0f);
   bindUnit(0, empty.position);
@@ -218,7 +219,7 @@ TEST_F(ParticlePrograms, SeedingFillsTheBoxAndDriftFollowsVelocity) {
 
 TEST_F(ParticlePrograms, FieldProgramPlacesParticlesOnItsSurface) {
   FloatTarget target = makeTarget(kState, kState, 3);
-  buildTableProgram(5);
+  buildTableProgram(PROGRAM_PARTICLE_FIELD);
   const float centre[3] = {0, 0, -12};  // camera at the origin looking down -z, 12 ahead
   setVec3(1, 0, 0, 0);
   setVec3(2, 0, 0, -1);

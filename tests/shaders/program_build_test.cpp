@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/engine_context.h"
+#include "shaders/program_ids.h"
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
@@ -72,18 +73,19 @@ TEST_F(ShaderBuild, WalksEveryStageWithOneLoadingStepAndListPerProgram) {
 }
 
 TEST_F(ShaderBuild, LeavesTheLastProgramCurrent) {
-  const GLuint current27 = static_cast<GLuint>(result().currentProgram);
-  EXPECT_EQ(current27, shaderPrograms.programName(27));
-  shaderPrograms.use(7);
+  const GLuint last = static_cast<GLuint>(result().currentProgram);
+  EXPECT_EQ(last, shaderPrograms.programName(SHADER_PROGRAM_COUNT - 1));
+  shaderPrograms.use(PROGRAM_COPY);
   GLint current = 0;
   glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-  EXPECT_EQ(static_cast<GLuint>(current), shaderPrograms.programName(7));
+  EXPECT_EQ(static_cast<GLuint>(current), shaderPrograms.programName(PROGRAM_COPY));
 }
 
 TEST_F(ShaderBuild, SharedVertexTextCompiledOncePerProgram) {
   result();
   std::set<GLuint> shaders;
-  for (int p : {0, 4, 6, 23}) {
+  for (int p :
+       {PROGRAM_ENVIRONMENT_FILTER, PROGRAM_PARTICLE_SEED, PROGRAM_FEEDBACK_GLOW, PROGRAM_TEMPORAL_ACCUMULATION}) {
     GLuint vertex = 0;
     for (GLuint s : attachedShaders(shaderPrograms.programName(p))) {
       GLint type = 0;
@@ -107,7 +109,7 @@ TEST_F(ShaderBuild, RecordedListsHoldActiveLocationsOnly) {
       if (list->items[i] == loc) return true;
     return false;
   };
-  EXPECT_TRUE(has(0, 0));
-  EXPECT_TRUE(has(0, 1000));
-  EXPECT_FALSE(has(0, 999));
+  EXPECT_TRUE(has(PROGRAM_ENVIRONMENT_FILTER, 0));
+  EXPECT_TRUE(has(PROGRAM_ENVIRONMENT_FILTER, 1000));
+  EXPECT_FALSE(has(PROGRAM_ENVIRONMENT_FILTER, 999));
 }

@@ -4,10 +4,13 @@
 // exactly one call per binding, in table order, from the right slots.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/engine_context.h"
+#include "devkit/gl_program.h"
 #include "shaders/binding_table.h"
+#include "shaders/program_ids.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "tests/shaders/gl_reflection.h"
@@ -17,22 +20,17 @@ namespace {
 
 GLuint linkFragment(const char* fragment) {
   static const char* vertex = "#version 430\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
-  GLuint program = glCreateProgram();
-  for (auto stage : {std::make_pair(GL_VERTEX_SHADER, vertex), std::make_pair(GL_FRAGMENT_SHADER, fragment)}) {
-    GLuint s = glCreateShader(stage.first);
-    glShaderSource(s, 1, &stage.second, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    glAttachShader(program, s);
-  }
-  glLinkProgram(program);
-  GLint linked = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  EXPECT_TRUE(linked);
+  std::string error;
+  const GLuint program = buildGlProgram(
+      {{GL_VERTEX_SHADER, vertex, "the vertex stage"}, {GL_FRAGMENT_SHADER, fragment, "the fragment stage"}}, &error);
+  EXPECT_NE(program, 0u) << error;
   return program;
 }
+
+// Table slots lent to the test programs; any programs' slots would do.
+constexpr int kListSlot = PROGRAM_COPY;
+constexpr int kArraySlot = PROGRAM_TEXT_RESAMPLE;
+constexpr int kSetterSlot = PROGRAM_GAUSSIAN_BLUR;
 
 // Puts a test program into slot `index` of the table and restores the slot
 // (and the location list) afterwards.
@@ -116,17 +114,17 @@ TEST_F(UniformBindings, ListsHoldActiveLocationsAndArraysOnce) {
       "layout(location = 1000) uniform vec2 texel;\n"
       "layout(location = 0) out vec4 colour;\n"
       "void main() { colour = vec4(offsets[int(gl_FragCoord.x) & 7] + texel, 0.0, 1.0); }\n");
-  TableSlot slotA(7, program);
-  TableSlot slotB(8, arrays);
-  recordUniforms(7);
-  recordUniforms(8);
-  EXPECT_EQ(listOf(7), std::vector<int32_t>{0});
-  EXPECT_TRUE(hasUniform(7, 0));
-  EXPECT_FALSE(hasUniform(7, 5));
-  std::vector<int32_t> second = listOf(8);
+  TableSlot slotA(kListSlot, program);
+  TableSlot slotB(kArraySlot, arrays);
+  recordUniforms(kListSlot);
+  recordUniforms(kArraySlot);
+  EXPECT_EQ(listOf(kListSlot), std::vector<int32_t>{0});
+  EXPECT_TRUE(hasUniform(kListSlot, 0));
+  EXPECT_FALSE(hasUniform(kListSlot, 5));
+  std::vector<int32_t> second = listOf(kArraySlot);
   std::sort(second.begin(), second.end());
   EXPECT_EQ(second, (std::vector<int32_t>{900, 1000}));
-  EXPECT_FALSE(hasUniform(8, 901));
+  EXPECT_FALSE(hasUniform(kArraySlot, 901));
   // A program index that has no list.
   EXPECT_FALSE(hasUniform(5000, 0));
   EXPECT_FALSE(hasUniform(-1, 0));
@@ -140,20 +138,20 @@ TEST_F(UniformBindings, SettersActOnlyWhereTheLocationIsActive) {
       "layout(location = 12) uniform vec3 triple[2];\n"
       "layout(location = 0) out vec4 colour;\n"
       "void main() { colour = vec4(amount + pair.x + triple[1].z); }\n");
-  TableSlot slot(9, program);
-  recordUniforms(9);
+  TableSlot slot(kSetterSlot, program);
+  recordUniforms(kSetterSlot);
   glUseProgram(0);
 
-  setFloatIfPresent(9, 4, 1.0f);  // absent: the program does not become current
+  setFloatIfPresent(kSetterSlot, 4, 1.0f);  // absent: the program does not become current
   GLint current = -1;
   glGetIntegerv(GL_CURRENT_PROGRAM, &current);
   EXPECT_EQ(current, 0);
 
   const float pair[2] = {1.5f, 2.5f};
   const float triples[6] = {1, 2, 3, 4, 5, 6};
-  setFloatIfPresent(9, 3, 0.75f);
-  setVec2IfPresent(9, 11, 1, pair);
-  setVec3IfPresent(9, 12, 2, triples);
+  setFloatIfPresent(kSetterSlot, 3, 0.75f);
+  setVec2IfPresent(kSetterSlot, 11, 1, pair);
+  setVec3IfPresent(kSetterSlot, 12, 2, triples);
   glGetIntegerv(GL_CURRENT_PROGRAM, &current);
   EXPECT_EQ(static_cast<GLuint>(current), program);
   EXPECT_EQ(uniformValue(program, 3, GL_FLOAT, 1), std::vector<float>{0.75f});
@@ -178,7 +176,7 @@ TEST_F(UniformBindings, EveryProgramMakesOneCallPerBindingInTableOrder) {
   }
   // Program 0: exactly glUniform4fv(999, 1, slot 16).
   RecordUniformCalls recorder;
-  applyParamBindings(0);
+  applyParamBindings(PROGRAM_ENVIRONMENT_FILTER);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].components, 4);
   EXPECT_EQ(calls[0].location, 999);
@@ -189,7 +187,7 @@ TEST_F(UniformBindings, ProgramsWithoutBindingsCallNothingAtAll) {
   void* saved[GL_ENTRY_COUNT];
   for (int i = 0; i < GL_ENTRY_COUNT; ++i) saved[i] = glEntryPoints[i];
   for (int i = 0; i < GL_ENTRY_COUNT; ++i) glEntryPoints[i] = nullptr;  // any call would crash
-  for (int p : {2, 7, 8}) applyParamBindings(p);
+  for (int p : {PROGRAM_LENS_GHOSTS, PROGRAM_COPY, PROGRAM_TEXT_RESAMPLE}) applyParamBindings(p);
   for (int i = 0; i < GL_ENTRY_COUNT; ++i) glEntryPoints[i] = saved[i];
   SUCCEED();
 }
@@ -209,7 +207,7 @@ TEST_F(UniformBindings, ThreeComponentBindingReadsItsFollowingSlots) {
       "void main() { colour = vec4(position + direction + up, fov + amount + view) + global; }\n");
   fillParamValues();
   glUseProgram(program);
-  applyParamBindings(16);
+  applyParamBindings(PROGRAM_MOTION_BLUR);
   EXPECT_EQ(uniformValue(program, 1, GL_FLOAT_VEC3, 3), (std::vector<float>{10.0f, 10.5f, 11.0f}));  // slots 20..22
   EXPECT_EQ(uniformValue(program, 3, GL_FLOAT_VEC3, 3), (std::vector<float>{13.0f, 13.5f, 14.0f}));  // slots 26..28
   EXPECT_EQ(uniformValue(program, 20, GL_FLOAT, 1), std::vector<float>{56.5f});                     // slot 113

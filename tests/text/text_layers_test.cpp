@@ -3,10 +3,11 @@
 #include <cmath>
 #include <vector>
 
+#include "app/loading_screen.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
-#include "app/loading_screen.h"
 #include "render/render_target.h"
+#include "shaders/program_ids.h"
 #include "shaders/shader_program_table.h"
 #include "tests/support/gl_fixture.h"
 #include "text/distance_transform.h"
@@ -46,11 +47,12 @@ class TextLayerTest : public GlTest {
     GlTest::SetUpTestSuite();
     createOutlineFonts();
     int32_t cursor = 0;
-    for (int32_t p = 0; p < 7; ++p) cursor += ShaderProgramTable::stageCounts[p];
-    shaderPrograms.build(7, cursor);
-    shaderPrograms.build(8, cursor);
-    targets = {new RenderTarget(5120, 5120, 1, false, false), new RenderTarget(2560, 2560, 1, true, false),
-               new RenderTarget(1280, 1280, 1, true, false)};
+    for (int32_t p = 0; p < PROGRAM_COPY; ++p) cursor += ShaderProgramTable::stageCounts[p];
+    shaderPrograms.build(PROGRAM_COPY, cursor);
+    shaderPrograms.build(PROGRAM_TEXT_RESAMPLE, cursor);
+    targets = {new RenderTarget(5120, 5120, 1, BYTE_TEXELS, false),
+               new RenderTarget(2560, 2560, 1, FLOAT_TEXELS, false),
+               new RenderTarget(1280, 1280, 1, FLOAT_TEXELS, false)};
   }
   static void TearDownTestSuite() {
     delete targets.layerTarget4x;

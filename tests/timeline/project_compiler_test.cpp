@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/timeline/timeline_fixture.h"
 #include "app/project_reader.h"
+#include "tests/timeline/timeline_fixture.h"
 #include "timeline/scene.h"
 #include "tools/project_compiler/encoder.h"
 #include "tools/project_compiler/params_file.h"

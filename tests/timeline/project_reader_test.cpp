@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "tests/timeline/timeline_fixture.h"
 #include "app/project_reader.h"
+#include "tests/timeline/timeline_fixture.h"
 #include "timeline/scene.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/project_reader.h"
 #include "gl/gl_entry_table.h"
 #include "render/image_array.h"
 #include "tests/support/gl_fixture.h"
@@ -14,7 +15,6 @@
 #include "timeline/camera.h"
 #include "timeline/param_slots.h"
 #include "timeline/project_data.h"
-#include "app/project_reader.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/engine_context.h"
-#include "timeline/clip.h"
 #include "core/param_table.h"
+#include "timeline/clip.h"
 
 struct KeySpec {
   float time;

@@ -1,5 +1,5 @@
 // PSNR and signal alignment for the video tests.
-#include "media_compare.h"
+#include "tests/video/media_compare.h"
 
 #include <cmath>
 #include <limits>

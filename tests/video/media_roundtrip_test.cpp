@@ -15,8 +15,8 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
-#include "media_compare.h"
 #include "tests/support/full_disk.h"
+#include "tests/video/media_compare.h"
 #include "tools/video_export/chunk_join.h"
 #include "tools/video_export/media_reader.h"
 #include "tools/video_export/media_writer.h"

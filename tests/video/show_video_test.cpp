@@ -23,7 +23,7 @@
 #include <stb_image.h>
 #pragma GCC diagnostic pop
 
-#include "media_compare.h"
+#include "tests/video/media_compare.h"
 #include "tools/video_export/media_reader.h"
 #include "tools/video_export/soundtrack.h"
 

@@ -12,22 +12,22 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/demo_globals.h"
-#include "gl/gl_entry_table.h"
+#include "app/load_tables.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
+#include "core/demo_globals.h"
 #include "core/engine_context.h"
-#include "app/load_tables.h"
-#include "render/pass_profiler.h"
-#include "render/render_graph.h"
 #include "core/param_table.h"
 #include "devkit/frame_capture.h"
+#include "gl/gl_entry_table.h"
+#include "render/pass_profiler.h"
+#include "render/render_graph.h"
+#include "timeline/param_slots.h"
+#include "timeline/scene.h"
 #include "tools/frame_renderer/frame_options.h"
 #include "tools/frame_renderer/load_timer.h"
 #include "tools/option_checks.h"
-#include "timeline/param_slots.h"
-#include "timeline/scene.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/loading_screen.h"
-#include "platform/window.h"
 #include "devkit/frame_capture.h"
+#include "platform/window.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

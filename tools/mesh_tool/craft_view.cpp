@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
 #include "devkit/frame_capture.h"
 #include "devkit/gl_program.h"
+#include "gl/gl_entry_table.h"
 #include "mesh/mesh_reader.h"
 #include "mesh/node_buffers.h"
 #include "platform/files.h"
@@ -101,26 +101,6 @@ bool parse(int argc, char** argv, Options& o) {
   return true;
 }
 
-GLuint compile(GLenum type, const std::string& source) {
-  std::string log;
-  const GLuint shader = compileGlStage(type, source.c_str(), &log);
-  if (!log.empty()) {
-    std::fprintf(stderr, "craft_view: shader does not compile:\n%s\n", log.c_str());
-    std::exit(1);
-  }
-  return shader;
-}
-
-GLuint link(const std::vector<GLuint>& shaders) {
-  std::string log;
-  const GLuint program = linkGlProgram(shaders, &log);
-  if (!log.empty()) {
-    std::fprintf(stderr, "craft_view: program does not link:\n%s\n", log.c_str());
-    std::exit(1);
-  }
-  return program;
-}
-
 // Layers 0..4 of the image array (hull albedo, metal/roughness, normals,
 // two emissive patterns); a missing file becomes a grey layer.
 GLuint loadImages(const std::string& dir) {
@@ -188,6 +168,20 @@ void main() {
   sum = sum / (1.0 + sum);
   colour = vec4(pow(sum, vec3(1.0 / 2.2)), 1.0);
 })";
+
+// The lit view's program; a stage that does not compile or a link that
+// fails ends the tool with the driver's message.
+GLuint buildLitProgram() {
+  std::string error;
+  const GLuint program = buildGlProgram({{GL_VERTEX_SHADER, kLitVertex, "the lit vertex stage"},
+                                         {GL_FRAGMENT_SHADER, kLitFragment, "the lit fragment stage"}},
+                                        &error);
+  if (!program) {
+    std::fprintf(stderr, "craft_view: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return program;
+}
 
 }  // namespace
 
@@ -268,16 +262,16 @@ int main(int argc, char** argv) {
   camera.pitchDegrees = o.pitch;
   camera.distance = o.distance;
   const Vec3 direction = camera.direction();
-  RenderTarget gbuffer(o.width, o.height, 4, true, true);
+  RenderTarget gbuffer(o.width, o.height, 4, FLOAT_TEXELS, true);
   drawMeshPreview(*meshes[0], params.values.items, program, images, camera, gbuffer,
                   o.view == "normal" ? 1.0f : o.view == "uv" ? 2.0f : 0.0f,
                   params.value(sources.param("mesh.emissionScale").firstSlot));
 
   std::vector<unsigned char> rgb(static_cast<size_t>(o.width) * o.height * 3);
   if (o.view == "lit") {
-    RenderTarget picture(o.width, o.height, 1, true, false);
+    RenderTarget picture(o.width, o.height, 1, FLOAT_TEXELS, false);
     picture.bindForDrawing();
-    const GLuint lit = link({compile(GL_VERTEX_SHADER, kLitVertex), compile(GL_FRAGMENT_SHADER, kLitFragment)});
+    const GLuint lit = buildLitProgram();
     glUseProgram(lit);
     glUniform3fv(0, 1, &direction.x);
     glUniform1f(1, 0.0015f);

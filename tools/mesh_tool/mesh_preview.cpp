@@ -2,7 +2,6 @@
 #include "tools/mesh_tool/mesh_preview.h"
 
 #include <cmath>
-#include <vector>
 
 #include "devkit/gl_program.h"
 #include "mesh/matrix.h"
@@ -29,30 +28,12 @@ Vec3 PreviewCamera::up() const {
 }
 
 GLuint buildMeshProgram(const std::string& shaderDir, std::string& error) {
-  const GLenum types[3] = {GL_VERTEX_SHADER, GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER};
-  const char* files[3] = {"mesh.vert.glsl", "mesh.geom.glsl", "mesh.frag.glsl"};
-  std::vector<GLuint> stages;
-  for (int i = 0; i < 3; ++i) {
-    const std::string path = shaderDir + "/" + files[i];
-    const std::string source = readTextFile(path);
-    if (source.empty()) {
-      error = path + ": cannot be read";
-      return 0;
-    }
-    std::string log;
-    const GLuint shader = compileGlStage(types[i], source.c_str(), &log);
-    if (!log.empty()) {
-      error = path + " does not compile:\n" + log;
-      return 0;
-    }
-    stages.push_back(shader);
-  }
-  std::string log;
-  const GLuint program = linkGlProgram(stages, &log);
-  if (!log.empty()) {
-    error = "the mesh program does not link:\n" + log;
-    return 0;
-  }
+  const GLuint program = buildGlProgramFromFiles(shaderDir,
+                                                 {{GL_VERTEX_SHADER, "mesh.vert.glsl"},
+                                                  {GL_GEOMETRY_SHADER, "mesh.geom.glsl"},
+                                                  {GL_FRAGMENT_SHADER, "mesh.frag.glsl"}},
+                                                 &error);
+  if (!program) error = "the mesh program: " + error;
   return program;
 }
 

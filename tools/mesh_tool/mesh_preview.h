@@ -21,8 +21,9 @@ struct PreviewCamera {
   Vec3 up() const;
 };
 
-// Program 24 from its three texts in `shaderDir`; 0 with `error` set when a
-// stage does not compile or the program does not link.
+// The mesh program (PROGRAM_MESH) from its three texts in `shaderDir`; 0
+// with `error` set when a file cannot be read, a stage does not compile or
+// the program does not link.
 GLuint buildMeshProgram(const std::string& shaderDir, std::string& error);
 
 // Clears the target (four colour textures and depth) and draws the mesh.

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "tools/project_compiler/cpp_writer.h"
 #include "tools/file_output.h"
+#include "tools/project_compiler/cpp_writer.h"
 #include "tools/project_compiler/encoder.h"
-#include "tools/project_compiler/project_folder.h"
 #include "tools/project_compiler/png_table.h"
+#include "tools/project_compiler/project_folder.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <cstring>
 
 #include "gl/gl_entry_table.h"
+#include "platform/window.h"
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
-#include "platform/window.h"
 
 int main() {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);

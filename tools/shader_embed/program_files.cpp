@@ -19,9 +19,9 @@ const SharedVertexText kSharedVertexTexts[3] = {
 // The two particle sprite programs share their particle reading and
 // projection, their quad building and their fragment's light.
 const OwnStageProgram kOwnStagePrograms[3] = {
-    {1, false, "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
-    {3, false, "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
-    {24, true, nullptr, nullptr, nullptr},
+    {1, "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
+    {3, "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
+    {24, nullptr, nullptr, nullptr},
 };
 constexpr int kProgramCount = 28;
 

@@ -14,13 +14,11 @@ struct SharedVertexText {
 };
 extern const SharedVertexText kSharedVertexTexts[3];
 
-// Programs with their own vertex and geometry stages, whether their
-// geometry stage takes triangles (otherwise points), and the shared part
+// Programs with their own vertex and geometry stages, and the shared part
 // files composed ahead of their own vertex, geometry and fragment parts
 // (none when null; the own part then carries the #version line instead).
 struct OwnStageProgram {
   int program;
-  bool trianglesIn;
   const char* vertexCommon;
   const char* geometryCommon;
   const char* fragmentCommon;

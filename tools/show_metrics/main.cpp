@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "tools/option_checks.h"
 #include "tools/show_metrics/frame_folder.h"
 #include "tools/show_metrics/frame_metrics.h"
 #include "tools/show_metrics/scene_table.h"
-#include "tools/option_checks.h"
 
 namespace {
 struct Options {

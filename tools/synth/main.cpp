@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "tools/file_output.h"
+#include "tools/option_checks.h"
 #include "tools/synth/limiter.h"
 #include "tools/synth/loudness.h"
 #include "tools/synth/mix.h"
@@ -16,8 +18,6 @@
 #include "tools/synth/timing.h"
 #include "tools/synth/vorbis_reader.h"
 #include "tools/synth/vorbis_writer.h"
-#include "tools/file_output.h"
-#include "tools/option_checks.h"
 
 using namespace synth;
 

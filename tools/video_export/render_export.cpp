@@ -7,16 +7,16 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/demo_globals.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "audio/pcm_format.h"
+#include "core/demo_globals.h"
 #include "core/engine_context.h"
+#include "devkit/frame_capture.h"
 #include "platform/window.h"
 #include "timeline/scene.h"
-#include "devkit/frame_capture.h"
 #include "tools/video_export/export_finish.h"
 #include "tools/video_export/export_plan.h"
 #include "tools/video_export/media_writer.h"

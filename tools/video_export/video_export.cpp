@@ -10,12 +10,12 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "tools/option_checks.h"
 #include "tools/video_export/export_finish.h"
 #include "tools/video_export/export_options.h"
 #include "tools/video_export/parallel_export.h"
 #include "tools/video_export/render_export.h"
 #include "tools/video_export/stop_request.h"
-#include "tools/option_checks.h"
 
 int main(int argc, char** argv) {
   ExportOptions o;
