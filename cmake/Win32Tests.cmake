@@ -1,7 +1,8 @@
 # In the 32-bit Windows cross build: the platform-neutral engine tests (core,
-# timeline, camera and shake noise, mesh reader, music ring) as one Windows
-# test program, and the table of reference values, both run under Wine by
-# the host build's tests (tests/win32/CMakeLists.txt). GoogleTest is compiled
+# timeline, camera and shake noise, mesh reader, music ring, the stepped
+# position's clock reports) as one Windows test program, the table of
+# reference values and the clock benchmark, all run under Wine by the host
+# build's tests (tests/win32/CMakeLists.txt). GoogleTest is compiled
 # here from Debian's sources (package googletest): no MinGW build of it is
 # packaged.
 set(GOOGLETEST_SOURCE_DIR /usr/src/googletest/googletest CACHE PATH "GoogleTest sources for the cross build")
@@ -27,6 +28,7 @@ add_executable(engine_tests_win32
   ${_tests}/mesh/mesh_processing_test.cpp
   ${_tests}/mesh/mesh_reader_test.cpp
   ${_tests}/audio/music_ring_test.cpp
+  ${_tests}/audio/position_reports_test.cpp
   ${CMAKE_SOURCE_DIR}/tools/mesh_tool/mesh_file_writer.cpp)
 target_link_libraries(engine_tests_win32 PRIVATE engine gtest)
 luminal_warnings(engine_tests_win32)
@@ -35,5 +37,14 @@ add_executable(reference_values_win32 ${_tests}/win32/reference_values.cpp)
 target_link_libraries(reference_values_win32 PRIVATE engine)
 luminal_warnings(reference_values_win32)
 
-set_target_properties(engine_tests_win32 reference_values_win32 PROPERTIES
+# The clock benchmark as a Windows program: the waveOut device's clock
+# measured under Wine (tests/win32/CMakeLists.txt runs a short one).
+add_executable(clock_bench_win32
+  ${CMAKE_SOURCE_DIR}/tools/clock_bench/clock_bench.cpp
+  ${CMAKE_SOURCE_DIR}/tools/clock_bench/clock_stats.cpp)
+target_link_libraries(clock_bench_win32 PRIVATE engine)
+target_compile_definitions(clock_bench_win32 PRIVATE SHOW_BIN_DIR="${SHOW_BIN_DIR}")
+luminal_warnings(clock_bench_win32)
+
+set_target_properties(engine_tests_win32 reference_values_win32 clock_bench_win32 PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

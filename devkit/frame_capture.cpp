@@ -2,12 +2,15 @@
 #include "devkit/frame_capture.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/demo_globals.h"
 #include "app/main_loop.h"
 #include "gl/gl_entry_table.h"
 #include "audio/music_player.h"
 #include "platform/window.h"
+#include "shaders/shader_build_checks.h"
+#include "tools/file_output.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -48,8 +51,36 @@ Picture readScreen(int width, int height) {
   return picture;
 }
 
-bool writePng(const std::string& path, const Picture& picture) {
-  return stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4) != 0;
+namespace {
+void appendPngBytes(void* context, void* data, int size) {
+  auto* out = static_cast<std::string*>(context);
+  out->append(static_cast<const char*>(data), static_cast<size_t>(size));
+}
+}  // namespace
+
+bool writePng(const std::string& path, const Picture& picture, std::string* error) {
+  // Encoded in memory first: the library's own file output ignores the
+  // results of its writes, so a full disk would pass for a written picture.
+  std::string png;
+  std::string why;
+  bool ok = stbi_write_png_to_func(appendPngBytes, &png, picture.width, picture.height, 4, picture.rgba.data(),
+                                   picture.width * 4) != 0;
+  if (!ok) why = "cannot encode " + path;
+  ok = ok && writeFileReplacing(path, png, why);
+  if (!ok && error) *error = why;
+  return ok;
+}
+
+void watchGlErrors() {
+  shaderBuildChecks = true;
+  installGlDebugOutput();
+}
+
+bool noGlTroubleSeen(const char* tool) {
+  if (glDebugErrors == 0 && shaderBuildFailures == 0) return true;
+  std::fprintf(stderr, "%s: %d GL errors and %d failed shader builds (printed above); the pictures may be wrong\n",
+               tool, static_cast<int>(glDebugErrors), static_cast<int>(shaderBuildFailures));
+  return false;
 }
 
 PictureStats measure(const Picture& picture) {

@@ -20,7 +20,17 @@ struct Picture {
   std::vector<uint8_t> rgba;  // rows top-down
 };
 Picture readScreen(int width, int height);
-bool writePng(const std::string& path, const Picture& picture);
+// The picture as a PNG file, complete or not at all (see tools/file_output.h);
+// false, with the cause in `error` when given, if it cannot be written.
+bool writePng(const std::string& path, const Picture& picture, std::string* error = nullptr);
+
+// For tools that render the show: the shader build checks and the GL debug
+// callback, on in every build type (the release show makes neither check).
+// Call once the display is open.
+void watchGlErrors();
+// False, with one line to stderr naming them, when a program failed to build
+// or GL reported an error since watchGlErrors(): the pictures may be wrong.
+bool noGlTroubleSeen(const char* tool);
 
 struct PictureStats {
   double mean[3];

@@ -6,12 +6,17 @@
 #include "mesh/mesh_reader.h"
 #include "mesh/node_buffers.h"
 #include "platform/files.h"
+#include "platform/window.h"
 
 void loadMeshes() {
   size_t size = 0;
   uint8_t* bytes = platformReadFile("meshes.dat", &size);
-  if (!bytes) return;
+  if (!bytes) {
+    platformShowWarning("cannot read meshes.dat: the show plays without its meshes");
+    return;
+  }
   EngineContext& context = EngineContext::instance();
-  readMeshFile(bytes, size, context.params, createNodeBuffers, context.meshes);
+  const MeshFileReport report = readMeshFile(bytes, size, context.params, createNodeBuffers, context.meshes);
   heapFree(bytes);
+  if (!report.complete) platformShowWarning("meshes.dat is damaged or cut short: only its complete parts are drawn");
 }

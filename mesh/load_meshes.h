@@ -5,5 +5,7 @@
 #pragma once
 
 // A missing file loads nothing; a damaged or truncated one loads what is
-// complete (see mesh/mesh_reader.h). The file is closed and its bytes freed.
+// complete (see mesh/mesh_reader.h). Either way the show goes on after a
+// one-line warning, since what it draws is not what it was made with. The
+// file is closed and its bytes freed.
 void loadMeshes();

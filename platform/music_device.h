@@ -45,8 +45,8 @@ class MusicDevice {
   // everything has played.
   virtual uint32_t position() = 0;
   // The latest measurement of the played count, and the clock it is timed
-  // on. False (the default) for a device whose position() is the clock as
-  // it stands (waveOut).
+  // on (ALSA's and waveOut's devices measure). False (the default) for a
+  // device whose position() is the clock as it stands.
   virtual bool clockReport(MusicClockReport*) { return false; }
   virtual int64_t monotonicNanoseconds() { return 0; }
   // Times the output ran dry while playing and was restarted.

@@ -10,15 +10,7 @@
 
 class ParticleNode;
 
-// Scene links read by the family (Clip::linkValue, -1 when absent).
-enum GeometrySceneLink : int32_t {
-  LINK_ENVIRONMENT_MAP = 1,   // index into environmentMaps; outside: the blank map
-  LINK_SCENE_PROGRAM = 3,     // the raymarching program (read once, in precalc)
-  LINK_PARTICLE_PROGRAM = 4,  // simulation program of the post graph's particles
-  LINK_IMAGE_ARRAY = 8,       // image texture array of the mesh pass
-  LINK_MESH = 9,              // mesh to draw
-  LINK_MESH_PROGRAM = 10,     // the mesh program
-};
+// The scene links the family reads are GeometrySceneLink (timeline/project_codes.h).
 
 // A program or mesh link that is missing (-1), negative or 65535 names nothing.
 inline bool namesNothing(int32_t value) { return value < 0 || value == 65535; }

@@ -64,6 +64,12 @@ def include_graph(root):
 
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    files = sum(1 for layer in LAYERS for _, _, names in os.walk(os.path.join(root, layer))
+                for name in names if name.endswith(SOURCE_SUFFIXES))
+    if files == 0:
+        # A wrong root would otherwise pass without a file checked.
+        print(f"check_layers: no engine sources under {root}", file=sys.stderr)
+        return 1
     edges = include_graph(root)
     rank = {layer: i for i, layer in enumerate(LAYERS)}
     print("Folder include graph (bottom first; count of include lines):")

@@ -4,7 +4,17 @@
 # are skipped; without root it names the missing ones and fails.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# A process substitution's failure does not stop the script: check the list
+# first, so that a missing or empty list is not taken for "all present".
+if [ ! -r "$here/packages.txt" ]; then
+  echo "setup: cannot read $here/packages.txt" >&2
+  exit 1
+fi
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+if [ ${#wanted[@]} -eq 0 ]; then
+  echo "setup: $here/packages.txt lists no package" >&2
+  exit 1
+fi
 missing=()
 for pkg in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

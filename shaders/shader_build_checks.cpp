@@ -12,6 +12,7 @@ bool shaderBuildChecks = false;
 bool shaderBuildChecks = true;
 #endif
 int32_t shaderBuildFailures = 0;
+int32_t glDebugErrors = 0;
 
 namespace {
 
@@ -27,6 +28,9 @@ const char* stageName(GLint type) {
 void APIENTRY printDebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message,
                                 const void*) {
   if (severity == GL_DEBUG_SEVERITY_NOTIFICATION) return;
+  // An error repeated every frame of a long run is printed a few times only.
+  constexpr int32_t kPrintedErrors = 20;
+  if (type == GL_DEBUG_TYPE_ERROR && ++glDebugErrors > kPrintedErrors) return;
   std::fprintf(stderr, "GL %s: %s\n", type == GL_DEBUG_TYPE_ERROR ? "error" : "message", message);
 }
 

@@ -19,3 +19,5 @@ void checkProgramLinked(uint32_t program, int32_t programIndex);
 // warnings to stderr (notifications muted), unless the context already has
 // a callback (the test fixture installs its own).
 void installGlDebugOutput();
+// GL errors that callback has reported (it prints the first few).
+extern int32_t glDebugErrors;

@@ -48,7 +48,8 @@ std::vector<int32_t> captureProgramList() {
   return std::vector<int32_t>(programs.begin(), programs.end());
 }
 
-uint64_t environmentInputKey(const std::vector<std::string>* stageTexts) {
+uint64_t environmentInputKey(const std::vector<std::string>* stageTexts, const std::vector<uint8_t>* meshFile,
+                             uint64_t imageHash) {
   InputHash hash;
   const std::vector<int32_t> programs = captureProgramList();
   for (int32_t p : programs) {
@@ -84,10 +85,13 @@ uint64_t environmentInputKey(const std::vector<std::string>* stageTexts) {
       if (counted[slot]) hash.add(&params.values.items[slot], sizeof(float));
   }
   size_t meshSize = 0;
-  if (uint8_t* mesh = platformReadFile("meshes.dat", &meshSize)) {
+  if (meshFile) {
+    hash.add(meshFile->data(), meshFile->size());
+  } else if (uint8_t* mesh = platformReadFile("meshes.dat", &meshSize)) {
     hash.add(mesh, meshSize);
     heapFree(mesh);
   }
+  if (imageHash != 0) hash.add(&imageHash, sizeof imageHash);
   const int32_t size[2] = {screenWidth, screenHeight};
   hash.add(size, sizeof size);
   return hash.value;

@@ -27,9 +27,12 @@ std::vector<int32_t> captureProgramList();
 // capture programs (the program table's, or `stageTexts` with one text per
 // stage of the table when given), the scenes' ranges and links, the
 // parameter values at each capture time except the slots that only other
-// programs read, meshes.dat from the working directory, the picture size
-// and the capture table. Evaluates the parameters at the capture times.
-uint64_t environmentInputKey(const std::vector<std::string>* stageTexts = nullptr);
+// programs read, meshes.dat from the working directory (or `meshFile`, the
+// bytes of the mesh running in its place), `imageHash` when it is not 0
+// (image layers that differ from the loaded ones), the picture size and the
+// capture table. Evaluates the parameters at the capture times.
+uint64_t environmentInputKey(const std::vector<std::string>* stageTexts = nullptr,
+                             const std::vector<uint8_t>* meshFile = nullptr, uint64_t imageHash = 0);
 
 class EnvironmentCache {
  public:

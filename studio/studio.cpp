@@ -159,7 +159,11 @@ bool Studio::start(const StudioOptions& options) {
                       std::equal(blocks_.words.begin(), blocks_.words.end(), embedded.words) &&
                       std::equal(blocks_.floats.begin(), blocks_.floats.end(), embedded.floats,
                                  [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; });
-    if (!same) reloadProject();
+    if (!same) {
+      reloadProject();  // the craft follows it
+    } else {
+      reloadMesh();
+    }
   } else {
     setErrors("project", {compileError});
   }
@@ -178,9 +182,14 @@ bool Studio::start(const StudioOptions& options) {
     }
   }
   for (const std::string& f : changedFiles) reloadShaderFile(f);
+  savedAtMs_ = 0.0;  // what the start took from the folders was not a save
 
   shaderWatcher_.watch(shaderDir, options_.pollFiles);
   projectWatcher_.watch(options_.dataDir + "/project", options_.pollFiles);
+  // The image sources are optional: without them the images and the craft
+  // stay the build's.
+  if (fs::is_directory(options_.dataDir + "/images"))
+    imageWatcher_.watch(options_.dataDir + "/images", options_.pollFiles);
   buildStrip();
   startSeconds_ = secondsSince(begin);
   (void)processStart;
@@ -350,6 +359,13 @@ void Studio::pollReloads() {
   bool project = false;
   for (const std::string& path : projectWatcher_.changes()) project |= fs::path(path).extension() == ".txt";
   if (project) reloadProject();
+  bool atlas = false;
+  for (const std::string& path : imageWatcher_.changes()) {
+    const std::string file = fileName(path);
+    reloadImageFile(file);
+    atlas |= file == "hull_atlas.txt";
+  }
+  if (atlas) reloadMesh();
 }
 
 void Studio::reloadShaderFile(const std::string& file) {
@@ -406,6 +422,45 @@ void Studio::reloadProject() {
   buildStrip();
   std::printf("luminal-studio: project swapped in at beat %.2f in %.0f ms\n", transport_ ? transport_->beat() : 0.0f,
               lastReload_.milliseconds);
+  reloadMesh();
+}
+
+void Studio::reloadImageFile(const std::string& file) {
+  if (ContentReload::layersOfImageFile(file).empty()) return;
+  const Clock::time_point begin = Clock::now();
+  const std::string dir = options_.dataDir + "/images";
+  std::string error;
+  const bool ok = content_.reloadImages(dir, file, error);
+  lastReload_ = ReloadReport{file, secondsSince(begin) * 1000.0, ok};
+  if (!ok) {
+    setErrors("images " + file, {error});
+    return;
+  }
+  setErrors("images " + file, {});
+  savedAtMs_ = modifiedMs(dir + "/" + file);
+  std::printf("luminal-studio: %s made its image layers again in %.0f ms\n", file.c_str(), lastReload_.milliseconds);
+  noteEnvironmentInputs();
+}
+
+void Studio::reloadMesh() {
+  const std::string params = options_.dataDir + "/project/params.txt";
+  const std::string atlas = options_.dataDir + "/images/hull_atlas.txt";
+  if (!fs::exists(atlas)) return;  // no image sources: the craft stays the build's
+  if (errors_.count("project")) {
+    // The craft's slots and rest poses must be the running parameters'.
+    setErrors("mesh", {params + ": the craft is built again once the project compiles"});
+    return;
+  }
+  const Clock::time_point begin = Clock::now();
+  bool changed = false;
+  std::string error;
+  const bool ok = content_.reloadMesh(params, atlas, changed, error);
+  setErrors("mesh", ok ? std::vector<std::string>{} : std::vector<std::string>{error});
+  if (!ok || !changed) return;
+  lastReload_ = ReloadReport{"mesh", secondsSince(begin) * 1000.0, true};
+  savedAtMs_ = std::max(modifiedMs(params), modifiedMs(atlas));
+  std::printf("luminal-studio: the craft was built again in %.0f ms\n", lastReload_.milliseconds);
+  noteEnvironmentInputs();
 }
 
 uint64_t Studio::environmentKey() const {
@@ -424,7 +479,8 @@ uint64_t Studio::environmentKey() const {
         texts.push_back(ShaderProgramTable::stages[first + s].source);
     }
   }
-  return environmentInputKey(&texts);
+  return environmentInputKey(&texts, content_.meshBytes().empty() ? nullptr : &content_.meshBytes(),
+                             content_.hullLayerHash());
 }
 
 void Studio::restoreOrCapture(bool allowCache) {

@@ -1,6 +1,7 @@
 // The studio: the show's engine in a resizable window with a transport, a
-// timeline strip, hot reload of the shaders and the project, and an
-// overlay. One Studio per process (the engine's state is process-wide).
+// timeline strip, hot reload of the shaders, the project, the images and the
+// craft, and an overlay. One Studio per process (the engine's state is
+// process-wide).
 // The program's main and the tests drive the same object: start, then
 // frame() per turn, with keys and mouse events handed to handleEvent.
 #pragma once
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "studio/content_reload.h"
 #include "studio/environment_cache.h"
 #include "studio/file_watcher.h"
 #include "studio/picture_target.h"
@@ -22,7 +24,7 @@ class MusicPlayer;
 class PassProfiler;
 
 struct StudioOptions {
-  std::string dataDir;     // the repository's data/ (shaders/ and project/ are watched)
+  std::string dataDir;     // the repository's data/ (shaders/, project/ and images/ are watched)
   std::string binDir;      // music.ogg and meshes.dat
   std::string outputDir;   // PNGs of the P key
   std::string cacheDir;    // environment map cache; empty: no cache
@@ -68,6 +70,14 @@ class Studio {
   // Each file in the shaders or project folder, as if saved.
   void reloadShaderFile(const std::string& file);
   void reloadProject();
+  // A saved source of the images (a file name in data/images): its layers
+  // are generated again and replace the running ones; hull_atlas.txt also
+  // rebuilds the craft.
+  void reloadImageFile(const std::string& file);
+  // Builds the craft from params.txt and hull_atlas.txt and swaps it in
+  // when it differs from the running one (after every project swap too:
+  // the joints' rest poses are parameters' initial values).
+  void reloadMesh();
   // Captures the environment maps again (the E key), or restores them from
   // the cache when their current key has a file.
   void recaptureEnvironment();
@@ -117,7 +127,8 @@ class Studio {
   std::vector<StripBlock> sceneBlocks_, clipBlocks_;
   project::Project project_;
   project::Blocks blocks_;
-  FileWatcher shaderWatcher_, projectWatcher_;
+  FileWatcher shaderWatcher_, projectWatcher_, imageWatcher_;
+  ContentReload content_;
   EnvironmentCache cache_;
   std::map<std::string, std::vector<std::string>> errors_;  // by source file
   ReloadReport lastReload_;

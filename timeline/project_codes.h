@@ -19,3 +19,19 @@ enum Interpolation : int32_t {
 
 // Index of each scene kind's factory in the engine's factory list.
 enum SceneKind : int32_t { SceneKindGeometry = 0, SceneKindEnd = 1, SCENE_KIND_COUNT = 2 };
+
+// Scene links read by the geometry scene family (Clip::linkValue, -1 when
+// absent; the first link of a key is the one read). The end scene reads none.
+enum GeometrySceneLink : int32_t {
+  LINK_ENVIRONMENT_MAP = 1,   // index into environmentMaps; outside: the blank map
+  LINK_SCENE_PROGRAM = 3,     // the raymarching program (read once, in precalc)
+  LINK_PARTICLE_PROGRAM = 4,  // simulation program of the post graph's particles
+  LINK_IMAGE_ARRAY = 8,       // image texture array of the mesh pass
+  LINK_MESH = 9,              // mesh to draw
+  LINK_MESH_PROGRAM = 10,     // the mesh program
+};
+
+inline bool isGeometrySceneLink(int32_t key) {
+  return key == LINK_ENVIRONMENT_MAP || key == LINK_SCENE_PROGRAM || key == LINK_PARTICLE_PROGRAM ||
+         key == LINK_IMAGE_ARRAY || key == LINK_MESH || key == LINK_MESH_PROGRAM;
+}

@@ -22,7 +22,8 @@ namespace {
 bool save(const std::string& dir, const char* name, const std::vector<MeshRecord>& meshes) {
   MeshFileWriter w;
   w.writeFile(meshes);
-  return w.save(dir + "/" + name);
+  std::string error;
+  return w.save(dir + "/" + name, error);
 }
 
 // The table as two arrays: component counts by parameter id, and the

@@ -44,6 +44,8 @@ TEST(Sources, MalformedRecordsNameFileLineAndProblem) {
       {"bad alignment", runCards, font + "style s f 10 0 1\ncard 5\ntext s middle 1 1 \"x\"\n",
        "cards.txt:4: alignment must be left, centre or right"},
       {"number expected", runCards, "composite wide 0\n", "cards.txt:1: not a number: 'wide'"},
+      {"not a finite number", runCards, "composite nan 0\n", "cards.txt:1: not a number: 'nan'"},
+      {"past the float range", runCards, "composite 1e39 0\n", "cards.txt:1: not a number: '1e39'"},
       {"unclosed quote", runCards, "card 5\ntext s centre 1 1 \"x\n", "cards.txt:2: unclosed quote"},
       {"region outside", runAtlas, "region a 0 0 100 100 none\n", "hull_atlas.txt:1: region 'a' and its gutter"},
       {"regions overlap", runAtlas, "region a 4 4 100 100 none\nregion b 104 4 200 100 x\n",

@@ -136,7 +136,9 @@ TEST_F(NodeBuffers, SmallestMeshFileLoadsOneTriangle) {
   while (params.values.count < 9) params.addParam(1);
   const int32_t meshesBefore = context.meshes.count;
   InTemporaryDirectory scratch;
+  testing::internal::CaptureStderr();
   loadMeshes();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("warning: cannot read meshes.dat"), std::string::npos);
   EXPECT_EQ(context.meshes.count, meshesBefore) << "no file, no mesh";
 
   const std::vector<uint32_t> words = {
@@ -147,10 +149,20 @@ TEST_F(NodeBuffers, SmallestMeshFileLoadsOneTriangle) {
       floatWord(0), floatWord(0), floatWord(-2),  // positions
   };
   ASSERT_EQ(4 * words.size(), 132u);
-  writeWords("meshes.dat", words);
+  // Cut short by its last float: the triangle is incomplete, and the show says so.
+  writeWords("meshes.dat", std::vector<uint32_t>(words.begin(), words.end() - 1));
+  testing::internal::CaptureStderr();
   loadMeshes();
-  ASSERT_EQ(context.meshes.count, meshesBefore + 1);
-  Mesh& mesh = *context.mesh(meshesBefore);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("warning: meshes.dat is damaged or cut short"),
+            std::string::npos);
+  const int32_t meshesBeforeWhole = context.meshes.count;
+
+  writeWords("meshes.dat", words);
+  testing::internal::CaptureStderr();
+  loadMeshes();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a whole file loads without a word";
+  ASSERT_EQ(context.meshes.count, meshesBeforeWhole + 1);
+  Mesh& mesh = *context.mesh(meshesBeforeWhole);
   ASSERT_EQ(mesh.nodeCount, 1);
   EXPECT_EQ(mesh.skeletonCount, 0u);
   const MeshNode& node = mesh.nodes[0];

@@ -1,10 +1,11 @@
 // The studio loaded once for the whole binary, headless (SDL offscreen,
-// llvmpipe) at 640x360, on a temporary copy of data/shaders and
-// data/project so that the tests can save edits into it. Frames are driven
+// llvmpipe) at 640x360, on a temporary copy of data/shaders, data/project
+// and data/images so that the tests can save edits into it. Frames are driven
 // by hand: frame(seconds) with the wall-clock time the transport should see.
 // Every GL error during the run fails the test that caused it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,16 +13,22 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "core/demo_globals.h"
 #include "audio/music_player.h"
 #include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
+#include "mesh/mesh.h"
+#include "platform/window.h"
+#include "render/image_array.h"
 #include "shaders/shader_program_table.h"
+#include "shaders/uniform_bindings.h"
 #include "studio/studio.h"
 #include "tests/audio/fake_music_device.h"
 #include "timeline/param_slots.h"
+#include "timeline/scene.h"
 #include "timeline/timeline.h"
 #include "tools/project_compiler/project_folder.h"
 
@@ -84,6 +91,7 @@ class StudioEnvironment : public ::testing::Environment {
     dataCopy = fs::path(mkdtemp(name));
     fs::copy(STUDIO_SOURCE_DATA_DIR "/shaders", dataCopy / "shaders");
     fs::copy(STUDIO_SOURCE_DATA_DIR "/project", dataCopy / "project");
+    fs::copy(STUDIO_SOURCE_DATA_DIR "/images", dataCopy / "images");
     StudioOptions options;
     options.dataDir = dataCopy.string();
     options.binDir = SHOW_DATA_DIR;
@@ -303,6 +311,17 @@ TEST_F(StudioTest, ABrokenShaderKeepsTheRunningProgramAndNamesFileAndLine) {
   EXPECT_NE(shaderPrograms.programName(PROGRAM_SCENE_LATTICE), running) << "the good save rebuilt it";
 }
 
+// Pixels where some channel differs by more than `threshold`.
+int64_t pixelsDiffering(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int threshold) {
+  int64_t count = 0;
+  for (size_t i = 0; i + 3 < a.size(); i += 4) {
+    bool differs = false;
+    for (size_t c = 0; c < 3; ++c) differs |= std::abs(a[i + c] - b[i + c]) > threshold;
+    count += differs ? 1 : 0;
+  }
+  return count;
+}
+
 double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
   double sum = 0.0;
   for (size_t i = 0; i < a.size(); ++i) sum += std::abs(a[i] - b[i]);
@@ -328,6 +347,228 @@ TEST_F(StudioTest, RebuildingProgramsFromUnchangedTextsKeepsThePicture) {
   studio->frame(0.0);
   studio->picture().read(c.data());
   EXPECT_LE(meanDifference(b, c), control * 1.5 + 0.5) << "control " << control;
+}
+
+// The show's image array (array 0) as the GL holds it now, every layer.
+std::vector<uint8_t> imageLayers() {
+  const ImageArray& array = *EngineContext::instance().imageArrays.items[0];
+  std::vector<uint8_t> pixels(static_cast<size_t>(array.width) * array.height * 4 * array.layerCount);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, array.texture);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  return pixels;
+}
+
+bool sameLayer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int layer) {
+  const size_t size = a.size() / static_cast<size_t>(EngineContext::instance().imageArrays.items[0]->layerCount);
+  return std::equal(a.begin() + static_cast<ptrdiff_t>(size * layer),
+                    a.begin() + static_cast<ptrdiff_t>(size * (layer + 1)),
+                    b.begin() + static_cast<ptrdiff_t>(size * layer));
+}
+
+std::vector<uint8_t> picture() {
+  std::vector<uint8_t> pixels(640 * 360 * 4);
+  studio->picture().read(pixels.data());
+  return pixels;
+}
+
+// The 1-based number of the line of `text` that starts with `start`.
+int lineOf(const std::string& text, const std::string& start) {
+  const size_t at = text.find("\n" + start);
+  EXPECT_NE(at, std::string::npos) << start;
+  return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(at + 1), '\n')) + 1;
+}
+
+TEST_F(StudioTest, AnImageSourceEditReplacesItsLayersFromTheNextFrame) {
+  // Beat 12: the title card (layer 5) is laid over the picture at full
+  // opacity; its subtitle is in the frame.
+  studio->transport().seek(12.0f);
+  for (int i = 0; i < 3; ++i) studio->frame(0.0);
+  const std::vector<uint8_t> before = imageLayers();
+  const std::vector<uint8_t> a = picture();
+  studio->frame(0.0);
+  const std::vector<uint8_t> b = picture();
+  const int64_t control = pixelsDiffering(a, b, 96);
+  const fs::path cards = dataCopy / "images/cards.txt";
+  const std::string original = readText(cards);
+  saveText(cards, replaced(original, "\"A MACHINE WAKES IN A CATHEDRAL OF LIGHT\"", "\"A MACHINE\""));
+  ASSERT_TRUE(framesUntil([&] { return !sameLayer(before, imageLayers(), 5); }));
+  EXPECT_TRUE(studio->errors().empty()) << studio->errors()[0];
+  const std::vector<uint8_t> edited = imageLayers();
+  for (int layer = 0; layer < 8; ++layer) EXPECT_EQ(sameLayer(before, edited, layer), layer != 5) << "layer " << layer;
+  // Paused frames of one beat differ a little by themselves (the jitter
+  // sequence moves on); the lost words differ by far more.
+  EXPECT_GT(pixelsDiffering(b, picture(), 96), control * 4 + 500)
+      << "control " << control << ": the frame shows the new card";
+  EXPECT_FALSE(studio->environmentStale()) << "the cards are laid over the picture after the capture";
+  // The unchanged source makes again what the build embedded, byte for byte.
+  saveText(cards, original);
+  EXPECT_TRUE(framesUntil([&] { return imageLayers() == before; }));
+}
+
+TEST_F(StudioTest, ABrokenImageSourceKeepsTheRunningLayersAndNamesFileAndLine) {
+  const std::vector<uint8_t> before = imageLayers();
+  const fs::path cards = dataCopy / "images/cards.txt";
+  const std::string original = readText(cards);
+  const std::string broken =
+      replaced(original, "style title       display-semibold 140", "style title       display-semibold big");
+  saveText(cards, broken);
+  ASSERT_TRUE(framesUntil([&] { return !studio->errors().empty(); }));
+  const std::string where = cards.string() + ":" + std::to_string(lineOf(broken, "style title")) + ":";
+  EXPECT_NE(studio->errors()[0].find(where), std::string::npos) << studio->errors()[0];
+  EXPECT_TRUE(imageLayers() == before) << "the running layers stay";
+  saveText(cards, original);
+  EXPECT_TRUE(framesUntil([&] { return studio->errors().empty(); })) << "the next good save clears the error";
+}
+
+// Every vertex position of the craft (mesh 0), read back from its GL buffers.
+std::vector<float> craftPositions() {
+  static const auto getBufferSubData =
+      reinterpret_cast<PFNGLGETBUFFERSUBDATAPROC>(platformGetProcAddress("glGetBufferSubData"));
+  std::vector<float> out;
+  auto visit = [&](const MeshNode& node, auto& self) -> void {
+    if (node.bufferCount > 0 && node.positions.count > 0) {
+      const size_t at = out.size();
+      out.resize(at + 3 * static_cast<size_t>(node.positions.count));
+      glBindBuffer(GL_ARRAY_BUFFER, node.buffers[0]);
+      getBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(float) * 3 * node.positions.count),
+                       out.data() + at);
+    }
+    for (uint32_t c = 0; c < node.childCount; ++c) self(node.children[c], self);
+  };
+  Mesh& mesh = *EngineContext::instance().mesh(0);
+  for (int32_t i = 0; i < mesh.nodeCount; ++i) visit(*mesh.node(i), visit);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return out;
+}
+
+TEST_F(StudioTest, AMeshSourceEditSwapsInTheNewCraft) {
+  studio->transport().seek(60.0f);
+  studio->frame(0.0);
+  const Mesh* running = EngineContext::instance().mesh(0);
+  const std::vector<float> before = craftPositions();
+  ASSERT_FALSE(before.empty());
+  // The arm's root joint stands at its offset's initial value, and the arm
+  // is built around it.
+  const fs::path params = dataCopy / "project/params.txt";
+  const std::string original = readText(params);
+  saveText(params, replaced(original, "arm.leftRootOffset                3   -1.1 0 0.4",
+                            "arm.leftRootOffset                3   -1.3 0 0.4"));
+  ASSERT_TRUE(framesUntil([&] { return EngineContext::instance().mesh(0) != running; }));
+  EXPECT_TRUE(studio->errors().empty()) << studio->errors()[0];
+  EXPECT_EQ(studio->lastReload().what, "mesh");
+  EXPECT_NE(craftPositions(), before);
+  EXPECT_TRUE(studio->environmentStale()) << "the maps capture the craft";
+  // Undone before the capture runs: the build's craft again, the maps kept.
+  saveText(params, original);
+  studio->reloadProject();
+  EXPECT_EQ(craftPositions(), before);
+  EXPECT_FALSE(studio->environmentStale());
+  studio->frame(0.0);
+}
+
+TEST_F(StudioTest, ABrokenMeshSourceKeepsTheRunningCraftAndLayersAndNamesFileAndLine) {
+  // The hull atlas feeds both the image layers 0..2 and the craft's
+  // texture coordinates: both keep their running versions.
+  studio->transport().seek(60.0f);
+  studio->frame(0.0);
+  const Mesh* running = EngineContext::instance().mesh(0);
+  const std::vector<uint8_t> layers = imageLayers();
+  const fs::path atlas = dataCopy / "images/hull_atlas.txt";
+  const std::string original = readText(atlas);
+  const std::string broken =
+      replaced(original, "region fin         644 404  956 716  none", "region fin 644 404 956 none");
+  saveText(atlas, broken);
+  ASSERT_TRUE(framesUntil([&] { return studio->errors().size() >= 2; }));
+  const std::string where = atlas.string() + ":" + std::to_string(lineOf(broken, "region fin")) + ":";
+  for (const std::string& e : studio->errors()) EXPECT_NE(e.find(where), std::string::npos) << e;
+  EXPECT_EQ(EngineContext::instance().mesh(0), running);
+  EXPECT_TRUE(imageLayers() == layers);
+  // The good save generates what the build embedded: nothing to capture again.
+  saveText(atlas, original);
+  EXPECT_TRUE(framesUntil([&] { return studio->errors().empty(); })) << "the next good save clears the errors";
+  EXPECT_EQ(EngineContext::instance().mesh(0), running) << "the same craft as the running one is not swapped";
+  EXPECT_TRUE(imageLayers() == layers);
+  EXPECT_FALSE(studio->environmentStale());
+}
+
+// The active uniform locations of a linked program, as the GL reports them.
+std::set<int32_t> activeLocations(uint32_t program) {
+  std::set<int32_t> out;
+  GLint active = 0;
+  glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+  for (GLint i = 0; i < active; ++i) {
+    char name[256];
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(program, static_cast<GLuint>(i), sizeof name, &length, &size, &type, name);
+    const GLint location = glGetUniformLocation(program, name);
+    if (location != -1) out.insert(location);
+  }
+  return out;
+}
+
+std::set<int32_t> recordedLocations(int32_t program) {
+  const DynArray<int32_t>& list = *EngineContext::instance().uniformLocations.items[program];
+  return std::set<int32_t>(list.items, list.items + list.count);
+}
+
+float uniformValue(int32_t program, int32_t location) {
+  static const auto getUniformfv = reinterpret_cast<PFNGLGETUNIFORMFVPROC>(platformGetProcAddress("glGetUniformfv"));
+  float value[4] = {};
+  getUniformfv(shaderPrograms.programName(program), location, value);
+  return value[0];
+}
+
+TEST_F(StudioTest, ARebuiltProgramGetsTheUniformsItsNewTextReads) {
+  // The engine sets a uniform only where the program's recorded list has
+  // it: a rebuild whose text starts reading one must be given its value
+  // from the next frame on, and one whose text stops reading one must not
+  // be sent it. The chromatic aberration declares the post graph's time
+  // (location 0) without reading it, and reads the texel size (1000).
+  // Programs start with every uniform at 0, so a value the engine did not
+  // send reads back as 0.
+  constexpr int32_t program = PROGRAM_CHROMATIC_ABERRATION;
+  constexpr int32_t kTime = 0, kTexelSize = 1000;
+  studio->transport().seek(117.0f);
+  studio->frame(0.0);
+  ASSERT_FALSE(hasUniform(program, kTime));
+  ASSERT_TRUE(hasUniform(program, kTexelSize));
+  const fs::path file = dataCopy / "shaders/chromatic_aberration.frag.glsl";
+  const std::string original = readText(file);
+  const struct {
+    const char* from;
+    const char* to;
+    int32_t location;
+    bool read;
+  } cases[] = {
+      {"if (strength == 0.0) {", "if (strength == 0.0 || time < -1.0) {", kTime, true},
+      {"vec2 aspect = vec2(texelSize.y / texelSize.x, 1.0);", "vec2 aspect = vec2(16.0 / 9.0, 1.0);", kTexelSize,
+       false},
+  };
+  for (const auto& c : cases) {
+    const uint32_t before = shaderPrograms.programName(program);
+    saveText(file, replaced(original, c.from, c.to));
+    studio->reloadShaderFile(file.filename().string());
+    ASSERT_TRUE(studio->errors().empty()) << studio->errors()[0];
+    ASSERT_NE(shaderPrograms.programName(program), before);
+    EXPECT_EQ(recordedLocations(program), activeLocations(shaderPrograms.programName(program))) << c.to;
+    EXPECT_EQ(hasUniform(program, c.location), c.read) << c.to;
+    glErrors = 0;
+    studio->frame(0.0);
+    EXPECT_EQ(glErrors, 0) << c.to;
+    // The post graph's time is the scene's local time (16 at beat 117).
+    if (c.read) {
+      EXPECT_FLOAT_EQ(uniformValue(program, c.location), demoTime - lastScene->clip.start) << c.to;
+    }
+  }
+  saveText(file, original);
+  studio->reloadShaderFile(file.filename().string());
+  EXPECT_FALSE(hasUniform(program, kTime));
+  EXPECT_TRUE(hasUniform(program, kTexelSize));
+  studio->frame(0.0);
 }
 
 TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {

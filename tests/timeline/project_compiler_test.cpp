@@ -9,6 +9,7 @@
 #include "timeline/scene.h"
 #include "tools/project_compiler/encoder.h"
 #include "tools/project_compiler/params_file.h"
+#include "tools/project_compiler/png_table.h"
 #include "tools/project_compiler/project_source.h"
 
 namespace {
@@ -116,15 +117,59 @@ TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
       {kParams, "glow @0 1\n", "show.txt:1: unknown word 'glow'"},
       {kParams, "clip a 0 4\n  glow every 1 2 @1.5 1\n", "within one period"},
       {kParams, "scene s end 0 4\n  link 3 70000\n", "16-bit words"},
+      // Names that must be unique, and numbers the streams cannot hold.
+      {kParams, "scene s geometry 0 4\nscene s end 4 6\n", "show.txt:2: scene 's' is defined twice"},
+      {kParams, "clip a 0 4\n  glow @0 1\nclip a 4 8\n", "show.txt:3: clip 'a' is defined twice (first at show.txt:1)"},
+      {kParams, "clip a 0 4\n  glow @0 1\n  glow @2 0\n", "track 'glow': the parameter already has a track (line 2)"},
+      {kParams, "clip a 0 4\n  glow @0 1e39\n", "value '1e39' is not a number"},
+      {kParams, "clip a 0 4\n  glow @1e39 1\n", "'@1e39' is not a key time"},
+      {kParams, "clip a 0 4\n  glow every 1 100000 @0 1\n", "expected every <period> <count>"},
+      // Links no scene would read.
+      {kParams, "scene s geometry 0 4\n  link 2 5\n", "show.txt:2: scene 's': its kind reads no link 2"},
+      {kParams, "scene s end 0 4\n  link 3 5\n", "scene 's': its kind reads no link 3"},
+      {kParams, "scene s geometry 0 4\n  link 9 0\n  link 9 1\n", "show.txt:3: scene 's': link 9 is given twice"},
       {"0 0 time.override 1 0\n", "", "parameter 0 is the time override"},
       {"0 0 a 1 -1\n1 2 b 1 0\n", "", "params.txt:2: parameter 'b' has first slot 2, expected 1"},
       {"0 0 a 2 -1\n", "", "has 2 components but 1 initial values"},
       {"0 0 a 1 -1\n1 1 a 1 0\n", "", "defined twice"},
+      {"0 0 a 1 -1\n1 1 b 1 -3.5e38\n", "", "initial value '-3.5e38' is not a number"},
+      {kParams, "clip a 0 4\n  glow @0 1\n", "the project has no scene"},
   };
   for (const auto& c : cases) {
     project::Project out;
     const std::string error = compile(c.params, c.source, out);
     EXPECT_NE(error.find(c.message), std::string::npos) << "source:\n" << c.source << "\nmessage: " << error;
+  }
+}
+
+// The image arrays take whole PNG files of one size: the header and the
+// closing chunk are checked, the pixels are the engine's to decode.
+TEST_F(ProjectCompiler, ImageArraysRefuseFilesThatAreNotWholePngsOfOneSize) {
+  auto png = [](uint32_t width, uint32_t height) {
+    std::vector<uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {width, height})
+      for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<uint8_t>(v >> shift));
+    b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});  // depth, colour type, methods, CRC
+    b.insert(b.end(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82});
+    return b;
+  };
+  std::vector<uint8_t> cut = png(4, 4);
+  cut.resize(cut.size() - 5);
+  const struct {
+    std::vector<std::vector<uint8_t>> files;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {{png(4, 4), png(4, 4)}, ""},
+      {{png(4, 4), cut}, "b.png: the PNG file is cut short"},
+      {{png(4, 4), png(4, 2)}, "b.png: 4x2, but the images of one array share the size of the first, 4x4"},
+      {{png(4, 4), std::vector<uint8_t>(64, 'x')}, "b.png: not a PNG file"},
+  };
+  for (const auto& c : cases) {
+    project::ImageBlock block;
+    std::string error;
+    const bool ok = project::addImageArray({"a.png", "b.png"}, c.files, block, error);
+    EXPECT_EQ(ok, c.message[0] == 0) << error;
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
 }
 

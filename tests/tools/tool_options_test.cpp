@@ -74,6 +74,7 @@ const BadCommand kBadCommands[] = {
     {FRAME_RENDERER, "--beats 1 --settle 2.5 --out @/pictures", "bad value for --settle: 2.5"},
     {FRAME_RENDERER, "--beats 1 --view nan --out @/pictures", "bad value for --view: nan"},
     {FRAME_RENDERER, "--beats 1 --loading-step 0 --out @/pictures", "bad value for --loading-step: 0"},
+    {FRAME_RENDERER, "--beats 1 --loading-step 47 --out @/pictures", "bad value for --loading-step: 47 (the loading screen has 46 steps)"},
     {FRAME_RENDERER, "--beats 1 --frobnicate 3", "unknown option --frobnicate"},
     {FRAME_RENDERER, "--out @/pictures", "give --beats or --range"},
     {FRAME_RENDERER, "--beats 1 --out @/file/pictures", "cannot make the output folder"},
@@ -102,15 +103,35 @@ const BadCommand kBadCommands[] = {
     {IMAGES, "@ @/missing", "cannot write into"},
     // The shader embedder: an output folder that cannot be made.
     {SHADER_EMBED, "@ @/file/out", "cannot make"},
+    {SHADER_EMBED, "@/missing @/out", "cannot read the folder @/missing"},
+    // The video export: beats with no frame number, then the folders of its
+    // outputs (checked before loading).
+    {VIDEO_EXPORT, "--out @/clip.mp4 --poster inf", "bad value for --poster: inf"},
+    {VIDEO_EXPORT, "--out @/clip.mp4 --poster 1e30", "bad value for --poster: 1e30"},
+    {VIDEO_EXPORT, "--out @/clip.mp4 --range 0:1e30", "bad value for --range: 0:1e30"},
+    {VIDEO_EXPORT, "--out @/clip.mp4 --range nan:4", "bad value for --range: nan:4"},
+    {VIDEO_EXPORT, "--out @/file/clip.mp4", "cannot write into"},
+    {VIDEO_EXPORT, "--out @/clip.mp4 --poster 3 --poster-out @/file/poster.png", "cannot write into"},
+    {VIDEO_EXPORT, "--out @/clip.mp4 --sheet /proc/version/sheet.png", "cannot write into"},
+    // The frame metrics: numbers, then folders that are not there.
+    {SHOW_METRICS, "@ --fps inf", "bad value for --fps: inf"},
+    {SHOW_METRICS, "@ --max-gap nan", "bad value for --max-gap: nan"},
+    {SHOW_METRICS, "@ --hits 1,nan,9", "bad value for --hits: 1,nan,9"},
+    {SHOW_METRICS, "@ --range-start 1e30 --fps 30", "bad value for --range-start: 1e30"},
+    {SHOW_METRICS, "@ --craft-threshold 1e30", "bad value for --craft-threshold: 1e30"},
+    {SHOW_METRICS, "@ --craft @/missing2 @/missing3", "cannot read folder @/missing2"},
+    {SHOW_METRICS, "@/missing", "cannot read folder"},
 };
 
 TEST_F(ToolOptions, BadCommandLinesFailAtOnceWithAMessage) {
   for (const BadCommand& bad : kBadCommands) {
     SCOPED_TRACE(std::string(bad.tool) + " " + bad.args);
     const ToolRun result = run(bad.tool, bad.args);
+    std::string says = bad.says;
+    for (size_t at; (at = says.find('@')) != std::string::npos;) says.replace(at, 1, folder_);
     EXPECT_NE(result.code, 0);
     EXPECT_LT(result.code, 128) << "ended by a signal, not a message";
-    EXPECT_NE(result.output.find(bad.says), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find(says), std::string::npos) << result.output;
     // Nothing was loaded, rendered or written first.
     EXPECT_EQ(result.output.find("load "), std::string::npos) << result.output;
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/music.ogg"));

@@ -27,6 +27,25 @@ TEST(ExportPlan, FrameCountsOfRanges) {
   }
 }
 
+TEST(ExportPlan, TheShowEndsAtItsEndSceneOrWhereTheMusicRunsOut) {
+  const struct {
+    bool hasEndScene;
+    double endSceneStart, lastSceneEnd;
+    int64_t musicFrames;
+    double end;
+  } cases[] = {
+      {true, 198.0, 200.0, 5398012, 198.0},    // the shipped show: its music lasts 206.05 beats
+      {true, 198.0, 200.0, 0, 198.0},          // no music: the scenes alone
+      {false, 0.0, 200.0, 0, 200.0},           // no end scene: the last scene's end
+      {true, 198.0, 200.0, 2619802, 100.0},    // music of 100 beats: the clock stops there
+      {false, 0.0, 200.0, 2619802, 100.0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(showEndBeat(c.hasEndScene, c.endSceneStart, c.lastSceneEnd, c.musicFrames), c.end, 1e-4)
+        << c.musicFrames << " music frames";
+  }
+}
+
 TEST(ExportPlan, FrameBeatsAndClockFollowTheFrameRate) {
   ExportSpan whole{0.0, 198.0, 60};
   // Frame i shows beat i x (101/60) / fps; the clock is the first sample at

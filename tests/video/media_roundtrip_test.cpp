@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/pixfmt.h>
 }
 
+#include "tests/support/full_disk.h"
 #include "tests/video/media_compare.h"
 #include "tools/video_export/chunk_join.h"
 #include "tools/video_export/media_reader.h"
@@ -119,6 +120,39 @@ TEST_F(MediaRoundTrip, H264FramesKeepTheirTimesTagsAndPictures) {
     // below this.
     EXPECT_GE(psnrRgb(video.pictures[f], pattern(f)), 35.0) << "frame " << f;
   }
+}
+
+TEST_F(MediaRoundTrip, AFullDiskFailsTheExportAndLeavesNoFile) {
+  // An MP4 (its index moved to the front at the end) and a Matroska file.
+  for (const char* name : {"clip.mp4", "clip.mkv"}) {
+    SCOPED_TRACE(name);
+    const std::string file = path(name);
+    const VideoCodec codec = std::string(name).find(".mkv") != std::string::npos ? VideoCodec::Ffv1 : VideoCodec::H264;
+    bool ok = true;
+    MediaWriter w;
+    {
+      FullDisk full(4096);
+      ok = w.open(file, containerForPath(file)) && w.addEncodedVideo(VideoSettings{kWidth, kHeight, kFps, codec, 16, "slow"}) &&
+           w.addAudio(AudioSettings{}) && w.start();
+      for (int64_t f = 0; ok && f < 30; ++f) {
+        ok = w.writePicture(pattern(f).rgba.data(), f) && w.writeSound(tone(f * kSoundPerFrame, kSoundPerFrame).data(), kSoundPerFrame);
+      }
+      ok = ok && w.finish();
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_NE(w.error().find(file), std::string::npos) << w.error();
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+  // Nothing half-written is left beside it either, once the writers are gone.
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+
+  // A device is written in place, never replaced by a file.
+  MediaWriter w;
+  bool ok = w.open("/dev/null", "matroska") &&
+            w.addEncodedVideo(VideoSettings{kWidth, kHeight, kFps, VideoCodec::Ffv1, 16, "slow"}) && w.start() &&
+            w.writePicture(pattern(0).rgba.data(), 0) && w.finish();
+  EXPECT_TRUE(ok) << w.error();
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
 TEST_F(MediaRoundTrip, AacSoundLastsAsLongAsTheFramesAndIsNotShifted) {

@@ -7,6 +7,7 @@
 // Exits 1 when the clock never moved or went backwards.
 //
 //   clock_bench [--music FILE] [--seconds N] [--no-load | --load-only] [--trace FILE]
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -96,17 +97,24 @@ bool runOnce(const Options& o, bool load) {
   std::vector<ClockSample> samples;
   samples.reserve(static_cast<size_t>(o.seconds * 6000));
   player.resume();
+  if (const char* failure = player.deviceFailure()) {
+    std::fprintf(stderr, "clock_bench: %s; measuring the silent stand-in device\n", failure);
+  }
   const Clock::time_point start = Clock::now();
+  Clock::time_point next = start;
   for (;;) {
     // A reading is timed by the monotonic clock on both sides; one that this
-    // thread lost the processor in the middle of is left out.
+    // thread lost the processor in the middle of is left out. Readings are
+    // paced by the clock, not only by the sleep: a 0.2 ms sleep returns at
+    // once on Windows (its sleeps are whole milliseconds, rounded down).
     Clock::time_point before = Clock::now();
     uint32_t position = player.position();
     Clock::time_point after = Clock::now();
     double t = std::chrono::duration<double>(before - start).count();
     if (t >= o.seconds) break;
-    if (after - before < std::chrono::microseconds(50)) {
+    if (before >= next && after - before < std::chrono::microseconds(50)) {
       samples.push_back(ClockSample{t + std::chrono::duration<double>(after - before).count() / 2, position});
+      next = before + std::chrono::microseconds(200);
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }

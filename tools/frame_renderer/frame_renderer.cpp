@@ -108,11 +108,12 @@ bool prepareOutputFolder(const std::string& folder) {
 bool writeAndReport(const FrameOptions& o, const std::string& name, float beat) {
   Picture picture = readScreen(o.width, o.height);
   std::string path = (std::filesystem::path(o.outputDir) / name).string();
-  bool written = writePng(path, picture);
+  std::string error;
+  bool written = writePng(path, picture, &error);
   PictureStats s = measure(picture);
   std::printf("%s  beat %.3f  mean rgb (%.1f, %.1f, %.1f)  luma deviation %.1f  black %.1f%%%s\n", path.c_str(), beat,
               s.mean[0], s.mean[1], s.mean[2], s.deviation, 100.0 * s.blackShare, written ? "" : "  NOT WRITTEN");
-  if (!written) std::fprintf(stderr, "frame_renderer: cannot write %s\n", path.c_str());
+  if (!written) std::fprintf(stderr, "frame_renderer: %s\n", error.c_str());
   return written;
 }
 
@@ -129,6 +130,11 @@ int main(int argc, char** argv) {
   if (!parseFrameOptions(argc, argv, o)) return 2;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // Checked before the minutes of loading.
+  if (o.loadingStep > 0 && static_cast<uint32_t>(o.loadingStep) > loadingStepTotal()) {
+    std::fprintf(stderr, "frame_renderer: bad value for --loading-step: %d (the loading screen has %u steps)\n",
+                 o.loadingStep, loadingStepTotal());
+    return 2;
+  }
   if (!prepareOutputFolder(o.outputDir)) return 1;
   o.outputDir = std::filesystem::absolute(o.outputDir).string();
   // music.ogg and meshes.dat are read from the working directory.
@@ -144,6 +150,7 @@ int main(int argc, char** argv) {
   const std::string loadingPath = (std::filesystem::path(o.outputDir) / "loading.png").string();
   startLoadTimer(static_cast<uint32_t>(o.loadingStep), loadingPath.c_str(), o.width, o.height);
   openShowDisplay();
+  watchGlErrors();
   loadShow();
   EngineContext& context = EngineContext::instance();
   LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
@@ -151,6 +158,11 @@ int main(int argc, char** argv) {
               "environment maps %.2f, warm-up %.2f; %u of %u loading steps\n",
               t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps, t.warmUp,
               t.steps, loadingStepTotal());
+  if (!t.pictureError.empty()) {
+    std::fprintf(stderr, "frame_renderer: %s\n", t.pictureError.c_str());
+    stopShowClock();
+    return 1;
+  }
 
   // A beat at or past the end would end the process without a picture.
   const float pastTheShow = firstBeatPastTheShow();
@@ -214,5 +226,6 @@ int main(int argc, char** argv) {
     printProfile("post", *postProfiler);
   }
   stopShowClock();
+  if (!noGlTroubleSeen("frame_renderer")) return 1;
   return failures == 0 ? 0 : 1;
 }

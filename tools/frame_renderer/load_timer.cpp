@@ -14,6 +14,8 @@ Clock::time_point started;
 std::vector<double> stepMoments;  // seconds since start at which step k (1-based) was presented
 uint32_t wantedStep = 0;
 std::string wantedPath;
+bool pictureWritten = false;
+std::string pictureError;
 int screenW = 0, screenH = 0;
 
 double secondsSinceStart() { return std::chrono::duration<double>(Clock::now() - started).count(); }
@@ -23,7 +25,7 @@ void timedSwap() {
   bool newStep = stepMoments.size() < loadingScreen.loadingStep;
   while (stepMoments.size() < loadingScreen.loadingStep) stepMoments.push_back(secondsSinceStart());
   if (newStep && wantedStep != 0 && loadingScreen.loadingStep == wantedStep) {
-    writePng(wantedPath, readScreen(screenW, screenH));
+    pictureWritten = writePng(wantedPath, readScreen(screenW, screenH), &pictureError);
   }
   platformSwapBuffers();
 }
@@ -51,6 +53,11 @@ LoadTimes finishLoadTimer(int32_t scenes, int32_t textItems, int32_t environment
   LoadTimes t{};
   t.total = secondsSinceStart();
   t.steps = static_cast<uint32_t>(stepMoments.size());
+  if (wantedStep != 0 && !pictureWritten) {
+    t.pictureError = !pictureError.empty() ? pictureError
+                                           : "the loading screen has no step " + std::to_string(wantedStep) +
+                                                 " (it took " + std::to_string(t.steps) + ")";
+  }
   // Step 1 follows the fonts, 2..29 the programs, then one per scene
   // precalc, text item, environment map and scene warm-up.
   const size_t shadersEnd = 29;

@@ -20,6 +20,9 @@ struct LoadTimes {
   double warmUp;
   double total;
   uint32_t steps;          // loading steps taken
+  // Why the loading frame asked for was not written; empty when it was, or
+  // when none was asked for.
+  std::string pictureError;
 };
 
 // Splits the recorded step moments, knowing the scene, text item and

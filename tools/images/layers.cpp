@@ -13,31 +13,36 @@
 
 namespace images {
 
-LayerSet generateLayers(const std::string& dataDir) {
-  FontLibrary fonts;
-  LayerSet layers;
-
+void generateHullLayers(const std::string& dataDir, FontLibrary& fonts, LayerSet& layers) {
   HullAtlas atlas = parseHullAtlas(readSource(dataDir + "/hull_atlas.txt"));
   HullCanvas hull = paintHull(atlas, fonts);
-  layers[0] = baseColourLayer(hull);
-  layers[1] = materialLayer(hull);
   HeightField height{hull.width, hull.height, {}};
   height.h.reserve(hull.texels.size());
   for (const HullTexel& t : hull.texels) height.h.push_back(t.height);
-  layers[2] = normalsFromHeight(height);
+  Image normals = normalsFromHeight(height);
+  layers[0] = baseColourLayer(hull);
+  layers[1] = materialLayer(hull);
+  layers[2] = std::move(normals);
+}
 
-  layers[3] = lightStripLayer();
-  layers[4] = readoutLayer(fonts);
-
+void generateCardLayers(const std::string& dataDir, FontLibrary& fonts, LayerSet& layers) {
   std::map<int, Image> cards = renderCards(readSource(dataDir + "/cards.txt"), fonts);
   for (int layer = 5; layer <= 7; ++layer) {
-    auto card = cards.find(layer);
-    if (card == cards.end()) {
+    if (cards.find(layer) == cards.end()) {
       throw std::runtime_error(dataDir + "/cards.txt: no card for layer " + std::to_string(layer));
     }
-    layers[size_t(layer)] = std::move(card->second);
   }
   if (cards.size() != 3) throw std::runtime_error(dataDir + "/cards.txt: cards are layers 5, 6 and 7 only");
+  for (int layer = 5; layer <= 7; ++layer) layers[size_t(layer)] = std::move(cards[layer]);
+}
+
+LayerSet generateLayers(const std::string& dataDir) {
+  FontLibrary fonts;
+  LayerSet layers;
+  generateHullLayers(dataDir, fonts, layers);
+  layers[3] = lightStripLayer();
+  layers[4] = readoutLayer(fonts);
+  generateCardLayers(dataDir, fonts, layers);
   return layers;
 }
 

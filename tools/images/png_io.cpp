@@ -6,6 +6,8 @@
 
 #include <stb_image_write.h>
 
+#include "tools/file_output.h"
+
 namespace images {
 
 namespace {
@@ -30,12 +32,9 @@ std::vector<uint8_t> encodePng(const Image& img) {
 }
 
 void writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("cannot write " + path);
-  size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
-  bool ok = written == bytes.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw std::runtime_error("cannot write " + path);
+  // Whole or not at all: a truncated image would look up to date to the build.
+  std::string error;
+  if (!writeFileReplacing(path, bytes.data(), bytes.size(), error)) throw std::runtime_error(error);
 }
 
 }  // namespace images

@@ -1,6 +1,9 @@
 // Tokenizer for the data/images text files.
 #include "tools/images/source_file.h"
 
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -16,19 +19,24 @@ void SourceLine::expectWords(size_t count, const char* form) const {
   if (words.size() != count) fail(std::string("expected: ") + form);
 }
 
+// A decimal number that a float holds: "nan", "inf" and values past the
+// float range (which would become infinities) are refused.
 float SourceLine::numberAt(size_t i) const {
   const std::string& w = words.at(i);
   char* end = nullptr;
   float v = std::strtof(w.c_str(), &end);
-  if (w.empty() || *end != '\0') fail("not a number: '" + w + "'");
+  if (w.empty() || *end != '\0' || !std::isfinite(v) || w.find_first_not_of("0123456789+-.eE") != std::string::npos) {
+    fail("not a number: '" + w + "'");
+  }
   return v;
 }
 
 int SourceLine::integerAt(size_t i) const {
   const std::string& w = words.at(i);
   char* end = nullptr;
+  errno = 0;
   long v = std::strtol(w.c_str(), &end, 10);
-  if (w.empty() || *end != '\0') fail("not an integer: '" + w + "'");
+  if (w.empty() || *end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) fail("not an integer: '" + w + "'");
   return int(v);
 }
 

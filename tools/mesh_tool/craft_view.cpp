@@ -19,6 +19,7 @@
 
 #include "core/engine_context.h"
 #include "core/heap.h"
+#include "devkit/frame_capture.h"
 #include "devkit/gl_program.h"
 #include "gl/gl_entry_table.h"
 #include "mesh/mesh_reader.h"
@@ -26,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "render/render_target.h"
+#include "tools/file_output.h"
 #include "tools/mesh_tool/craft_sources.h"
 #include "tools/mesh_tool/mesh_preview.h"
 #include "tools/option_checks.h"
@@ -200,6 +202,7 @@ int main(int argc, char** argv) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   platformOpenDisplay(1280, 720);
   fetchGlEntryPoints(platformGetProcAddress);
+  watchGlErrors();
 
   // The parameters in index order, at their initial values.
   CraftSources sources;
@@ -302,10 +305,21 @@ int main(int argc, char** argv) {
       }
     }
   }
-  if (!stbi_write_png(o.out.c_str(), o.width, o.height, 3, rgb.data(), o.width * 3)) {
-    std::fprintf(stderr, "craft_view: cannot write %s\n", o.out.c_str());
+  // Encoded in memory and written whole: the library's own file output
+  // ignores the results of its writes.
+  std::string png;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &png, o.width, o.height, 3, rgb.data(), o.width * 3)) {
+    std::fprintf(stderr, "craft_view: cannot encode %s\n", o.out.c_str());
+    return 1;
+  }
+  if (!writeFileReplacing(o.out, png, error)) {
+    std::fprintf(stderr, "craft_view: %s\n", error.c_str());
     return 1;
   }
   std::printf("craft_view: %s (%s view)\n", o.out.c_str(), o.view.c_str());
+  if (!noGlTroubleSeen("craft_view")) return 1;
   return drewPastAProblem ? 1 : 0;
 }

@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
   }
   MeshFileWriter writer;
   writer.writeFile({craft});
-  if (!writer.save(argv[3])) {
-    std::fprintf(stderr, "mesh_tool: cannot write %s\n", argv[3]);
+  if (!writer.save(argv[3], error)) {
+    std::fprintf(stderr, "mesh_tool: %s\n", error.c_str());
     return 1;
   }
   std::printf("mesh_tool: %s, %zu integers, %zu floats\n", argv[3], writer.ints.size(), writer.floats.size());

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "tools/file_output.h"
+
 namespace {
 
 void appendWord(std::vector<uint8_t>& out, uint32_t word) {
@@ -80,9 +82,9 @@ std::vector<uint8_t> MeshFileWriter::bytes() const {
   return out;
 }
 
-bool MeshFileWriter::save(const std::string& path) const {
+bool MeshFileWriter::save(const std::string& path, std::string& error) const {
+  // Whole or not at all: a truncated meshes.dat would look up to date to the
+  // build and load as a show without its craft.
   const std::vector<uint8_t> data = bytes();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
+  return writeFileReplacing(path, data.data(), data.size(), error);
 }

@@ -56,6 +56,7 @@ class MeshFileWriter {
 
   // The header and both streams, little-endian.
   std::vector<uint8_t> bytes() const;
-  // Writes bytes() to the path; false when it cannot be written.
-  bool save(const std::string& path) const;
+  // Writes bytes() as the file `path`, whole or not at all; false, with the
+  // cause in `error`, when it cannot be written.
+  bool save(const std::string& path, std::string& error) const;
 };

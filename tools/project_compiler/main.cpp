@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_output.h"
 #include "tools/project_compiler/cpp_writer.h"
 #include "tools/project_compiler/encoder.h"
 #include "tools/project_compiler/png_table.h"
@@ -19,13 +20,15 @@
 
 namespace {
 
-// Written only when different, so an unchanged project rebuilds nothing.
-bool writeFile(const std::string& path, const std::string& text) {
+// Written only when different, so an unchanged project rebuilds nothing;
+// written whole or not at all, so a failed run never leaves a truncated
+// source that the next build takes as up to date.
+bool writeFile(const std::string& path, const std::string& text, std::string& error) {
+  // Only a file is compared: a device such as /dev/full or /dev/zero never ends.
+  std::error_code ignored;
   std::string old;
-  if (project::readWholeFile(path, old) && old == text) return true;
-  std::ofstream file(path, std::ios::binary);
-  file << text;
-  return static_cast<bool>(file);
+  if (std::filesystem::is_regular_file(path, ignored) && project::readWholeFile(path, old) && old == text) return true;
+  return writeFileReplacing(path, text, error);
 }
 
 int fail(const std::string& message) {
@@ -52,7 +55,7 @@ int compileProject(const std::string& outPath, const std::string& dir, bool list
   project::Blocks blocks;
   std::string error;
   if (!project::compileProjectFolder(dir, project, blocks, error)) return fail(error);
-  if (!writeFile(outPath, project::projectSource(blocks))) return fail("cannot write " + outPath);
+  if (!writeFile(outPath, project::projectSource(blocks), error)) return fail(error);
   if (list) listClips(project);
   std::cout << project::describeFigures(project::countFigures(project, blocks));
   return 0;
@@ -68,7 +71,7 @@ int compileImages(const std::string& outPath, const std::vector<std::string>& pn
   project::ImageBlock block;
   std::string error;
   if (!project::addImageArray(pngs, files, block, error)) return fail(error);
-  if (!writeFile(outPath, project::imageSource(block.table, block.blob))) return fail("cannot write " + outPath);
+  if (!writeFile(outPath, project::imageSource(block.table, block.blob), error)) return fail(error);
   std::cout << "images " << files.size() << " of " << block.width << "x" << block.height << ", sizes";
   for (size_t i = 1; i < block.table.size(); ++i) std::cout << " " << block.table[i];
   std::cout << ", blob " << block.blob.size() << " bytes\n";

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "tools/file_output.h"
 #include "tools/project_compiler/params_file.h"
 
 namespace {
@@ -65,8 +66,10 @@ int main(int argc, char** argv) {
       << ";\n";
 
   // Written only when different, so an unchanged list rebuilds nothing.
+  // Only a file is compared: a device such as /dev/full or /dev/zero never ends.
   std::string old;
-  {
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(argv[1], ignored)) {
     std::ifstream previous(argv[1], std::ios::binary);
     if (previous) {
       std::ostringstream t;
@@ -75,7 +78,5 @@ int main(int argc, char** argv) {
     }
   }
   if (old == out.str()) return 0;
-  std::ofstream file(argv[1], std::ios::binary);
-  file << out.str();
-  return file ? 0 : fail(std::string("cannot write ") + argv[1]);
+  return writeFileReplacing(argv[1], out.str(), error) ? 0 : fail(error);
 }

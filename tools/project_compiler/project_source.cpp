@@ -60,6 +60,9 @@ class Parser {
     if (!project_.clips.empty()) return fail("scene '" + w[1] + "' comes after the first clip; scenes go first");
     Scene scene;
     scene.name = w[1];
+    for (const Scene& other : project_.scenes) {
+      if (other.name == scene.name) return fail("scene '" + scene.name + "' is defined twice");
+    }
     auto kind = kSceneKinds.find(w[2]);
     if (kind == kSceneKinds.end()) return fail("scene '" + w[1] + "': unknown kind '" + w[2] + "'");
     scene.kind = kind->second;
@@ -81,7 +84,16 @@ class Parser {
     if (link.key < 0 || link.key > 65535 || link.value < 0 || link.value > 65535) {
       return fail("link keys and values are 16-bit words (0 to 65535)");
     }
-    project_.scenes.back().links.push_back(link);
+    // A link no scene reads, or a second one of a key (only the first is
+    // read), would have no effect.
+    Scene& scene = project_.scenes.back();
+    if (scene.kind != SceneKindGeometry || !isGeometrySceneLink(link.key)) {
+      return fail("scene '" + scene.name + "': its kind reads no link " + std::to_string(link.key));
+    }
+    for (const Link& other : scene.links) {
+      if (other.key == link.key) return fail("scene '" + scene.name + "': link " + w[1] + " is given twice");
+    }
+    scene.links.push_back(link);
     return true;
   }
 
@@ -105,6 +117,13 @@ class Parser {
     clip.name = w[1];
     clip.file = fileName_;
     clip.line = line_->number;
+    // Messages and the clip list name clips: two of one name could not be told apart.
+    for (const Clip& other : project_.clips) {
+      if (other.name == clip.name) {
+        return fail("clip '" + clip.name + "' is defined twice (first at " + other.file + ":" +
+                    std::to_string(other.line) + ")");
+      }
+    }
     if (!parseFloat(w[2], clip.start) || !parseFloat(w[3], clip.end)) {
       return fail("clip '" + clip.name + "': start and end must be numbers");
     }
@@ -134,6 +153,14 @@ class Parser {
     track.line = line_->number;
     track.param = project_.findParam(w[0]);
     if (track.param < 0) return fail("clip '" + clip_->name + "', track '" + w[0] + "': no parameter of that name");
+    // A clip applies its tracks in order: a second track of the same
+    // parameter would silently undo the first.
+    for (const Track& other : clip_->tracks) {
+      if (other.param == track.param) {
+        return fail("clip '" + clip_->name + "', track '" + w[0] + "': the parameter already has a track (line " +
+                    std::to_string(other.line) + ")");
+      }
+    }
     clip_->tracks.push_back(track);
     if (w.size() == 2 && w[1] == "initial") {
       emptyTrack_ = true;
@@ -156,7 +183,7 @@ class Parser {
       float period = 0.0f;
       int count = 0;
       if (w.size() < i + 4 || !parseFloat(w[i + 1], period) || !parseInt(w[i + 2], count) || period <= 0.0f ||
-          count < 1) {
+          count < 1 || count > 65535) {
         return fail("clip '" + clip_->name + "', track '" + track.paramName +
                     "': expected every <period> <count> [from <time>] [add <values...>] @<time> <values...>");
       }
@@ -293,6 +320,11 @@ bool checkProject(const Project& project, std::string& error) {
         }
       }
     }
+  }
+  // A folder without its scene file would compile to a show of nothing.
+  if (project.scenes.empty()) {
+    error = "the project has no scene (scenes are declared with 'scene <name> <kind> <start> <end>')";
+    return false;
   }
   return true;
 }

@@ -2,6 +2,7 @@
 #include "tools/project_compiler/source_lines.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -57,7 +58,9 @@ bool parseFloat(const std::string& word, float& out) {
   char* end = nullptr;
   errno = 0;
   double value = std::strtod(word.c_str(), &end);
-  if (errno != 0 || *end != 0 || !std::isfinite(value)) return false;
+  // The value is stored as a float: one beyond its range would become an
+  // infinity.
+  if (errno != 0 || *end != 0 || !std::isfinite(value) || std::fabs(value) > FLT_MAX) return false;
   // Hex floats and "inf"/"nan" spellings are not part of the language.
   for (char c : word) {
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {

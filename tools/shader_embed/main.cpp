@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/file_output.h"
 #include "tools/shader_embed/binding_rows.h"
 #include "tools/shader_embed/glsl_text.h"
 #include "tools/shader_embed/interface_table.h"
@@ -43,10 +44,10 @@ bool readText(const fs::path& path, std::string* text) {
   return true;
 }
 
+// Whole or not at all: a truncated source would look up to date to the build.
 void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out) fail("cannot write " + path.string());
+  std::string error;
+  if (!writeFileReplacing(path.string(), text, error)) fail(error);
 }
 
 std::string twoDigits(int n) {
@@ -58,8 +59,11 @@ std::string twoDigits(int n) {
 class DataDir {
  public:
   explicit DataDir(const fs::path& dir) : dir_(dir) {
-    for (const auto& entry : fs::directory_iterator(dir))
-      if (entry.is_regular_file()) names_.push_back(entry.path().filename().string());
+    // A message and code 1, not an uncaught exception.
+    std::error_code error;
+    for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error))
+      if (it->is_regular_file(error)) names_.push_back(it->path().filename().string());
+    if (error) fail("cannot read the folder " + dir.string() + ": " + error.message());
   }
 
   const std::vector<std::string>& names() const { return names_; }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/option_checks.h"
 #include "tools/show_metrics/frame_folder.h"
 #include "tools/show_metrics/frame_metrics.h"
 #include "tools/show_metrics/scene_table.h"
@@ -47,29 +48,27 @@ void usage() {
                SHOW_SCENES_FILE);
 }
 
-bool parseNumber(const char* text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text, &end);
-  return end != text && *end == '\0';
-}
+// Beats and beat lengths: finite, and at most a few times the show's length.
+constexpr double kLatestBeat = 1000.0;
 
 bool parseList(const char* text, std::vector<double>& out) {
   out.clear();
-  std::stringstream s(text);
-  std::string item;
-  while (std::getline(s, item, ',')) {
+  const std::string s(text);
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = s.find(',', start);
     double v;
-    if (!parseNumber(item.c_str(), v)) return false;
+    if (!parseNumberIn(s.substr(start, comma - start).c_str(), 0.0, kLatestBeat, v)) return false;
     out.push_back(v);
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
   }
-  return !out.empty();
 }
 
 bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     auto next = [&](int count) { return i + count < argc; };
-    double v = 0.0;
     bool ok = true;
     if (std::strcmp(a, "--per-frame") == 0) {
       o.perFrame = true;
@@ -82,26 +81,29 @@ bool parseOptions(int argc, char** argv, Options& o) {
       ok = parseList(argv[++i], o.metrics.hits);
       o.hitsGiven = true;
     } else if (std::strcmp(a, "--range-start") == 0 && next(1)) {
-      ok = parseNumber(argv[++i], o.timing.startBeat);
+      ok = parseNumberIn(argv[++i], 0.0, kLatestBeat, o.timing.startBeat);
       o.timing.known = true;
     } else if (std::strcmp(a, "--fps") == 0 && next(1)) {
-      ok = parseNumber(argv[++i], o.timing.fps) && o.timing.fps > 0.0;
+      ok = parseNumberIn(argv[++i], 0.001, 1000.0, o.timing.fps);
     } else if (std::strcmp(a, "--max-gap") == 0 && next(1)) {
-      ok = parseNumber(argv[++i], o.metrics.maxGap);
+      ok = parseNumberIn(argv[++i], 0.0, kLatestBeat, o.metrics.maxGap);
     } else if (std::strcmp(a, "--hit-window") == 0 && next(1)) {
-      ok = parseNumber(argv[++i], o.metrics.hitWindow);
+      ok = parseNumberIn(argv[++i], 0.0, kLatestBeat, o.metrics.hitWindow);
     } else if (std::strcmp(a, "--static-threshold") == 0 && next(1)) {
-      ok = parseNumber(argv[++i], o.metrics.staticThreshold);
+      ok = parseNumberIn(argv[++i], 0.0, 255.0, o.metrics.staticThreshold);
     } else if (std::strcmp(a, "--craft-threshold") == 0 && next(1)) {
-      ok = parseNumber(argv[++i], v);
-      o.metrics.craftThreshold = static_cast<int>(v);
+      ok = parseIntegerIn(argv[++i], 0, 255, o.metrics.craftThreshold);
     } else if (a[0] != '-' && o.frames.empty()) {
       o.frames = a;
     } else {
       ok = false;
     }
     if (!ok) {
-      std::fprintf(stderr, "show_metrics: bad argument %s\n", a);
+      if (i > 0 && argv[i] != a) {
+        std::fprintf(stderr, "show_metrics: bad value for %s: %s\n", a, argv[i]);
+      } else {
+        std::fprintf(stderr, "show_metrics: bad argument %s\n", a);
+      }
       return false;
     }
   }
@@ -160,6 +162,15 @@ int main(int argc, char** argv) {
     double end = 0.0;
     for (const SceneRange& scene : scenes) end = std::max(end, scene.end);
     o.metrics.hits = downbeats(end);
+  }
+  // Folders named on the command line must be there: a mistyped craft folder
+  // would otherwise only leave the craft column empty.
+  for (const std::string* folder : {&o.craftA, &o.craftB}) {
+    std::error_code unreadable;
+    if (!folder->empty() && !std::filesystem::is_directory(*folder, unreadable)) {
+      std::fprintf(stderr, "show_metrics: cannot read folder %s\n", folder->c_str());
+      return 1;
+    }
   }
   std::vector<FrameFile> files;
   int ignored = 0;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/file_output.h"
 #include "tools/option_checks.h"
 #include "tools/synth/limiter.h"
 #include "tools/synth/loudness.h"
@@ -21,16 +22,6 @@
 using namespace synth;
 
 namespace {
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    // Write then rename, so an interrupted run never leaves a truncated file.
-    std::string tmp = path + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fclose(f) == 0 && ok;
-    return ok && std::rename(tmp.c_str(), path.c_str()) == 0;
-}
 
 int partByName(const char* name) {
     for (int p = 0; p < kPartCount; ++p)
@@ -127,8 +118,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "synth: decoded peak %.2f dBFS stays above %.2f\n", decodedPeak, kDecodedPeakTargetDb);
         return 1;
     }
-    if (!writeFile(outPath, ogg)) {
-        std::fprintf(stderr, "synth: cannot write %s\n", outPath);
+    // Written whole or not at all (a failed write also leaves no partial file).
+    if (!writeFileReplacing(outPath, ogg.data(), ogg.size(), error)) {
+        std::fprintf(stderr, "synth: %s\n", error.c_str());
         return 1;
     }
     using Sec = std::chrono::duration<double>;

@@ -37,8 +37,10 @@ bool finishExport(const ExportOptions& o, const ExportSpan& span, int64_t frames
     if (found != track.pictures.end()) pictures.push_back(&found->second);
   }
   Picture sheet = makeContactSheet(pictures, std::min(kSheetCellWidth, o.width), kSheetColumns);
-  if (sheet.width == 0 || !writePng(o.sheetPath, sheet)) {
-    std::fprintf(stderr, "video_export: cannot write the contact sheet %s\n", o.sheetPath.c_str());
+  std::string why;
+  if (sheet.width == 0 || !writePng(o.sheetPath, sheet, &why)) {
+    if (why.empty()) why = "cannot write the contact sheet " + o.sheetPath;
+    std::fprintf(stderr, "video_export: %s\n", why.c_str());
     return false;
   }
   std::fprintf(stderr, "video_export: contact sheet %s, %zu bars\n", o.sheetPath.c_str(), pictures.size());

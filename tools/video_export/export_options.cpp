@@ -6,12 +6,13 @@
 #include <cstring>
 #include <filesystem>
 
+#include "tools/option_checks.h"
+
 namespace {
-bool parseNumber(const char* text, double& out) {
-  char* end = nullptr;
-  out = std::strtod(text, &end);
-  return end != text && *end == '\0' && out == out;
-}
+// A beat of the show: finite, from 0 to a few times the show's length (more
+// is a typing error, and a huge or infinite one has no frame number).
+constexpr double kLatestBeat = 1000.0;
+bool parseBeat(const char* text, double& out) { return parseNumberIn(text, 0.0, kLatestBeat, out); }
 
 bool parseInt(const char* text, long long& out) {
   char* end = nullptr;
@@ -93,8 +94,8 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       o.fps = static_cast<int>(n);
     } else if (std::strcmp(a, "--range") == 0) {
       o.range = true;
-      ok = parsePair(v, ':', first, second) && parseNumber(first.c_str(), o.rangeStart) &&
-           parseNumber(second.c_str(), o.rangeEnd) && o.rangeStart >= 0.0 && o.rangeEnd > o.rangeStart;
+      ok = parsePair(v, ':', first, second) && parseBeat(first.c_str(), o.rangeStart) &&
+           parseBeat(second.c_str(), o.rangeEnd) && o.rangeEnd > o.rangeStart;
     } else if (std::strcmp(a, "--codec") == 0) {
       ok = std::strcmp(v, "h264") == 0 || std::strcmp(v, "ffv1") == 0;
       o.codec = std::strcmp(v, "ffv1") == 0 ? VideoCodec::Ffv1 : VideoCodec::H264;
@@ -108,7 +109,7 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       o.jobs = static_cast<int>(n);
     } else if (std::strcmp(a, "--poster") == 0) {
       o.poster = true;
-      ok = parseNumber(v, x) && x >= 0.0;
+      ok = parseBeat(v, x);
       o.posterBeat = x;
     } else if (std::strcmp(a, "--poster-out") == 0) {
       o.posterPath = v;

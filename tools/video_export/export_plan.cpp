@@ -67,6 +67,12 @@ std::vector<int64_t> downbeatFrames(const ExportSpan& span, int64_t frames) {
   return result;
 }
 
+double showEndBeat(bool hasEndScene, double endSceneStart, double lastSceneEnd, int64_t musicFrames) {
+  const double end = hasEndScene ? endSceneStart : lastSceneEnd;
+  if (musicFrames <= 0) return end;
+  return std::min(end, static_cast<double>(musicFrames) / static_cast<double>(SAMPLES_PER_BEAT));
+}
+
 int64_t frameNearestBeat(const ExportSpan& span, int64_t frames, double beat) {
   int64_t frame = static_cast<int64_t>(std::llround((beat - span.startBeat) / beatsPerFrame(span)));
   return frame >= 0 && frame < frames ? frame : -1;

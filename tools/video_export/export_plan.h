@@ -49,5 +49,11 @@ std::vector<Chunk> splitIntoChunks(const ExportSpan& span, int64_t frames, int j
 // Frame indices at the bars' downbeats inside the span (the first frame
 // when no downbeat falls inside).
 std::vector<int64_t> downbeatFrames(const ExportSpan& span, int64_t frames);
+// The beat at which the show ends: where its first end scene starts (without
+// one, where its last scene ends), or earlier where the music runs out
+// (`musicFrames` above 0): the show's clock stops there and the show ends,
+// so an export goes no further than a viewer sees.
+double showEndBeat(bool hasEndScene, double endSceneStart, double lastSceneEnd, int64_t musicFrames);
+
 // The frame nearest a beat, or -1 outside [0, frames).
 int64_t frameNearestBeat(const ExportSpan& span, int64_t frames, double beat);

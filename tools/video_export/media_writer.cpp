@@ -3,7 +3,12 @@
 #include "tools/video_export/media_writer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -45,6 +50,7 @@ MediaWriter::~MediaWriter() {
     if (!(format_->oformat->flags & AVFMT_NOFILE)) avio_closep(&format_->pb);
     avformat_free_context(format_);
   }
+  if (!partial_.empty() && !renamed_ && !inPlace_) std::remove(partial_.c_str());
 }
 
 bool MediaWriter::fail(const std::string& what, int code) {
@@ -54,8 +60,15 @@ bool MediaWriter::fail(const std::string& what, int code) {
 
 bool MediaWriter::open(const std::string& path, const char* container) {
   path_ = path;
+  // Something other than a file (/dev/null, a pipe) is written in place,
+  // never replaced.
+  std::error_code ignored;
+  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  inPlace_ = std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+  partial_ = inPlace_ ? path : path + ".partial-" + std::to_string(static_cast<long>(getpid()));
   mp4_ = std::strcmp(container, "mp4") == 0;
-  int code = avformat_alloc_output_context2(&format_, nullptr, container, path.c_str());
+  // The muxer's own name is the partial file: MP4's index move reads it back.
+  int code = avformat_alloc_output_context2(&format_, nullptr, container, partial_.c_str());
   if (code < 0 || !format_) return fail("no muxer for " + path, code);
   return true;
 }
@@ -166,7 +179,7 @@ bool MediaWriter::addAudio(const AudioSettings& s) {
 bool MediaWriter::start() {
   int code = 0;
   if (!(format_->oformat->flags & AVFMT_NOFILE) &&
-      (code = avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE)) < 0) {
+      (code = avio_open(&format_->pb, partial_.c_str(), AVIO_FLAG_WRITE)) < 0) {
     return fail("cannot write " + path_, code);
   }
   AVDictionary* options = nullptr;
@@ -272,5 +285,9 @@ bool MediaWriter::finish() {
   if (!(format_->oformat->flags & AVFMT_NOFILE) && (code = avio_closep(&format_->pb)) < 0) {
     return fail("cannot close " + path_, code);
   }
+  if (!inPlace_ && std::rename(partial_.c_str(), path_.c_str()) != 0) {
+    return fail("cannot write " + path_, AVERROR(errno));
+  }
+  renamed_ = true;
   return true;
 }

@@ -61,7 +61,10 @@ class MediaWriter {
   bool writeVideoPacket(AVPacket* packet);
   // Appends sample frames to the audio stream.
   bool writeSound(const int16_t* interleaved, int64_t frames);
-  // Flushes the encoders and writes the trailer; the file is complete.
+  // Flushes the encoders and writes the trailer; the file is complete. Until
+  // then the bytes go to a partial file beside it, which finish() renames to
+  // the path given and which is removed when the writer ends unfinished: a
+  // failed export leaves no truncated video under the name asked for.
   bool finish();
 
   const std::string& error() const { return error_; }
@@ -76,6 +79,9 @@ class MediaWriter {
   bool drain(AVCodecContext* codec, AVStream* stream);
 
   std::string path_;
+  std::string partial_;  // where the bytes go until finish()
+  bool inPlace_ = false;  // the path is not a file (a device, a pipe): written as it is
+  bool renamed_ = false;
   bool mp4_ = false;
   bool started_ = false;
   bool finished_ = false;

@@ -36,21 +36,20 @@ void loadingSwap() {
 }
 void noSleep(uint32_t) {}
 
-// The show ends where its first end scene starts.
-double showEndBeat() {
+// The show ends where its first end scene starts, or where the music runs out.
+double loadedShowEndBeat() {
   EngineContext& context = EngineContext::instance();
-  double end = 0.0;
+  double endSceneStart = 0.0, lastSceneEnd = 0.0;
   bool found = false;
   for (int32_t i = 0; i < context.scenes.count; ++i) {
     Scene* scene = context.scenes.items[i];
-    if (dynamic_cast<EndScene*>(scene) && (!found || scene->clip.start < end)) {
-      end = scene->clip.start;
+    if (dynamic_cast<EndScene*>(scene) && (!found || scene->clip.start < endSceneStart)) {
+      endSceneStart = scene->clip.start;
       found = true;
     }
+    lastSceneEnd = std::max(lastSceneEnd, double(scene->clip.end));
   }
-  if (found) return end;
-  for (int32_t i = 0; i < context.scenes.count; ++i) end = std::max(end, double(context.scenes.items[i]->clip.end));
-  return end;
+  return showEndBeat(found, endSceneStart, lastSceneEnd, musicPlayer.totalFrames());
 }
 
 void report(int fd, const char* text) {
@@ -82,13 +81,14 @@ int renderExport(const ExportOptions& o) {
   loadingScreen.sleep = noSleep;
   if (!o.quiet) std::fprintf(stderr, "video_export: loading the show...\n");
   openShowDisplay();
+  watchGlErrors();
   // The platform's own handlers for these signals tear the display down from
   // inside the handler (which can hang in a GL call); the export takes them
   // over to stop cleanly instead.
   installStopRequest();
   loadShow();
 
-  const double end = showEndBeat();
+  const double end = loadedShowEndBeat();
   ExportSpan span{o.range ? o.rangeStart : 0.0, o.range ? std::min(o.rangeEnd, end) : end, o.fps};
   const int64_t frames = frameCount(span);
   if (frames <= 0) {
@@ -111,6 +111,14 @@ int renderExport(const ExportOptions& o) {
     return 0;
   }
 
+  // Every process of an export computes the same poster frame, so each
+  // refuses a poster beat outside the export before any file is made.
+  const int64_t posterFrame = o.poster ? frameNearestBeat(span, frames, o.posterBeat) : -1;
+  if (o.poster && posterFrame < 0) {
+    std::fprintf(stderr, "video_export: the poster beat %.3f is outside the export\n", o.posterBeat);
+    stopShowClock();
+    return 1;
+  }
   MediaWriter writer;
   VideoSettings video{o.width, o.height, o.fps, o.codec, o.crf, o.preset.c_str()};
   AudioSettings audio{static_cast<int>(MUSIC_SAMPLE_RATE), music.channels, 320000};
@@ -121,10 +129,7 @@ int renderExport(const ExportOptions& o) {
     stopShowClock();
     return 1;
   }
-  const int64_t posterFrame = o.poster ? frameNearestBeat(span, frames, o.posterBeat) : -1;
-  if (o.poster && posterFrame < 0 && !o.chunk) {
-    std::fprintf(stderr, "video_export: the poster beat %.3f is outside the export\n", o.posterBeat);
-  }
+  bool posterFailed = false;
   const int64_t soundStart = audioStartSample(span, audio.sampleRate);
   int64_t soundDone = 0;
   ProgressBar progress(chunk.endFrame - chunk.firstFrame, !o.quiet);
@@ -141,8 +146,10 @@ int renderExport(const ExportOptions& o) {
         ok = writer.writeSound(slice.data(), want - soundDone);
         soundDone = want;
       }
-      if (ok && frame == posterFrame && !writePng(o.posterPath, picture)) {
-        std::fprintf(stderr, "\nvideo_export: cannot write %s\n", o.posterPath.c_str());
+      std::string posterError;
+      if (ok && frame == posterFrame && !writePng(o.posterPath, picture, &posterError)) {
+        std::fprintf(stderr, "\nvideo_export: %s\n", posterError.c_str());
+        posterFailed = true;
       }
       progress.update(frame + 1 - chunk.firstFrame);
     }
@@ -152,10 +159,13 @@ int renderExport(const ExportOptions& o) {
   }
   const int64_t written = writer.picturesWritten();
   progress.finish(written);
-  ok = ok && writer.finish();
+  // Pictures made past a GL error or a failed program are not the show's:
+  // the file is not finished, so none is left under its name.
+  const bool glClean = noGlTroubleSeen("video_export");
+  ok = ok && glClean && writer.finish();
   stopShowClock();
   if (!ok) {
-    std::fprintf(stderr, "video_export: %s\n", writer.error().c_str());
+    if (!writer.error().empty()) std::fprintf(stderr, "video_export: %s\n", writer.error().c_str());
     return 1;
   }
   const bool stopped = written < chunk.endFrame - chunk.firstFrame;
@@ -164,5 +174,6 @@ int renderExport(const ExportOptions& o) {
                               static_cast<long long>(written));
     if (!finishExport(o, span, written)) return 1;
   }
+  if (posterFailed) return 1;
   return stopped ? 130 : 0;
 }

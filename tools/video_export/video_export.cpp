@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "tools/option_checks.h"
 #include "tools/video_export/export_finish.h"
 #include "tools/video_export/export_options.h"
 #include "tools/video_export/parallel_export.h"
@@ -26,8 +27,23 @@ int main(int argc, char** argv) {
   o.output = std::filesystem::absolute(o.output, error).string();
   o.posterPath = std::filesystem::absolute(o.posterPath, error).string();
   o.sheetPath = std::filesystem::absolute(o.sheetPath, error).string();
-  if (!std::filesystem::path(o.output).parent_path().empty()) {
-    std::filesystem::create_directories(std::filesystem::path(o.output).parent_path(), error);
+  // The folders of the outputs are made and checked before the minutes of
+  // loading.
+  for (const std::string* path : {&o.output, &o.posterPath, &o.sheetPath}) {
+    if (o.sheetOnly && path != &o.sheetPath) continue;
+    if (path == &o.posterPath && !o.poster) continue;
+    if (path == &o.sheetPath && (!o.sheet || o.chunk)) continue;
+    const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
+    std::string why;
+    std::error_code made, checked;
+    std::filesystem::create_directories(folder, made);
+    if (!std::filesystem::is_directory(folder, checked)) {
+      why = "cannot write into " + folder.string() + ": " + (made ? made.message() : std::string("not a folder"));
+    }
+    if (!why.empty() || !folderIsWritable(folder.string(), why)) {
+      std::fprintf(stderr, "video_export: %s\n", why.c_str());
+      return 1;
+    }
   }
   std::string self = std::filesystem::canonical("/proc/self/exe", error).string();
   if (chdir(o.dataDir.c_str()) != 0) {
