@@ -44,9 +44,9 @@ class ShippedProject : public GlTest {
 };
 
 TEST_F(ShippedProject, StreamsAreConsumedExactly) {
-  EXPECT_EQ(read.words, 3159u);
+  EXPECT_EQ(read.words, 3174u);
   EXPECT_EQ(read.words, projectWordCount);
-  EXPECT_EQ(read.floats, 7056u);
+  EXPECT_EQ(read.floats, 7130u);
   EXPECT_EQ(read.floats, projectFloatCount);
   // The image table: the count and eight sizes; the blob: every byte.
   EXPECT_EQ(read.imageTableValues, 9u);
@@ -84,7 +84,7 @@ TEST_F(ShippedProject, SceneTable) {
 
 TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
   const DynArray<Clip*>& clips = EngineContext::instance().clips;
-  ASSERT_EQ(clips.count, 129);
+  ASSERT_EQ(clips.count, 130);
   int blend0 = 0, blend3 = 0, linear = 0, hermite = 0, tracks = 0, keys = 0, values = 0, flagged = 0;
   int keyless = 0, writesTime = 0;
   const ParamTable& params = EngineContext::instance().params;
@@ -110,13 +110,13 @@ TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
       }
     }
   }
-  EXPECT_EQ(blend0, 126);
+  EXPECT_EQ(blend0, 127);
   EXPECT_EQ(blend3, 3);
-  EXPECT_EQ(linear, 81);
+  EXPECT_EQ(linear, 82);
   EXPECT_EQ(hermite, 48);
-  EXPECT_EQ(tracks, 748);
-  EXPECT_EQ(keys, 2437);
-  EXPECT_EQ(values, 3890);
+  EXPECT_EQ(tracks, 754);
+  EXPECT_EQ(keys, 2461);
+  EXPECT_EQ(values, 3938);
   EXPECT_EQ(flagged, 925);
   EXPECT_EQ(keyless, 3);
   EXPECT_EQ(writesTime, 0);
