@@ -17,11 +17,11 @@ bool parseSize(const char* text, int32_t& w, int32_t& h) {
   return std::sscanf(text, "%dx%d", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
 }
 
-int usage() {
-  std::fprintf(stderr,
+int usage(std::FILE* to = stderr, int code = 2) {
+  std::fprintf(to,
                "usage: luminal-studio [--data DIR] [--bin DIR] [--size WxH] [--out DIR] [--cache DIR | --no-cache]"
                " [--poll] [--beat B] [--play]\n");
-  return 2;
+  return code;
 }
 }  // namespace
 
@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const bool hasValue = i + 1 < argc;
+    if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) return usage(stdout, 0);
     if (!std::strcmp(a, "--data") && hasValue) {
       options.dataDir = argv[++i];
     } else if (!std::strcmp(a, "--bin") && hasValue) {

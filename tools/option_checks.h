@@ -11,6 +11,9 @@
 #include <string>
 #include <unistd.h>
 
+// "--help" or "-h": the tool prints its usage on stdout and ends with code 0.
+inline bool asksForHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+
 // A whole-text decimal number, finite, min <= value <= max.
 inline bool parseNumberIn(const char* text, double min, double max, double& out) {
   if (!text || !*text) return false;

@@ -31,11 +31,12 @@ class ToolOptions : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
 
-  // `args` may name the temporary folder as @.
-  ToolRun run(const char* tool, std::string args) const {
+  // `args` may name the temporary folder as @. `stdoutOnly` leaves stderr out.
+  ToolRun run(const char* tool, std::string args, bool stdoutOnly = false) const {
     for (size_t at; (at = args.find('@')) != std::string::npos;) args.replace(at, 1, folder_);
     const std::string log = folder_ + "/log.txt";
-    const std::string command = "cd '" + folder_ + "' && '" + tool + "' " + args + " >'" + log + "' 2>&1";
+    const std::string command =
+        "cd '" + folder_ + "' && '" + tool + "' " + args + " >'" + log + (stdoutOnly ? "' 2>/dev/null" : "' 2>&1");
     const int status = std::system(command.c_str());
     ToolRun result;
     result.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -136,6 +137,30 @@ TEST_F(ToolOptions, BadCommandLinesFailAtOnceWithAMessage) {
     EXPECT_EQ(result.output.find("load "), std::string::npos) << result.output;
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/music.ogg"));
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/out.png"));
+  }
+}
+
+// --help (or -h), anywhere on the line, prints the usage and ends with 0
+// before any other option is looked at or anything is loaded.
+TEST_F(ToolOptions, HelpPrintsTheUsageAndEndsWithZero) {
+  const struct {
+    const char* tool;
+    const char* args;
+    const char* usage;
+  } kHelp[] = {
+      {FRAME_RENDERER, "--help", "usage: frame_renderer"},
+      {FRAME_RENDERER, "--size 64x64 -h --beats nan", "usage: frame_renderer"},
+      {VIDEO_EXPORT, "--help", "usage: video_export"},
+      {VIDEO_EXPORT, "--quiet -h", "usage: video_export"},
+      {SHOW_METRICS, "--help", "usage: show_metrics"},
+      {SHOW_METRICS, "frames --fps nan -h", "usage: show_metrics"},
+  };
+  for (const auto& help : kHelp) {
+    SCOPED_TRACE(std::string(help.tool) + " " + help.args);
+    const ToolRun result = run(help.tool, help.args, true);
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(result.output.rfind(help.usage, 0), 0u) << "the usage goes to stdout: " << result.output;
+    EXPECT_EQ(result.output.find("load "), std::string::npos) << result.output;
   }
 }
 

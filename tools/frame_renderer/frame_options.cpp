@@ -14,8 +14,8 @@ constexpr int kMaxSide = 16384;
 constexpr double kMaxFps = 1000.0;
 constexpr int kMaxSettle = 10000;
 
-void usage() {
-  std::fprintf(stderr,
+void usage(std::FILE* to = stderr) {
+  std::fprintf(to,
                "usage: frame_renderer [options]\n"
                "  --size WxH         picture size (default 1280x720, each side 1 to 16384)\n"
                "  --beats B1,B2,...  stills at these beats (each 0 or more, before the end scene)\n"
@@ -60,6 +60,11 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
     const char* a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
     bool ok = true;
+    if (asksForHelp(a)) {
+      usage(stdout);
+      o.help = true;
+      return true;
+    }
     if (std::strcmp(a, "--profile") == 0) {
       o.profile = true;
       continue;

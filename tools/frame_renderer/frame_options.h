@@ -19,7 +19,9 @@ struct FrameOptions {
   std::string dataDir;
   bool profile = false;  // GPU time per node of both graphs
   int loadingStep = 0;   // write the loading screen's frame of this step (1-based)
+  bool help = false;     // --help: the usage was printed, nothing to do
 };
 
 // Parses argv; prints usage to stderr and returns false on a bad argument.
+// --help prints the usage on stdout and sets `help`.
 bool parseFrameOptions(int argc, char** argv, FrameOptions& options);

@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // progress shows while it runs
   FrameOptions o;
   if (!parseFrameOptions(argc, argv, o)) return 2;
+  if (o.help) return 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // Checked before the minutes of loading.
   if (o.loadingStep > 0 && static_cast<uint32_t>(o.loadingStep) > loadingStepTotal()) {

@@ -32,8 +32,8 @@ struct Options {
   bool perFrame = false;
 };
 
-void usage() {
-  std::fprintf(stderr,
+void usage(std::FILE* to = stderr) {
+  std::fprintf(to,
                "usage: show_metrics FRAMES [options]\n"
                "  --craft V2 V3           folders with the same frames at --view 2 and --view 3 (craft share)\n"
                "  --scenes FILE           scene source (default %s)\n"
@@ -148,6 +148,12 @@ void printRow(const SceneMetrics& m) {
 
 int main(int argc, char** argv) {
   Options o;
+  for (int i = 1; i < argc; ++i) {
+    if (asksForHelp(argv[i])) {
+      usage(stdout);
+      return 0;
+    }
+  }
   if (!parseOptions(argc, argv, o)) {
     usage();
     return 2;

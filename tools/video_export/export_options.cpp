@@ -34,8 +34,8 @@ std::string besideOutput(const std::string& output, const char* tail) {
 }
 }  // namespace
 
-void printExportUsage() {
-  std::fprintf(stderr,
+void printExportUsage(std::FILE* to) {
+  std::fprintf(to,
                "usage: video_export --out FILE [options]\n"
                "  --out FILE        the video: .mp4 (H.264 and AAC) or .mkv (with --codec ffv1)\n"
                "  --size WxH        picture size (default 1920x1080; even numbers for H.264)\n"
@@ -59,6 +59,11 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
   bool posterPathGiven = false, sheetPathGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    if (asksForHelp(a)) {
+      printExportUsage(stdout);
+      o.help = true;
+      return true;
+    }
     if (std::strcmp(a, "--no-sheet") == 0) {
       o.sheet = false;
       continue;

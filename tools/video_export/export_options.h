@@ -1,5 +1,6 @@
 // Command line of the video export.
 #pragma once
+#include <cstdio>
 #include <string>
 
 #include "tools/video_export/media_writer.h"
@@ -24,6 +25,7 @@ struct ExportOptions {
   std::string dataDir;         // music.ogg and meshes.dat
   bool quiet = false;          // no progress bar
   bool sheetOnly = false;      // only the contact sheet of an existing --out file
+  bool help = false;           // --help: the usage was printed, nothing to do
   // Set by the parent of a parallel export for each of its processes: which
   // of how many chunks this process renders (into --out, video only), and
   // the descriptor that is told the chunk's frames and every frame done.
@@ -36,4 +38,4 @@ struct ExportOptions {
 // Parses argv; prints the problem and the usage to stderr and returns false
 // on a bad command line.
 bool parseExportOptions(int argc, char** argv, ExportOptions& options);
-void printExportUsage();
+void printExportUsage(std::FILE* to = stderr);

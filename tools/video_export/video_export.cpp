@@ -20,6 +20,7 @@ extern "C" {
 int main(int argc, char** argv) {
   ExportOptions o;
   if (!parseExportOptions(argc, argv, o)) return 2;
+  if (o.help) return 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   // Paths given on the command line are taken from where the tool started;
   // music.ogg and meshes.dat are read from the data folder.
