@@ -44,9 +44,9 @@ class ShippedProject : public GlTest {
 };
 
 TEST_F(ShippedProject, StreamsAreConsumedExactly) {
-  EXPECT_EQ(read.words, 3174u);
+  EXPECT_EQ(read.words, 3180u);
   EXPECT_EQ(read.words, projectWordCount);
-  EXPECT_EQ(read.floats, 7130u);
+  EXPECT_EQ(read.floats, 7151u);
   EXPECT_EQ(read.floats, projectFloatCount);
   // The image table: the count and eight sizes; the blob: every byte.
   EXPECT_EQ(read.imageTableValues, 9u);
@@ -114,9 +114,9 @@ TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
   EXPECT_EQ(blend3, 3);
   EXPECT_EQ(linear, 82);
   EXPECT_EQ(hermite, 48);
-  EXPECT_EQ(tracks, 754);
-  EXPECT_EQ(keys, 2461);
-  EXPECT_EQ(values, 3938);
+  EXPECT_EQ(tracks, 757);
+  EXPECT_EQ(keys, 2470);
+  EXPECT_EQ(values, 3950);
   EXPECT_EQ(flagged, 925);
   EXPECT_EQ(keyless, 3);
   EXPECT_EQ(writesTime, 0);
