@@ -20,6 +20,7 @@
 #include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "core/demo_globals.h"
+#include "devkit/frame_capture.h"
 
 namespace {
 size_t allocations = 0;
@@ -47,10 +48,7 @@ void loadShowHeadless() {
   loaded = true;
   if (chdir(SHOW_DATA_DIR) != 0) std::abort();
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  screenWidth = kWidth;
-  screenHeight = kHeight;
-  displayHeight = kHeight;
-  musicPlayer.setManualClockSamples(0);
+  prepareManualShow(kWidth, kHeight);
   loadingScreen.sleep = [](uint32_t) {};
   openShowDisplay();
   loadShow();

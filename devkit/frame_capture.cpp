@@ -19,6 +19,13 @@
 #include <stb_image_write.h>
 #pragma GCC diagnostic pop
 
+void prepareManualShow(int width, int height) {
+  screenWidth = width;
+  screenHeight = height;
+  displayHeight = height;
+  musicPlayer.setManualClockSamples(0);
+}
+
 uint32_t samplesForBeat(float beat) {
   if (beat <= 0.0f) return 0;
   return static_cast<uint32_t>(std::ceil(static_cast<double>(beat) * static_cast<double>(SAMPLES_PER_BEAT)));

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// A headless run of the show at width x height on the manual clock, set up
+// before openShowDisplay: the screen and display sizes, the clock at 0.
+void prepareManualShow(int width, int height);
+
 // Music samples that put the clock at (or just past) `beat`.
 uint32_t samplesForBeat(float beat);
 

@@ -18,7 +18,6 @@
 
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
-#include "audio/music_player.h"
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "devkit/frame_capture.h"
@@ -123,10 +122,7 @@ class ShowEndToEnd : public ::testing::Test {
   static void SetUpTestSuite() {
     ASSERT_EQ(chdir(SHOW_DATA_DIR), 0);
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    screenWidth = kWidth;
-    screenHeight = kHeight;
-    displayHeight = kHeight;
-    musicPlayer.setManualClockSamples(0);
+    prepareManualShow(kWidth, kHeight);
     loadingScreen.sleep = [](uint32_t) {};
     openShowDisplay();
     glEnable(GL_DEBUG_OUTPUT);

@@ -144,10 +144,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  screenWidth = o.width;
-  screenHeight = o.height;
-  displayHeight = o.height;
-  musicPlayer.setManualClockSamples(0);
+  prepareManualShow(o.width, o.height);
   const std::string loadingPath = (std::filesystem::path(o.outputDir) / "loading.png").string();
   startLoadTimer(static_cast<uint32_t>(o.loadingStep), loadingPath.c_str(), o.width, o.height);
   openShowDisplay();

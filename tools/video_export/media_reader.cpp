@@ -11,13 +11,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
-std::string describe(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
+#include "tools/video_export/av_error.h"
 
+namespace {
 // A demuxer and a decoder for the best stream of one kind.
 struct Decoding {
   AVFormatContext* format = nullptr;
@@ -30,11 +26,11 @@ struct Decoding {
   bool open(const std::string& path, AVMediaType kind, std::string& error) {
     int code = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (code < 0) {
-      error = "cannot open " + path + ": " + describe(code);
+      error = "cannot open " + path + ": " + describeAvError(code);
       return false;
     }
     if ((code = avformat_find_stream_info(format, nullptr)) < 0) {
-      error = "cannot read " + path + ": " + describe(code);
+      error = "cannot read " + path + ": " + describeAvError(code);
       return false;
     }
     const AVCodec* decoder = nullptr;
@@ -48,7 +44,7 @@ struct Decoding {
     avcodec_parameters_to_context(codec, stream->codecpar);
     codec->pkt_timebase = stream->time_base;
     if ((code = avcodec_open2(codec, decoder, nullptr)) < 0) {
-      error = "cannot decode " + path + ": " + describe(code);
+      error = "cannot decode " + path + ": " + describeAvError(code);
       return false;
     }
     return true;
@@ -66,7 +62,7 @@ struct Decoding {
         av_frame_unref(frame);
       }
       if (code != AVERROR(EAGAIN) && code != AVERROR_EOF) {
-        error = "decoding failed: " + describe(code);
+        error = "decoding failed: " + describeAvError(code);
         return false;
       }
       return true;
@@ -75,7 +71,7 @@ struct Decoding {
       if (packet->stream_index == stream->index) {
         int code = avcodec_send_packet(codec, packet);
         if (code < 0) {
-          error = "decoding failed: " + describe(code);
+          error = "decoding failed: " + describeAvError(code);
           ok = false;
         } else {
           ok = receive();
@@ -196,7 +192,7 @@ PacketSource::~PacketSource() {
 bool PacketSource::open(const std::string& path, std::string& error) {
   int code = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
   if (code < 0 || (code = avformat_find_stream_info(format_, nullptr)) < 0) {
-    error = "cannot open " + path + ": " + describe(code);
+    error = "cannot open " + path + ": " + describeAvError(code);
     return false;
   }
   stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
@@ -219,6 +215,6 @@ AVPacket* PacketSource::next(std::string& error) {
     if (packet_->stream_index == stream_) return packet_;
     av_packet_unref(packet_);
   }
-  if (code != AVERROR_EOF) error = "cannot read a packet: " + describe(code);
+  if (code != AVERROR_EOF) error = "cannot read a packet: " + describeAvError(code);
   return nullptr;
 }

@@ -19,13 +19,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace {
-std::string describe(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
-  return text;
-}
+#include "tools/video_export/av_error.h"
 
+namespace {
 bool endsWith(const std::string& text, const char* tail) {
   size_t n = std::strlen(tail);
   return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
@@ -54,7 +50,7 @@ MediaWriter::~MediaWriter() {
 }
 
 bool MediaWriter::fail(const std::string& what, int code) {
-  error_ = code ? what + ": " + describe(code) : what;
+  error_ = code ? what + ": " + describeAvError(code) : what;
   return false;
 }
 

@@ -73,10 +73,7 @@ int renderExport(const ExportOptions& o) {
     return 1;
   }
 
-  screenWidth = o.width;
-  screenHeight = o.height;
-  displayHeight = o.height;
-  musicPlayer.setManualClockSamples(0);
+  prepareManualShow(o.width, o.height);
   loadingScreen.swap = loadingSwap;
   loadingScreen.sleep = noSleep;
   if (!o.quiet) std::fprintf(stderr, "video_export: loading the show...\n");
