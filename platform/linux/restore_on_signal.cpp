@@ -57,41 +57,35 @@ void viaRestorer(int sig) {
   raise(sig);  // blocked while the handler runs: taken as it returns
 }
 
-void onDeferrable(int sig) {
+bool isFault(int sig) {
+  for (int fault : kFaults) {
+    if (fault == sig) return true;
+  }
+  return false;
+}
+
+// Interrupt, termination and hang-up signals are requests to end, and so is
+// a fault signal that another process sent (kill, sigqueue, tgkill): the
+// faulting code is not on this thread, so the main thread may still be
+// drawing and the window code must not run beside it. Those wait for the
+// main thread's next message turn when it takes them. A fault the kernel
+// raised, a second request, or any signal while headless goes to the
+// restorer at once.
+void onSignal(int sig, siginfo_t* info, void*) {
   const int saved = errno;
-  if (mainThreadTakes && pendingSignal == 0) {
+  const bool kernelFault = isFault(sig) && info && info->si_code > 0;
+  if (!kernelFault && mainThreadTakes && pendingSignal == 0) {
     pendingSignal = sig;
   } else {
-    viaRestorer(sig);  // headless, or the main thread did not react to the first
+    viaRestorer(sig);
   }
   errno = saved;
 }
 
-// A fault signal sent by another process (kill, sigqueue, tgkill) is a
-// request to end like any other: the faulting code is not on this thread,
-// so the main thread may still be drawing and the window code must not run
-// beside it. Only a fault the kernel raised goes to the restorer at once.
-void onFault(int sig, siginfo_t* info, void*) {
-  if (info && info->si_code <= 0) {
-    onDeferrable(sig);
-  } else {
-    viaRestorer(sig);
-  }
-}
-
-void install(int sig, void (*handler)(int)) {
+void install(int sig) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  sigaction(sig, &action, nullptr);
-}
-
-void install(int sig, void (*handler)(int, siginfo_t*, void*)) {
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  action.sa_sigaction = handler;
+  action.sa_sigaction = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART | SA_SIGINFO;
   sigaction(sig, &action, nullptr);
@@ -113,8 +107,8 @@ void installRestoreOnSignals(void (*restore)()) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
   if (!started) return;
   pthread_detach(restorer);
-  for (int sig : kDeferrable) install(sig, onDeferrable);
-  for (int sig : kFaults) install(sig, onFault);
+  for (int sig : kDeferrable) install(sig);
+  for (int sig : kFaults) install(sig);
 }
 
 void setMainThreadTakesSignals(bool takes) { mainThreadTakes = takes ? 1 : 0; }
