@@ -22,6 +22,7 @@
 #include "core/engine_context.h"
 #include "mesh/mesh.h"
 #include "platform/window.h"
+#include "render/environment_map.h"
 #include "render/image_array.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
@@ -110,6 +111,9 @@ class StudioEnvironment : public ::testing::Environment {
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallbackARB(countErrors, nullptr);
     ASSERT_TRUE(studio->errors().empty()) << studio->errors()[0];
+    // Maps not in the cache are captured over the first frames.
+    for (int i = 0; i < 200 && (studio->capturing() || studio->environmentStale()); ++i) studio->frame(0.0);
+    ASSERT_FALSE(studio->capturing());
   }
   void TearDown() override {
     music->stop();
@@ -226,17 +230,38 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
     e.y = static_cast<int32_t>(y);
     EXPECT_TRUE(studio->handleEvent(e));
   };
+  // The panels see the pointer on the frame after an event.
   const float y = strip.y + 20.0f;
   mouse(PlatformEvent::MouseDown, strip.xOfBeat(100.0f), y);
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 100.0f, 1.0f);
   mouse(PlatformEvent::MouseMove, strip.xOfBeat(140.0f), 5.0f);  // dragged off the strip: still scrubbing
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
   mouse(PlatformEvent::MouseUp, strip.xOfBeat(140.0f), y);
+  studio->frame(0.0);
   mouse(PlatformEvent::MouseMove, strip.xOfBeat(20.0f), y);
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
   mouse(PlatformEvent::MouseDown, strip.xOfBeat(20.0f), strip.y - 50.0f);
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
   mouse(PlatformEvent::MouseUp, 0.0f, 0.0f);
+  studio->frame(0.0);
+  // The wheel zooms the strip around the pointer; "all" shows the show again.
+  const float span = studio->viewLastBeat() - studio->viewFirstBeat();
+  studio->zoomStrip(0.25f, 100.0f);
+  EXPECT_NEAR(studio->viewLastBeat() - studio->viewFirstBeat(), span * 0.25f, 0.01f);
+  EXPECT_LE(studio->viewFirstBeat(), 100.0f);
+  EXPECT_GE(studio->viewLastBeat(), 100.0f);
+  studio->frame(0.0);
+  mouse(PlatformEvent::MouseDown, strip.xOfBeat(101.0f), y);
+  studio->frame(0.0);
+  mouse(PlatformEvent::MouseUp, strip.xOfBeat(101.0f), y);
+  studio->frame(0.0);
+  EXPECT_NEAR(t.beat(), 101.0f, 0.25f) << "a zoomed strip scrubs finer";
+  studio->zoomStrip(1e6f, 0.0f);
+  EXPECT_FLOAT_EQ(studio->viewLastBeat() - studio->viewFirstBeat(), span);
 }
 
 TEST_F(StudioTest, AProjectEditChangesTheNextFramesParameterValues) {
@@ -300,11 +325,17 @@ TEST_F(StudioTest, ABrokenShaderKeepsTheRunningProgramAndNamesFileAndLine) {
   std::string broken = original;
   size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
   broken.insert(third, "this is not glsl;\n");
+  const int32_t captures = studio->capturesStarted();
   saveText(lattice, broken);
   ASSERT_TRUE(framesUntil([&] { return !studio->errors().empty(); }));
   const std::vector<std::string> errors = studio->errors();
   EXPECT_NE(errors[0].find(lattice.string() + ":3:"), std::string::npos) << errors[0];
   EXPECT_EQ(shaderPrograms.programName(PROGRAM_SCENE_LATTICE), running) << "the old program keeps running";
+  // What runs did not change, so neither did what the maps capture.
+  for (int i = 0; i < 3; ++i) studio->frame(0.0);
+  EXPECT_FALSE(studio->environmentStale());
+  EXPECT_FALSE(studio->capturing());
+  EXPECT_EQ(studio->capturesStarted(), captures) << "a failed scene save started a capture";
   glErrors = 0;  // a failed compile is not a GL error, but drivers may say otherwise
   saveText(lattice, original);
   EXPECT_TRUE(framesUntil([&] { return studio->errors().empty(); }));
@@ -571,6 +602,131 @@ TEST_F(StudioTest, ARebuiltProgramGetsTheUniformsItsNewTextReads) {
   studio->frame(0.0);
 }
 
+TEST_F(StudioTest, ADeletedProjectFileKeepsItsClipsAndSaysSo) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string text = readText(reveal);
+  const int32_t clips = EngineContext::instance().clips.count;
+  studio->transport().seek(30.0f);
+  studio->frame(0.0);
+  const std::vector<std::string> before = studio->clipNamesAt(30.0f);
+  fs::remove(reveal);
+  ASSERT_TRUE(framesUntil([&] { return !studio->notes().empty(); }));
+  EXPECT_NE(studio->notes()[0].find("22_reveal.txt was deleted"), std::string::npos) << studio->notes()[0];
+  EXPECT_EQ(EngineContext::instance().clips.count, clips);
+  EXPECT_EQ(studio->clipNamesAt(30.0f), before) << "the Reveal clips stay";
+  saveText(reveal, text);
+  EXPECT_TRUE(framesUntil([&] { return studio->notes().empty(); })) << "the file back clears the note";
+  EXPECT_EQ(EngineContext::instance().clips.count, clips);
+}
+
+TEST_F(StudioTest, ValuesOutsideTheirRangeAreWarnedWithFileAndLine) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string text = readText(reveal);
+  EXPECT_TRUE(studio->rangeWarnings().empty()) << studio->rangeWarnings()[0];
+  saveText(reveal, replaced(text, "camera.fov        @0 42             @4 36", "camera.fov        @0 -500           @4 36"));
+  ASSERT_TRUE(framesUntil([&] { return !studio->rangeWarnings().empty(); }));
+  const std::string& w = studio->rangeWarnings()[0];
+  EXPECT_NE(w.find("22_reveal.txt:"), std::string::npos) << w;
+  EXPECT_NE(w.find("-500"), std::string::npos) << w;
+  saveText(reveal, text);
+  EXPECT_TRUE(framesUntil([&] { return studio->rangeWarnings().empty(); }));
+}
+
+TEST_F(StudioTest, TheSaveToFrameFigureIsTakenWhenTheFrameIsDone) {
+  const fs::path show = dataCopy / "project/10_show.txt";
+  const std::string original = readText(show);
+  saveText(show, replaced(original, "grain.strength            @0 0.35", "grain.strength            @0 0.4"));
+  ASSERT_TRUE(framesUntil([&] { return studio->lastReload().what == "project" && studio->lastReload().shown; }));
+  EXPECT_GT(studio->lastReload().saveToFrameMs, 0.0);
+  studio->reloadProject();
+  EXPECT_FALSE(studio->lastReload().shown) << "no figure before the frame that shows it";
+  studio->frame(0.0);
+  EXPECT_TRUE(studio->lastReload().shown);
+  saveText(show, original);
+  framesUntil([&] { return studio->lastReload().shown && value(SLOT_GRAIN_STRENGTH) == 0.35f; });
+}
+
+TEST_F(StudioTest, ACaptureRunsOverFramesWhileTheOldMapsStayInUse) {
+  studio->transport().seek(60.0f);
+  studio->frame(0.0);
+  EngineContext& context = EngineContext::instance();
+  const EnvironmentMap* running = context.environmentMap(0);
+  const uint32_t level0 = running->cubeTextures.items[0];
+  studio->key('e');
+  EXPECT_TRUE(studio->capturing());
+  int frames = 0;
+  float progress = -1.0f;
+  while (studio->capturing() && frames < 100) {
+    EXPECT_EQ(context.environmentMap(0), running) << "frame " << frames;
+    EXPECT_GT(studio->captureProgress(), progress);
+    progress = studio->captureProgress();
+    studio->frame(0.0);
+    ++frames;
+  }
+  EXPECT_FALSE(studio->capturing());
+  EXPECT_GE(frames, 6) << "one step a frame";
+  EXPECT_NE(context.environmentMap(0), running) << "the new maps are swapped in at the end";
+  EXPECT_EQ(running->cubeTextures.items[0], level0) << "the old maps were never written";
+  // The next capture reuses the maps it swapped out: nothing piles up.
+  studio->key('e');
+  while (studio->capturing()) studio->frame(0.0);
+  EXPECT_EQ(context.environmentMap(0), running);
+}
+
+TEST_F(StudioTest, TheFreeCameraChangesThePictureNeverTheProject) {
+  studio->transport().seek(60.0f);  // the rig drives the camera here
+  studio->frame(0.0);
+  const float* camera = EngineContext::instance().params.values.items + SLOT_CAMERA_POSITION;
+  const float shown[3] = {camera[0], camera[1], camera[2]};
+  const std::string project = readText(dataCopy / "project/25_flight.txt");
+  studio->setFreeCamera(true);
+  studio->key('w');  // forward a quarter unit
+  studio->moveFreeCamera(0.0f, 0.0f, 1.0f, 0.3f, 0.0f);
+  studio->frame(0.0);
+  const float* free = studio->freeCameraPosition();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(camera[i], free[i], 1e-5f) << i;
+  EXPECT_GT(camera[1], shown[1] + 0.5f) << "moved up";
+  EXPECT_NE(std::find(studio->badges().begin(), studio->badges().end(), "FREE CAMERA"), studio->badges().end());
+  EXPECT_EQ(readText(dataCopy / "project/25_flight.txt"), project);
+  studio->setFreeCamera(false);
+  studio->frame(0.0);
+  EXPECT_NEAR(camera[0], shown[0], 1e-5f);
+  EXPECT_NEAR(camera[1], shown[1], 1e-5f);
+  EXPECT_TRUE(studio->badges().empty());
+}
+
+TEST_F(StudioTest, PreviewScaleRendersASmallerPictureAndBack) {
+  studio->transport().seek(60.0f);
+  for (int32_t scale : {2, 4, 1}) {
+    studio->setPreviewScale(scale);
+    studio->frame(0.0);
+    studio->frame(0.0);
+    EXPECT_EQ(studio->picture().width(), 640 / scale);
+    EXPECT_EQ(studio->picture().height(), 360 / scale);
+    EXPECT_EQ(screenWidth, 640 / scale);
+  }
+  EXPECT_FALSE(studio->environmentStale()) << "the preview size is not what the maps capture";
+}
+
+TEST_F(StudioTest, BadgesSayWhatThePictureIsAndZeroRestoresIt) {
+  studio->transport().seek(12.0f);
+  studio->frame(0.0);
+  EXPECT_TRUE(studio->badges().empty());
+  studio->key('v');
+  studio->key('v');
+  studio->key('3');
+  studio->frame(0.0);
+  const std::vector<std::string> badges = studio->badges();
+  ASSERT_EQ(badges.size(), 2u);
+  EXPECT_EQ(badges[0], "VIEW 3: albedo");
+  EXPECT_EQ(badges[1], "POST NODE 2: temporal accumulation");
+  studio->key('0');
+  studio->frame(0.0);
+  EXPECT_EQ(studio->postOutput(), 0) << "0 is the whole picture again";
+  EXPECT_EQ(studio->diagnosticView(), 0);
+  EXPECT_TRUE(studio->badges().empty());
+}
+
 TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
   studio->transport().seek(12.0f);
   studio->key(KEY_F1);
@@ -583,7 +739,10 @@ TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
   EXPECT_EQ(studio->diagnosticView(), 3);
   EXPECT_EQ(studio->postOutput(), 1);
   studio->key('0');
-  studio->key('v', true);
+  EXPECT_EQ(studio->postOutput(), 0);
+  studio->key('v', true);  // backwards from the picture: the last node
+  EXPECT_EQ(studio->postOutput(), EngineContext::instance().postGraph->nodeCount() - 1);
+  studio->key('v');
   studio->key(KEY_F1);
   studio->frame(0.0);
   EXPECT_FALSE(studio->overlayVisible());
