@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs luminal-studio on a virtual X display on a copy of data/, driven by
 # key presses: seek to the next scene, play, loop, pause (the beat holds),
-# the overlay, an edited shader that is rebuilt, then Escape; expects exit
-# code 0 and no error on the way.
+# the overlay, an edited shader that is rebuilt, a badge over the picture in
+# a PNG of the window, a broken scene shader that starts no capture, then
+# Escape; expects exit code 0.
 # Usage: studio_under_xvfb.sh <luminal-studio> <repository data dir> <cache dir> [screenshot.png]
 set -u
 studio=$1 data=$2 cache=$3 shot=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb/xdotool missing"; exit 1; }
 work=$(mktemp -d)
 display=":$((100 + RANDOM % 800))"
@@ -82,6 +84,33 @@ if [ -n "$shot" ]; then
   DISPLAY=$display import -window root "$shot" 2>/dev/null || DISPLAY=$display xwd -root -silent >"$shot.xwd"
 fi
 grep -qi "error" "$log" && fail "an error was reported"
+
+# A badge says what the picture is: diagnostic view 3, seen in a PNG of the
+# whole window (Shift+P).
+press 3
+sleep 1
+press shift+p
+await "studio_window_.*\.png" 120 || fail "no PNG of the window"
+png=$(grep -o '/[^ ]*studio_window_[0-9.]*\.png' "$log" | tail -1)
+badge=$(python3 "$here/png_pixels.py" "$png" 0 30 720 200 230 140 20)
+[ "$badge" -gt 300 ] || fail "no badge in $png ($badge pixels of its colour)"
+[ -n "$shot" ] && cp "$png" "$(dirname "$shot")/studio_badge.png"
+press 0
+
+# A scene shader saved broken: the running program stays and no capture of
+# the environment maps starts; the good save after it captures nothing
+# either (the texts are what runs).
+captures=$(grep -c "capturing the environment maps" "$log")
+hall=$work/data/shaders/scene_hall.glsl
+cp "$hall" "$work/scene_hall.glsl.good"
+printf 'this is not glsl;\n' >>"$hall"
+await "scene_hall.glsl:[0-9]*:" 120 || fail "the broken scene shader was not reported"
+sleep 4
+[ "$(grep -c "capturing the environment maps" "$log")" = "$captures" ] || fail "a failed scene save started a capture"
+cp "$work/scene_hall.glsl.good" "$hall"
+await "scene_hall.glsl rebuilt" 120 || fail "the repaired scene shader was not rebuilt"
+sleep 4
+[ "$(grep -c "capturing the environment maps" "$log")" = "$captures" ] || fail "the repaired save started a capture"
 press Escape
 for _ in $(seq 300); do
   if ! kill -0 $pid 2>/dev/null; then
