@@ -45,6 +45,7 @@ void writeByRename(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   double minutes = 30.0, editEvery = 0.0, captureEvery = 0.0, scaleEvery = 0.0;
   StudioOptions options;
   options.width = 640;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "seam/window.h"
 #include "studio/capture_job.h"
 #include "studio/content_reload.h"
 #include "studio/environment_cache.h"
