@@ -1,0 +1,24 @@
+// Values that compile but make no sense for their parameter: a field of
+// view of -500 or 3e38, a colour below 0, a roughness above 1, a view
+// direction of length 0, or any value beyond 1e5 (ten times the far plane).
+// Warnings, not errors: the show runs with them, the studio shows them, the
+// compiler may print them.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tools/project_compiler/project_model.h"
+
+namespace project {
+
+// Why `values` (all components of one key or initial value of the named
+// parameter) lie outside the parameter's sensible range; empty when they
+// do not.
+std::string valueRangeProblem(const std::string& paramName, const std::vector<float>& values);
+
+// Every initial value and key of the project outside its range, as
+// "file:line: clip 'c', track 't', key n: problem" (or "file:line:
+// parameter 'p': problem" for an initial value), in source order.
+std::vector<std::string> checkValueRanges(const Project& project);
+
+}  // namespace project
