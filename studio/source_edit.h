@@ -54,6 +54,12 @@ struct KeySetting {
   std::vector<float> values;
 };
 
+// A planned change of one file: the bytes [begin, end) become `text`.
+struct TextReplacement {
+  size_t begin = 0, end = 0;
+  std::string text;
+};
+
 // The shortest decimal text that reads back as exactly `value` (what the
 // editor writes for times and values).
 std::string formatSourceNumber(float value);
@@ -72,7 +78,8 @@ class SourceEditor {
 
   const std::string& projectDir() const { return dir_; }
   // The project as read, with the source positions of every parameter,
-  // clip, track and key. Empty of clips while it does not compile.
+  // clip, track and key. While the folder does not compile, the last
+  // project that did (edits are refused until it compiles again).
   const project::Project& project() const { return project_; }
   bool compiles() const { return error_.empty(); }
   const std::string& sourceError() const { return error_; }
@@ -101,7 +108,9 @@ class SourceEditor {
   // four tracks).
   EditResult setKeys(const std::string& clip, const std::vector<KeySetting>& keys, const std::string& label,
                      uint32_t group = 0);
-  // Deletes a key; the track's last key takes the track's line with it.
+  // Deletes a key; deleting a track's only key deletes the track (its
+  // line), so the parameter goes back to what the clips before and the
+  // initial value give.
   EditResult deleteKey(const KeyRef& key, uint32_t group = 0);
   // A parameter's initial value (params.txt).
   EditResult setInitialValue(const std::string& param, int32_t component, float value, uint32_t group = 0);
@@ -114,19 +123,25 @@ class SourceEditor {
   uint32_t newGroup() { return ++lastGroup_; }
 
  private:
-  struct Replacement {
-    size_t begin, end;  // bytes of the file's text
-    std::string text;
-  };
   struct Snapshot {
-    uint64_t hash = 0;
+    uint64_t hash = 0;  // of the bytes read or written
   };
   bool readFolder(std::string& error);
   void parse();
-  EditResult commit(const std::string& path, std::vector<Replacement> replacements, const std::string& label,
+  std::string describeMissing(const KeyRef& key) const;
+  bool planMove(const project::Clip& clip, const project::Track& track, int32_t key, float time,
+                const std::vector<float>& values, std::vector<TextReplacement>& out, std::string& why) const;
+  bool planKey(const project::Clip& clip, const KeySetting& key, std::vector<TextReplacement>& out,
+               std::string& why) const;
+  bool planDelete(const project::Clip& clip, const project::Track& track, int32_t key,
+                  std::vector<TextReplacement>& out, std::string& why) const;
+  // False (and the folder read again) when the file's bytes are no longer
+  // what the editor read or wrote.
+  bool unchangedOnDisk(const std::string& path, std::string& why);
+  bool write(const std::string& path, const std::string& text, std::string& why);
+  EditResult commit(const std::string& path, std::vector<TextReplacement> replacements, const std::string& label,
                     uint32_t group);
-  EditResult writeText(const std::string& path, const std::string& text, int32_t line);
-  bool planKey(const project::Clip& clip, const KeySetting& key, std::vector<Replacement>& out, std::string& why) const;
+  EditResult step(bool back);
 
   std::string dir_;
   std::vector<std::string> order_;              // params.txt, then the sources in reading order

@@ -16,9 +16,16 @@ namespace project {
 // do not.
 std::string valueRangeProblem(const std::string& paramName, const std::vector<float>& values);
 
-// Every initial value and key of the project outside its range, as
-// "file:line: clip 'c', track 't', key n: problem" (or "file:line:
-// parameter 'p': problem" for an initial value), in source order.
-std::vector<std::string> checkValueRanges(const Project& project);
+struct ValueWarning {
+  std::string file;
+  int line = 0;
+  // "file:line: clip 'c', track 't', key n: problem", or "file:line:
+  // parameter 'p': problem" for an initial value
+  std::string text;
+};
+
+// Every initial value and key of the project outside its range, parameters
+// first, then the clips in order.
+std::vector<ValueWarning> checkValueRanges(const Project& project);
 
 }  // namespace project
