@@ -25,7 +25,9 @@ struct ParamInspector::Evaluation {
   void evaluate(float beat) {
     const float kept = demoTime;
     evaluateParams(table, list, beat);
-    placeCamera(table.values.items);
+    // The rig reads slots 1..15 and writes 20..29: a table that small has
+    // no camera.
+    if (table.values.count > CAMERA_FOV_SLOT) placeCamera(table.values.items);
     demoTime = kept;
   }
 };
@@ -148,7 +150,7 @@ std::vector<ParamRow> ParamInspector::rowsAt(float beat, const std::string& filt
 }
 
 std::vector<float> ParamInspector::cameraAt(float beat) const {
-  if (!evaluation_ || project_.params.size() < 17) return {};
+  if (!evaluation_ || evaluation_->table.values.count <= CAMERA_FOV_SLOT) return {};
   evaluation_->evaluate(beat);
   const float* v = evaluation_->table.values.items;
   return std::vector<float>(v + CAMERA_POSITION_SLOT, v + CAMERA_FOV_SLOT + 1);

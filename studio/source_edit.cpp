@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "tools/file_output.h"
 #include "tools/project_compiler/project_folder.h"
@@ -72,9 +73,13 @@ std::string keyText(float time, const project::Key* old, const std::vector<float
 std::string formatSourceNumber(float value) {
   if (value == 0.0f) return "0";
   char text[40];
+  // Plain decimals where they fit in nine digits, the exponent form
+  // beyond.
+  const float size = std::fabs(value);
+  const bool plain = size >= 1e-4f && size < 1e9f;
   for (int digits = 1; digits <= 9; ++digits) {
     std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(value));
-    if (std::strtof(text, nullptr) == value) break;
+    if (std::strtof(text, nullptr) == value && (!plain || !std::strchr(text, 'e'))) break;
   }
   return text;
 }
@@ -199,6 +204,15 @@ size_t blanksBefore(const std::string& text, size_t at) {
   return b;
 }
 
+// The blanks to put between a new key and `key`: those before `key`,
+// unless they are the padding after the track's name or a line's
+// indentation (then two spaces).
+std::string gapBefore(const std::string& text, const project::Track& track, const project::Key& key) {
+  const size_t begin = blanksBefore(text, key.span.begin);
+  if (begin == track.nameSpan.end || begin == lineBegin(text, key.line) || begin == key.span.begin) return "  ";
+  return text.substr(begin, key.span.begin - begin);
+}
+
 // `text` with the replacements made; false when two overlap. Insertions at
 // one place keep the order given.
 bool applyReplacements(const std::string& text, std::vector<TextReplacement> reps, std::string& out) {
@@ -283,6 +297,15 @@ bool SourceEditor::planKey(const project::Clip& clip, const KeySetting& setting,
       return false;
     }
   }
+  const project::Track* track = nullptr;
+  for (const project::Track& t : clip.tracks)
+    if (t.param == param) track = &t;
+  if (track) {
+    for (size_t k = 0; k < track->keys.size(); ++k) {
+      if (std::fabs(track->keys[k].time - setting.time) <= kSameTime)
+        return planMove(clip, *track, static_cast<int32_t>(k), track->keys[k].time, setting.values, out, why);
+    }
+  }
   const float length = clip.end - clip.start;
   if (!(setting.time >= 0.0f && setting.time <= length)) {
     why = clipAt + ": the time " + formatSourceNumber(setting.time) + " lies outside the clip (0 to " +
@@ -291,10 +314,6 @@ bool SourceEditor::planKey(const project::Clip& clip, const KeySetting& setting,
   }
   const std::string& text = texts_.at(clip.file);
   const std::string newKey = keyText(setting.time, nullptr, setting.values);
-
-  const project::Track* track = nullptr;
-  for (const project::Track& t : clip.tracks)
-    if (t.param == param) track = &t;
 
   if (!track) {
     // A new line after the clip's last track, indented and aligned as its
@@ -325,26 +344,18 @@ bool SourceEditor::planKey(const project::Clip& clip, const KeySetting& setting,
     out.push_back({track->initialSpan.begin, track->initialSpan.end, newKey});
     return true;
   }
-  for (size_t k = 0; k < keys.size(); ++k) {
-    if (std::fabs(keys[k].time - setting.time) <= kSameTime)
-      return planMove(clip, *track, static_cast<int32_t>(k), keys[k].time, setting.values, out, why);
-  }
   size_t i = 0;
   while (i < keys.size() && keys[i].time < setting.time) ++i;
   const project::Key* prev = i > 0 ? &keys[i - 1] : nullptr;
   const project::Key* next = i < keys.size() ? &keys[i] : nullptr;
   if (next && !next->repeated) {
     // Before the next key, with the blanks that stood before it.
-    const size_t gapBegin = blanksBefore(text, next->span.begin);
-    std::string gap = text.substr(gapBegin, next->span.begin - gapBegin);
-    if (gap.empty() || gapBegin == lineBegin(text, next->line)) gap = " ";
+    const std::string gap = gapBefore(text, *track, *next);
     out.push_back({next->span.begin, next->span.begin, newKey + gap});
     return true;
   }
   if (prev && !prev->repeated) {
-    const size_t gapBegin = blanksBefore(text, prev->span.begin);
-    std::string gap = text.substr(gapBegin, prev->span.begin - gapBegin);
-    if (gap.empty() || gapBegin == lineBegin(text, prev->line)) gap = " ";
+    const std::string gap = gapBefore(text, *track, *prev);
     out.push_back({prev->span.end, prev->span.end, gap + newKey});
     return true;
   }
@@ -553,12 +564,18 @@ bool SourceEditor::write(const std::string& path, const std::string& text, std::
   return true;
 }
 
-EditResult SourceEditor::commit(const std::string& path, std::vector<TextReplacement> replacements,
+EditResult SourceEditor::commit(std::string path, std::vector<TextReplacement> replacements,
                                 const std::string& label, uint32_t group) {
   if (!error_.empty()) return refused("the project does not compile: " + error_ + " (edits wait until it does)");
   const std::string old = texts_.at(path);
   std::string text;
   if (!applyReplacements(old, std::move(replacements), text)) return refused(path + ": the edit overlaps itself");
+  if (text == old) {
+    EditResult same;
+    same.ok = true;
+    same.message = label + " (the text stays as it is)";
+    return same;
+  }
   // The whole project, parsed and checked with the new text.
   project::Project parsed;
   std::string error;
@@ -568,7 +585,7 @@ EditResult SourceEditor::commit(const std::string& path, std::vector<TextReplace
   const project::SourceText params{order_[0], order_[0] == path ? text : texts_.at(order_[0])};
   if (!project::parseProjectTexts(params, sources, parsed, error)) return refused(error);
   if (!unchangedOnDisk(path, error)) return refused(error);
-  if (text != old && !write(path, text, error)) return refused(error);
+  if (!write(path, text, error)) return refused(error);
   project_ = std::move(parsed);
   history_.record(path, old, text, label, group);
 

@@ -139,7 +139,8 @@ class SourceEditor {
   // what the editor read or wrote.
   bool unchangedOnDisk(const std::string& path, std::string& why);
   bool write(const std::string& path, const std::string& text, std::string& why);
-  EditResult commit(const std::string& path, std::vector<TextReplacement> replacements, const std::string& label,
+  // `path` is a copy: the project that named it is replaced on the way.
+  EditResult commit(std::string path, std::vector<TextReplacement> replacements, const std::string& label,
                     uint32_t group);
   EditResult step(bool back);
 

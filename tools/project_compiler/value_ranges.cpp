@@ -21,6 +21,10 @@ std::string lastPart(const std::string& name) {
 
 bool contains(const std::string& text, const char* word) { return text.find(word) != std::string::npos; }
 
+bool endsWith(const std::string& text, const std::string& word) {
+  return text.size() >= word.size() && text.compare(text.size() - word.size(), word.size(), word) == 0;
+}
+
 std::string number(float value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
@@ -41,14 +45,14 @@ std::string valueRangeProblem(const std::string& paramName, const std::vector<fl
   if (part == "direction" || part == "up") {
     double length = 0.0;
     for (float v : values) length += static_cast<double>(v) * v;
-    if (length < 1e-12) return "a " + part + " vector of length 0";
+    if (length < 1e-12) return part == "up" ? "an up vector of length 0" : "a direction of length 0";
   }
   if (contains(part, "color")) {
     for (float v : values)
       if (v < 0.0f) return "a colour component of " + number(v) + " (sensible: 0 or more)";
   }
-  for (const char* unit : {"roughness", "metallic", "clearcoat", "opacity"}) {
-    if (!contains(part, unit)) continue;
+  for (const char* unit : {"roughness", "metallic", "clearcoat"}) {
+    if (!endsWith(part, unit)) continue;
     for (float v : values)
       if (v < 0.0f || v > 1.0f) return std::string("a ") + unit + " of " + number(v) + " (sensible: 0 to 1)";
   }

@@ -1,6 +1,7 @@
-// Values that compile but make no sense for their parameter: a field of
-// view of -500 or 3e38, a colour below 0, a roughness above 1, a view
-// direction of length 0, or any value beyond 1e5 (ten times the far plane).
+// Values that compile but make no sense for their parameter, by what its
+// name says it is: a field of view outside 0 to 180 degrees, a colour below
+// 0, a roughness, metallic or clearcoat outside 0 to 1, a view direction or
+// up vector of length 0; and any value beyond 1e5 (ten times the far plane).
 // Warnings, not errors: the show runs with them, the studio shows them, the
 // compiler may print them.
 #pragma once
