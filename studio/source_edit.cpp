@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
+#include "devkit/whole_file.h"
 #include "tools/project_compiler/project_folder.h"
 #include "tools/project_compiler/value_ranges.h"
 
@@ -106,7 +107,7 @@ bool SourceEditor::readFolder(std::string& error) {
   std::map<std::string, std::string> texts;
   for (const std::string& path : order) {
     std::string text;
-    if (!project::readWholeFile(path, text)) {
+    if (!readWholeFile(path, text)) {
       error = "cannot read " + path;
       return false;
     }
@@ -549,7 +550,7 @@ std::string SourceEditor::describeMissing(const KeyRef& ref) const {
 
 bool SourceEditor::unchangedOnDisk(const std::string& path, std::string& why) {
   std::string disk;
-  const bool read = project::readWholeFile(path, disk);
+  const bool read = readWholeFile(path, disk);
   if (read && sourceHash(disk) == snapshots_[path].hash) return true;
   why = path + (read ? ": changed on disk since the studio read it" : ": can no longer be read") +
         "; nothing was written (the studio reads the folder again)";

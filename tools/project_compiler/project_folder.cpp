@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "tools/project_compiler/encoder.h"
@@ -12,15 +10,6 @@
 #include "tools/project_compiler/project_source.h"
 
 namespace project {
-
-bool readWholeFile(const std::string& path, std::string& out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  out = text.str();
-  return true;
-}
 
 bool listProjectSources(const std::string& dir, std::vector<std::string>& names, std::string& error) {
   names.clear();

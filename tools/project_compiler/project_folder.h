@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "devkit/whole_file.h"
 #include "tools/project_compiler/project_model.h"
 
 namespace project {
@@ -28,7 +29,7 @@ struct SourceText {
 bool parseProjectTexts(const SourceText& params, const std::vector<SourceText>& sources, Project& project,
                        std::string& error);
 
-// Reads a whole file; false when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& out);
+// The tools' one whole-file reader (devkit/whole_file.h).
+using ::readWholeFile;
 
 }  // namespace project
