@@ -94,6 +94,7 @@ bool SourceEditor::open(const std::string& projectDir, std::string& error) {
   texts_.clear();
   snapshots_.clear();
   project_ = project::Project{};
+  ++revision_;
   if (!readFolder(error)) return false;
   parse();
   return true;
@@ -127,6 +128,7 @@ void SourceEditor::parse() {
   error_.clear();
   if (project::parseProjectTexts({order_[0], texts_[order_[0]]}, sources, parsed, error_)) {
     project_ = std::move(parsed);
+    ++revision_;
   }
 }
 
@@ -588,6 +590,7 @@ EditResult SourceEditor::commit(std::string path, std::vector<TextReplacement> r
   if (!unchangedOnDisk(path, error)) return refused(error);
   if (!write(path, text, error)) return refused(error);
   project_ = std::move(parsed);
+  ++revision_;
   history_.record(path, old, text, label, group);
 
   EditResult result;

@@ -82,6 +82,9 @@ class SourceEditor {
   // project that did (edits are refused until it compiles again).
   const project::Project& project() const { return project_; }
   bool compiles() const { return error_.empty(); }
+  // Counts the changes of project(): a view rebuilt from it can tell
+  // whether it is still current.
+  uint64_t revision() const { return revision_; }
   const std::string& sourceError() const { return error_; }
   // The files the editor read, by path, as it read or last wrote them.
   const std::map<std::string, std::string>& texts() const { return texts_; }
@@ -152,4 +155,5 @@ class SourceEditor {
   std::string error_;
   EditHistory history_;
   uint32_t lastGroup_ = 0;
+  uint64_t revision_ = 0;
 };

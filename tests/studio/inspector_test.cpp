@@ -11,6 +11,7 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "studio/camera_keys.h"
+#include "studio/edit_session.h"
 #include "studio/param_inspector.h"
 #include "studio/source_edit.h"
 #include "tests/studio/edit_fixture.h"
@@ -348,6 +349,62 @@ TEST_F(ShippedSource, CameraKeyMergesIntoTheShot) {
   project::Project compiled;
   project::Blocks blocks;
   EXPECT_TRUE(project::compileProjectFolder(dir_.string(), compiled, blocks, error)) << error;
+}
+
+}  // namespace
+
+// The session's command lines ------------------------------------------------
+
+namespace {
+
+TEST(EditSessionTest, CommandLinesMakeTheEdits) {
+  const fs::path dir = makeProject();
+  EditSession session;
+  std::string error;
+  ASSERT_TRUE(session.open(dir.string(), error)) << error;
+  const std::string show = (dir / "10_show.txt").string();
+  const std::vector<std::tuple<const char*, bool, std::string>> cases = {
+      {"key set opening.wide camera.fov @4 44", true, "  camera.fov        @0 46             @4 44             @8 42\n"},
+      {"key move opening.wide camera.fov 2 @5 43", true, "@5 43             @8 42\n"},
+      {"key value opening.wide camera.fov 3 0 41", true, "@5 43             @8 41\n"},
+      {"key delete opening.wide camera.fov 2", true, "  camera.fov        @0 46             @8 41\n"},
+      {"undo", true, "@5 43             @8 41\n"},
+      {"redo", true, "  camera.fov        @0 46             @8 41\n"},
+      {"initial fog.exponent 0 12", true, ""},
+      {"camera key 2", true, "  camera.fov        @0 46             @2 44.75             @8 41\n"},
+      {"camera key 9", false, "no clip keys the camera at beat 9.000"},
+      {"camera key 9 in closing.shot", true, ""},
+      {"key move opening.wide camera.fov 0 @1 1", false, "has no key 0"},
+      {"key set opening.wide camera.fov 4 44", false, "commands: key set"},
+      {"frobnicate", false, "commands: key set"},
+      {"", false, "commands: key set"},
+  };
+  for (const auto& [line, ok, expected] : cases) {
+    SCOPED_TRACE(line);
+    const EditResult result = session.command(line, 2.0f);
+    EXPECT_EQ(result.ok, ok) << result.message;
+    if (ok && !expected.empty()) {
+      EXPECT_NE(readFile(show).find(expected), std::string::npos) << readFile(show);
+    } else if (!ok) {
+      EXPECT_NE(result.message.find(expected), std::string::npos) << result.message;
+    }
+  }
+  // The camera key took the show's camera at beat 2; the inspector follows
+  // every edit.
+  EXPECT_NE(readFile(show).find("@2 -4.6 2.15 43"), std::string::npos) << readFile(show);
+  EXPECT_NE(readFile(dir / "20_more.txt").find("  camera.fov        @1 60\n"), std::string::npos)
+      << readFile(dir / "20_more.txt");
+  EXPECT_NE(readFile(dir / "params.txt").find("fog.exponent       1   12\n"), std::string::npos);
+  const std::vector<ParamRow> rows = session.inspector().rowsAt(13, "fog.exponent");
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].value, std::vector<float>{24});  // 12 and the added initial 12
+  // The free camera, when given, is what becomes the keys.
+  CameraPose free;
+  free.fov = 33;
+  ASSERT_TRUE(session.command("camera key 6", 0.0f, &free).ok);
+  EXPECT_NE(readFile(show).find("@6 33"), std::string::npos) << readFile(show);
+  EXPECT_TRUE(session.rangeWarnings().empty());
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -608,6 +608,11 @@ TEST_F(StudioTest, PngAndCameraLine) {
   EXPECT_NEAR(std::stof(m[4]), camera[2], 1e-3f);
   for (const char* track : {"camera.direction @", "camera.up        @", "camera.fov       @"})
     EXPECT_NE(line.find(track), std::string::npos) << track;
+  // Another beat's camera left in the table (the environment maps' key
+  // evaluates their capture time) does not reach the line.
+  float* values = EngineContext::instance().params.values.items;
+  std::fill(values + SLOT_CAMERA_POSITION, values + SLOT_CAMERA_POSITION + 10, 7.0f);
+  EXPECT_EQ(studio->cameraLine(), line);
 }
 
 TEST_F(StudioTest, TheEndSceneDoesNotEndTheStudio) {
