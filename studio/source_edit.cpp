@@ -579,15 +579,28 @@ EditResult SourceEditor::commit(std::string path, std::vector<TextReplacement> r
     same.message = label + " (the text stays as it is)";
     return same;
   }
+  std::string error;
+  if (!unchangedOnDisk(path, error)) return refused(error);
+  // Other files saved elsewhere since: the check below takes them as they
+  // are now (the edit's own file is as the plan read it).
+  bool othersChanged = false;
+  for (const std::string& other : order_) {
+    std::string disk;
+    if (other == path || !readWholeFile(other, disk) || sourceHash(disk) == snapshots_[other].hash) continue;
+    texts_[other] = disk;
+    snapshots_[other].hash = sourceHash(disk);
+    othersChanged = true;
+  }
   // The whole project, parsed and checked with the new text.
   project::Project parsed;
-  std::string error;
   std::vector<project::SourceText> sources;
   for (size_t i = 1; i < order_.size(); ++i)
     sources.push_back({order_[i], order_[i] == path ? text : texts_.at(order_[i])});
   const project::SourceText params{order_[0], order_[0] == path ? text : texts_.at(order_[0])};
-  if (!project::parseProjectTexts(params, sources, parsed, error)) return refused(error);
-  if (!unchangedOnDisk(path, error)) return refused(error);
+  if (!project::parseProjectTexts(params, sources, parsed, error)) {
+    if (othersChanged) parse();  // what the other files hold now
+    return refused(error);
+  }
   if (!write(path, text, error)) return refused(error);
   project_ = std::move(parsed);
   ++revision_;

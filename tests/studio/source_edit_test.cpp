@@ -276,6 +276,19 @@ TEST_F(SourceEditTest, AnEditMadeElsewhereIsNeverOverwritten) {
   EXPECT_EQ(readFile(show), later);
 }
 
+TEST_F(SourceEditTest, AnEditIsCheckedWithTheOtherFilesAsTheyAreNow) {
+  // Saved elsewhere, not yet reloaded: a second clip of the same name.
+  const std::string more = std::string(kMore) + "clip opening.wide 12 13\n  fog.exponent @0 1\n";
+  writeFile(dir_ / "20_more.txt", more);
+  const EditResult result = editor_.moveKey({"opening.wide", "camera.fov", 1}, 6, {40});
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.message.find("20_more.txt:6: clip 'opening.wide' is defined twice"), std::string::npos)
+      << result.message;
+  EXPECT_EQ(readFile(dir_ / "10_show.txt"), kShow);
+  EXPECT_EQ(readFile(dir_ / "20_more.txt"), more);
+  EXPECT_FALSE(editor_.compiles());
+}
+
 TEST_F(SourceEditTest, ASourceThatDoesNotCompileHoldsEditsBack) {
   writeFile(dir_ / "20_more.txt", std::string(kMore) + "  camera.fov @0 x\n");
   EXPECT_TRUE(editor_.reload());
