@@ -26,7 +26,8 @@
 #include "tools/project_compiler/project_model.h"
 
 // A key of a track: the clip by its name, the track by its parameter's
-// name, the key by its index in the track (time order, from 0).
+// name, the key by its index in the track (time order, from 0; messages
+// count keys from 1, as the compiler's do: index 1 is "key 2").
 struct KeyRef {
   std::string clip;
   std::string param;
@@ -67,9 +68,9 @@ std::string formatSourceNumber(float value);
 class SourceEditor {
  public:
   // Reads params.txt and the other *.txt files of the folder, in the
-  // compiler's order. False (with `error`) when the folder or a file cannot
-  // be read. A project that does not compile is kept as read: edits are
-  // refused until it does (sourceError() says why).
+  // compiler's order, and forgets the history. False (with `error`) when
+  // the folder or a file cannot be read. A project that does not compile is
+  // kept as read: edits are refused until it does (sourceError() says why).
   bool open(const std::string& projectDir, std::string& error);
   // Reads the folder again where it changed on disk (call it for every
   // change the watcher reports; the editor's own writes read back as they
@@ -98,14 +99,18 @@ class SourceEditor {
   // make one undo step; 0 makes each edit a step of its own. ---
 
   // Moves a key to `time` (beats from the clip's start) with `values`; its
-  // tangent flags stay. Refused when the time leaves the clip (0 to its
-  // length) or passes a neighbour key, or the count of values is wrong.
+  // tangent flags stay, and so does the text of every number that keeps its
+  // value. Refused when the time leaves the clip (0 to its length) or
+  // reaches a neighbour key's, when the count of values is wrong, or when
+  // the key is made by an 'every' pattern (edit the pattern's line).
   EditResult moveKey(const KeyRef& key, float time, const std::vector<float>& values, uint32_t group = 0);
   // One component of a key's values.
   EditResult setKeyValue(const KeyRef& key, int32_t component, float value, uint32_t group = 0);
   // Sets the key of the track at `time`: replaces the values of a key at
-  // that time (within 1e-4 beats), else inserts a key there; when the clip
-  // has no track of the parameter, adds one (a line after its last track).
+  // that time (within 1e-4 beats), else inserts a key there (a track
+  // 'initial' takes it in place of that word); when the clip has no track
+  // of the parameter, adds one (a line after its last track, aligned with
+  // its first). Hermite keys come without flags (smooth).
   EditResult setKey(const std::string& clip, const KeySetting& key, uint32_t group = 0);
   // Several keys of one clip in one write and one undo step (the camera's
   // four tracks).
