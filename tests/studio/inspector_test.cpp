@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "app/project_reader.h"
 #include "core/demo_globals.h"
@@ -311,6 +312,95 @@ TEST_F(ShippedSource, EveryKeyKnowsWhereItStands) {
   // Nothing of the shipped project is out of range.
   for (const project::ValueWarning& warning : project::checkValueRanges(editor_.project()))
     ADD_FAILURE() << warning.text;
+}
+
+// Every clip's tracks and keys as (clip, parameter) -> keys, to compare two
+// readings of a project.
+std::map<std::pair<std::string, std::string>, std::vector<project::Key>> keysOf(const project::Project& project) {
+  std::map<std::pair<std::string, std::string>, std::vector<project::Key>> out;
+  for (const project::Clip& clip : project.clips)
+    for (const project::Track& track : clip.tracks) out[{clip.name, track.paramName}] = track.keys;
+  return out;
+}
+
+bool sameKeys(const std::vector<project::Key>& a, const std::vector<project::Key>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (a[k].time != b[k].time || a[k].values != b[k].values || a[k].flags != b[k].flags) return false;
+  return true;
+}
+
+TEST_F(ShippedSource, AKeySetInAnyTrackChangesThatTrackAlone) {
+  const auto before = keysOf(editor_.project());
+  const std::map<std::string, std::string> texts = editor_.texts();
+  int made = 0, tried = 0;
+  for (const auto& [where, keys] : before) {
+    if (++tried % 4 != 0) continue;
+    const project::Clip& clip = *editor_.findClip(where.first);
+    // Halfway between the first two keys, or a third into the clip.
+    const float time = keys.size() >= 2 ? (keys[0].time + keys[1].time) / 2 : (clip.end - clip.start) / 3;
+    const int p = editor_.project().findParam(where.second);
+    std::vector<float> values(editor_.project().params[static_cast<size_t>(p)].initialValues.size(), 0.125f);
+    const EditResult result = editor_.setKey(where.first, {where.second, time, values});
+    if (!result.ok) {
+      // The only refusal: a time inside an 'every' pattern.
+      EXPECT_NE(result.message.find("repeated pattern"), std::string::npos) << result.message;
+      continue;
+    }
+    ++made;
+    auto expected = before;
+    std::vector<project::Key>& track = expected[where];
+    project::Key key;
+    key.time = time;
+    key.values = values;
+    key.flags = 0;
+    size_t at = 0;
+    while (at < track.size() && track[at].time < time) ++at;
+    if (at < track.size() && std::fabs(track[at].time - time) <= 1e-4f) {
+      track[at].values = values;
+    } else {
+      track.insert(track.begin() + static_cast<std::ptrdiff_t>(at), key);
+    }
+    const auto after = keysOf(editor_.project());
+    ASSERT_EQ(after.size(), expected.size());
+    for (const auto& [name, keysNow] : after)
+      ASSERT_TRUE(sameKeys(keysNow, expected[name])) << name.first << " " << name.second << " after " << result.message;
+    ASSERT_TRUE(editor_.undo().ok);
+    ASSERT_EQ(editor_.texts(), texts) << "after undoing " << result.message;
+  }
+  EXPECT_GT(made, 100);
+}
+
+TEST_F(ShippedSource, DeletingAnyKeyTakesThatKeyAlone) {
+  const auto before = keysOf(editor_.project());
+  const std::map<std::string, std::string> texts = editor_.texts();
+  int deleted = 0, tracksGone = 0, tried = 0;
+  for (const auto& [where, keys] : before) {
+    if (++tried % 6 != 0) continue;
+    // The first, a middle and the last key: the track's line, a line of
+    // its own, a key between two.
+    for (size_t k = 0; k < keys.size(); ++k) {
+      if (keys[k].repeated || (k != 0 && k != keys.size() / 2 && k + 1 != keys.size())) continue;
+      const EditResult result = editor_.deleteKey({where.first, where.second, static_cast<int32_t>(k)});
+      ASSERT_TRUE(result.ok) << result.message;
+      ++deleted;
+      auto expected = before;
+      if (keys.size() == 1) {
+        expected.erase(where);
+        ++tracksGone;
+      } else {
+        expected[where].erase(expected[where].begin() + static_cast<std::ptrdiff_t>(k));
+      }
+      const auto after = keysOf(editor_.project());
+      ASSERT_EQ(after.size(), expected.size()) << result.message;
+      for (const auto& [name, keysNow] : after)
+        ASSERT_TRUE(sameKeys(keysNow, expected[name])) << name.first << " " << name.second << " after " << result.message;
+      ASSERT_TRUE(editor_.undo().ok);
+      ASSERT_EQ(editor_.texts(), texts) << "after undoing " << result.message;
+    }
+  }
+  EXPECT_GT(deleted, 150);
+  EXPECT_GT(tracksGone, 20);
 }
 
 TEST_F(ShippedSource, CameraKeyMergesIntoTheShot) {
