@@ -92,6 +92,7 @@ Score makeScore() {
         {"Flight", 101, 133}, {"Climax", 133, 149}, {"Breakdown", 149, 157}, {"Build", 157, 165},
         {"Peak", 165, 180}, {"Afterglow", 180, 198}, {"Tail", 198, 206},
     };
+    s.driving = {{"Drop", 69, 101}, {"Flight", 101, 133}, {"Climax", 133, 180}};
     s.arrivals = {21, 37, 69, 101, 133, 165, 180, 193};
     s.showEndBeat = 198;
     s.lengthBeats = 206.05;

@@ -71,6 +71,7 @@ struct Score {
     std::vector<Chord> chords;
     std::vector<ProgressionRow> progression;
     std::vector<Clip> clips;
+    std::vector<Section> driving;  // spans whose consecutive four-bar phrases must differ
     std::vector<double> arrivals;  // beats that must land louder than the second before
     double showEndBeat = 0.0;      // where the show stops playing: quiet from here
     double lengthBeats = 0.0;      // rendered length, tail included
