@@ -180,7 +180,7 @@ Score makeScore() {
     using P = Part;
     s.clips = {
         // --- Ignition 0-21: pads and a pulsing sub from black, lights, riser.
-        {P::Pad, 0, 21, "", "warm", 0.5, 0.9, 0.45, 1.0},
+        {P::Pad, 0, 21, "", "warm", 0.4, 0.8, 0.6, 1.1},
         {P::Sub, 0, 21, "", "swell", 0.3, 0.9},
         {P::Pluck, 1, 13, kLights, "glass", 0.6, 0.8},
         {P::Pluck, 13, 21, kLightsMore, "glass", 0.7, 0.9},
@@ -191,8 +191,8 @@ Score makeScore() {
         // a two-beat break before 37.
         {P::Impact, 21, 23, "", "impact"},
         {P::Crash, 21, 22, "", "crash", 0.7},
-        {P::Kick, 21, 35, kFourOnFloor, "punch", 0.8, 0.95},
-        {P::Bass, 21, 35, kBassOffbeat, "round", 0.75, 0.85, 0.9, 1.2},
+        {P::Kick, 21, 35, kFourOnFloor, "punch", 0.7, 0.85},
+        {P::Bass, 21, 35, kBassOffbeat, "round", 0.65, 0.75, 1.0, 1.3},
         {P::Pad, 21, 37, "", "warm", 0.8, 0.8, 1.0, 1.4},
         {P::Pluck, 21, 37, kLights, "glass", 0.4},
         {P::Lead, 21, 37, kThemeReveal, "chime", 0.85},
@@ -206,7 +206,7 @@ Score makeScore() {
         // break from 67.
         {P::Impact, 37, 39, "", "impact", 0.8},
         {P::Crash, 37, 38, "", "crash", 0.8},
-        {P::Kick, 37, 67, kFourOnFloor, "punch", 0.8},
+        {P::Kick, 37, 67, kFourOnFloor, "punch", 0.72},
         {P::Hat, 37, 53, kHatsEighths, "closed", 0.85},
         {P::Hat, 53, 67, kHatsClosed, "closed", 0.9},
         {P::Hat, 53, 67, kHatsOpen, "open", 0.5},
@@ -214,8 +214,8 @@ Score makeScore() {
         {P::Snare, 45, 53, kSnapCall, "snap", 0.45},
         {P::Snare, 53, 65, kClapBeat, "clap", 0.35},
         {P::Snare, 49, 53, kTomFill, "tom", 0.5, 0.8},
-        {P::Bass, 37, 53, kBassGallop, "gallop", 0.75, 0.75, 0.8, 1.1},
-        {P::Bass, 53, 67, kBassGallopB, "gallop", 0.75, 0.8, 1.1, 1.4},
+        {P::Bass, 37, 53, kBassGallop, "gallop", 0.68, 0.68, 0.9, 1.2},
+        {P::Bass, 53, 67, kBassGallopB, "gallop", 0.68, 0.72, 1.2, 1.5},
         {P::Pad, 37, 69, "", "wide", 0.6, 0.65, 1.0, 1.4},
         {P::Pluck, 37, 67, kArpLift, "arp", 0.75, 0.95, 0.8, 1.7},
         {P::Lead, 53, 69, kThemeLift, "soft", 0.75, 0.85},
@@ -298,9 +298,9 @@ Score makeScore() {
         {P::Lead, 133, 149, kClimaxMelody, "lead"},
         //   breakdown 149-157: pads, sub, the theme remembered.
         {P::Crash, 149, 150, "", "crash", 0.5},
-        {P::Pad, 149, 157, "", "glow", 0.6, 0.7, 0.6, 0.9},
+        {P::Pad, 149, 157, "", "glow", 0.5, 0.6, 0.8, 1.0},
         {P::Sub, 149, 165, "", "low", 0.5, 0.9},
-        {P::Lead, 149, 157, kBreakdownMelody, "chime", 0.6},
+        {P::Lead, 149, 157, kBreakdownMelody, "chime", 0.5},
         {P::Pluck, 149, 157, kLights, "glass", 0.5},
         //   build 157-165: everything grows, then a beat's gap before 165.
         {P::Pad, 157, 165, "", "warm", 0.7, 1.0, 0.6, 1.3},
@@ -335,12 +335,12 @@ Score makeScore() {
         // farewell, the last hit at 193; nothing rings past 198.
         {P::Impact, 180, 182, "", "glow"},
         {P::Crash, 180, 181, "", "crash"},
-        {P::Pad, 180, 193, "", "glow", 1.0, 0.75, 1.3, 0.9},
+        {P::Pad, 180, 193, "", "glow", 0.8, 0.6, 1.3, 0.9},
         {P::Sub, 181, 193, "", "low", 0.5, 0.25},
         {P::Pluck, 181, 193, kLights, "glass", 0.8, 0.5},
         {P::Hat, 181, 191, kOffbeats, "tick", 0.5, 0.25},
         {P::Kick, 181, 189, kHalfTime, "soft", 0.6, 0.35},
-        {P::Lead, 181, 193, kOutroMelody, "soft", 0.9, 0.7},
+        {P::Lead, 181, 193, kOutroMelody, "soft", 0.75, 0.6},
         {P::Lead, 181, 193, kOutroMelody, "chime", 0.45, 0.3},
         {P::Riser, 189, 193, "", "swell", 0.6},
         {P::Impact, 193, 195, "", "final"},
