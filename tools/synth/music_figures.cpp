@@ -22,7 +22,8 @@ constexpr double kMinLowCorrelation = 0.9;  // bass stays mono in every section
 constexpr double kMaxAfterEndLufs = -50.0;  // the last hit has died away by the show's end
 constexpr double kMinSlopeDbPerOctave = -6.0;  // no section duller than this
 // Consecutive phrases of a driving section that differ by less than this
-// repeat each other (measured: a copied phrase with fresh noise reads ~1 dB).
+// repeat each other (a copied phrase with fresh noise reads about 1 dB, the
+// driving sections 4-10 dB).
 constexpr double kMinPhraseDistanceDb = 2.5;
 // Below this many dB under a phrase's loudest band-step, differences do not count.
 constexpr double kPhraseFloorDb = 60.0;
