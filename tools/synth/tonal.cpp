@@ -19,6 +19,7 @@ constexpr double kSr = kSampleRate;
 // Cutoffs move slowly enough that recomputing the filter every few samples
 // is inaudible and saves most of the tan() calls.
 constexpr int64_t kControlStep = 8;
+constexpr int64_t kDriftStep = 128;
 // How far below its pitch a lead note starts its scoop.
 constexpr double kScoopCents = 60.0;
 // Time constant of a glide from the previous note (a marked slide).
@@ -139,7 +140,9 @@ void renderPad(const Event& e, const PadPatch& p, StereoBuffer& out) {
             double lfo = kTwoPi * p.lfoHz * tAbs;
             lpL.set(base * std::exp2(p.lfoOctaves * std::sin(lfo)), p.q, kSr);
             lpR.set(base * std::exp2(p.lfoOctaves * std::sin(lfo + 1.5707963)), p.q, kSr);
-            if (p.driftCents > 0.0)
+            // The drift is far slower than the filter: a new pitch every 128
+            // samples (phase-continuous, a fraction of a cent per step).
+            if (p.driftCents > 0.0 && i % kDriftStep == 0)
                 for (auto& v : voices)
                     v.osc.setFrequency(v.hz * centsToRatio(p.driftCents * std::sin(kTwoPi * (v.driftHz * t + v.driftPhase))), kSr);
             breath = 0.6 + 0.4 * std::sin(lfo * 2.7 + 0.5);
