@@ -106,15 +106,17 @@ void renderSnare(const Event& e, const SnarePatch& p, StereoBuffer& out) {
 void renderHat(const Event& e, const HatPatch& p, StereoBuffer& out) {
     const int64_t s0 = beatToSample(e.beat);
     const int64_t n = static_cast<int64_t>(p.decay * 7.0 * kSr);
-    Noise rng(e.seed);
+    Noise rng(e.seed), room(e.seed ^ 0x7E57AB1E);
     Oscillator metal[6];
     for (int k = 0; k < 6; ++k) {
         metal[k].setFrequency(kMetalHz[k] * 3.2, kSr);
         metal[k].setPhase(rng.unit());
     }
-    Svf hp, lp, band;
+    Svf hp, lp, band, hpWide, lpWide;
     hp.set(p.highpassHz, 0.8, kSr);
     lp.set(p.lowpassHz, 0.7, kSr);
+    hpWide.set(p.highpassHz, 0.8, kSr);
+    lpWide.set(p.lowpassHz, 0.7, kSr);
     band.set(10000.0, 1.2, kSr);
     Pan pan = Pan::at(p.pan);
     // A drummer never hits twice alike: a small seeded spread of level.
@@ -126,8 +128,12 @@ void renderHat(const Event& e, const HatPatch& p, StereoBuffer& out) {
             for (auto& o : metal) m += o.pulse(0.5);
         double src = (1.0 - p.metal) * rng.next() + p.metal * band.bandpass(m / 6.0) * 2.0;
         double env = std::min(1.0, t / 0.0005) * std::exp(-t / p.decay);
-        double v = lp.lowpass(hp.highpass(src)) * env * vel * endFade(i, n, 220) * 0.8;
-        out.add(s0 + i, v * pan.l, v * pan.r);
+        double g = env * vel * endFade(i, n, 220) * 0.8;
+        double v = lp.lowpass(hp.highpass(src)) * g;
+        // A second, unrelated noise in opposite signs on the two sides: the
+        // hat's spray spreads around its position instead of sitting on it.
+        double w = 0.35 * (1.0 - p.metal) * lpWide.lowpass(hpWide.highpass(room.next())) * g;
+        out.add(s0 + i, v * pan.l + w, v * pan.r - w);
     }
 }
 

@@ -21,8 +21,8 @@ const std::vector<TrackSettings>& trackSettings() {
         {Part::Snare,  -7.0,  0.00, 0.30, 0.00},
         {Part::Hat,    -5.5,  0.10, 0.08, 0.00},
         {Part::Crash,  -17.0, 0.00, 0.25, 0.00},
-        {Part::Bass,   -8.0,  0.75, 0.00, 0.00},
-        {Part::Sub,    -9.0,  0.50, 0.00, 0.00},
+        {Part::Bass,   -9.0,  0.75, 0.00, 0.00},
+        {Part::Sub,    -10.0,  0.50, 0.00, 0.00},
         {Part::Pad,    -11.0, 0.55, 0.35, 0.00},
         {Part::Pluck,  -12.0, 0.35, 0.25, 0.35},
         {Part::Lead,   -10.0, 0.25, 0.30, 0.25},
@@ -34,7 +34,7 @@ const std::vector<TrackSettings>& trackSettings() {
 
 namespace {
 
-constexpr double kMasterGainDb = -4.5;
+constexpr double kMasterGainDb = -4.2;
 constexpr double kReverbDuck = 0.3;
 constexpr double kEchoDuck = 0.5;
 // The echo steps aside while its own source plays: the return is lowered by

@@ -20,6 +20,9 @@ constexpr double kSr = kSampleRate;
 // is inaudible and saves most of the tan() calls.
 constexpr int64_t kControlStep = 8;
 constexpr int64_t kDriftStep = 128;
+// Pads leave the low end to the bass and the sub: their voicings reach down
+// to F2, whose body would only thicken the bass's octave.
+constexpr double kPadHighpassHz = 190.0;
 // How far below its pitch a lead note starts its scoop.
 constexpr double kScoopCents = 60.0;
 // Time constant of a glide from the previous note (a marked slide).
@@ -127,7 +130,9 @@ void renderPad(const Event& e, const PadPatch& p, StereoBuffer& out) {
     const double gain = 0.9 / std::sqrt(static_cast<double>(voices.size()));
     const double shimmerGain = p.shimmer / std::sqrt(static_cast<double>(std::max<size_t>(shimmer.size(), 1)));
     Adsr env(p.amp, gateSeconds(sp), kSr);
-    Svf lpL, lpR, airBandL, airBandR;
+    Svf lpL, lpR, airBandL, airBandR, hpL, hpR;
+    hpL.set(kPadHighpassHz, 0.7071, kSr);
+    hpR.set(kPadHighpassHz, 0.7071, kSr);
     airBandL.set(6500.0, 0.9, kSr);
     airBandR.set(7300.0, 0.9, kSr);
     double level = 0.0, breath = 1.0;
@@ -158,8 +163,8 @@ void renderPad(const Event& e, const PadPatch& p, StereoBuffer& out) {
         level = env.next();
         double a = level * gain * e.velocity;
         double shim = level * shimmerGain * e.velocity, air = level * p.air * breath * e.velocity * e.tone;
-        out.add(sp.start + i, lpL.lowpass(l) * a + (sl + 0.3 * sr) * shim + airBandL.bandpass(airL.next()) * air,
-                lpR.lowpass(r) * a + (sr + 0.3 * sl) * shim + airBandR.bandpass(airR.next()) * air);
+        out.add(sp.start + i, hpL.highpass(lpL.lowpass(l)) * a + (sl + 0.3 * sr) * shim + airBandL.bandpass(airL.next()) * air,
+                hpR.highpass(lpR.lowpass(r)) * a + (sr + 0.3 * sl) * shim + airBandR.bandpass(airR.next()) * air);
     }
 }
 
