@@ -41,6 +41,7 @@ constexpr double kEchoDuck = 0.5;
 // up to this much when the dry send is loud, and comes back in the gaps.
 constexpr double kEchoSelfDuck = 0.7;
 constexpr double kEchoFollowerReleaseMs = 220.0;
+constexpr double kEchoFollowerGain = 6.0;  // a send peak of 1/6 ducks fully
 // The returns are thinned below this: the room and the echoes sit above the bass.
 constexpr double kReturnHighpassHz = 240.0;
 
@@ -86,6 +87,22 @@ double sendFactor(const std::vector<SendRow>& rows, double beat, bool reverbSend
             return a + (b - a) * x;
         }
     return reverbSend ? rows.back().reverb : rows.back().delay;
+}
+
+void shapeEchoReturn(const StereoBuffer& send, const std::vector<float>& duck, StereoBuffer& echoes) {
+    const size_t frames = std::min({send.frames(), echoes.frames(), duck.size()});
+    const double release = std::exp(-1.0 / (kEchoFollowerReleaseMs * 0.001 * kSampleRate));
+    double follow = 0.0;
+    OnePole hl1, hl2, hr1, hr2;
+    for (OnePole* f : {&hl1, &hl2, &hr1, &hr2}) f->setLowpass(kReturnHighpassHz, kSampleRate);
+    for (size_t i = 0; i < frames; ++i) {
+        double in = 0.5 * std::fabs(send.l[i] + send.r[i]);
+        follow = in > follow ? in : follow * release;
+        double self = 1.0 - kEchoSelfDuck * std::min(1.0, follow * kEchoFollowerGain);
+        double g = self * (1.0 - kEchoDuck * duck[i]);
+        echoes.l[i] = static_cast<float>(hl2.highpass(hl1.highpass(echoes.l[i])) * g);
+        echoes.r[i] = static_cast<float>(hr2.highpass(hr1.highpass(echoes.r[i])) * g);
+    }
 }
 
 StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part solo, const std::vector<SendRow>& sends) {
@@ -137,20 +154,7 @@ StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part sol
     // below the bass, and fed on into the room.
     StereoBuffer echoes(frames);
     pingPongDelay(delaySend, kEcho, echoes);
-    {
-        const double release = std::exp(-1.0 / (kEchoFollowerReleaseMs * 0.001 * kSampleRate));
-        double follow = 0.0;
-        OnePole hl1, hl2, hr1, hr2;
-        for (OnePole* f : {&hl1, &hl2, &hr1, &hr2}) f->setLowpass(kReturnHighpassHz, kSampleRate);
-        for (size_t i = 0; i < frames; ++i) {
-            double in = 0.5 * std::fabs(delaySend.l[i] + delaySend.r[i]);
-            follow = in > follow ? in : follow * release;
-            double self = 1.0 - kEchoSelfDuck * std::min(1.0, follow * 6.0);
-            double g = self * (1.0 - kEchoDuck * duck[i]);
-            echoes.l[i] = static_cast<float>(hl2.highpass(hl1.highpass(echoes.l[i])) * g);
-            echoes.r[i] = static_cast<float>(hr2.highpass(hr1.highpass(echoes.r[i])) * g);
-        }
-    }
+    shapeEchoReturn(delaySend, duck, echoes);
     reverbSend.mixFrom(echoes, 0.3f);
     master.mixFrom(echoes, 1.0f);
     StereoBuffer wet(frames);

@@ -41,6 +41,11 @@ StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part sol
 // first and with no rows; the last row holds).
 double sendFactor(const std::vector<SendRow>& rows, double beat, bool reverbSend);
 
+// The echo return in place: lowered while its own source (`send`) plays
+// and under each kick (`duck`, from sidechainCurve), coming back in the gaps,
+// and thinned below the bass.
+void shapeEchoReturn(const StereoBuffer& send, const std::vector<float>& duck, StereoBuffer& echoes);
+
 // Below this the master is mono: the side signal is high-passed here.
 constexpr double kMonoBelowHz = 150.0;
 
