@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/gl.h"
-#include "platform/window.h"
+#include "gl/gl_entry_table.h"
+#include "seam/gl.h"
+#include "seam/window.h"
 
 namespace {
 const char kClassName[] = "watched best in FULLQELT";
@@ -141,6 +142,8 @@ PlatformMessage platformTakeMessage() {
 }
 
 void platformSwapBuffers() { SwapBuffers(deviceContext); }
+
+void platformSetSwapInterval(int32_t interval) { wglSwapIntervalEXT(interval); }
 
 void* platformGetProcAddress(const char* name) { return reinterpret_cast<void*>(wglGetProcAddress(name)); }
 
