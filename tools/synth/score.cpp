@@ -163,17 +163,27 @@ Score makeScore() {
 
     // Send automation: a big room in the quiet sections, drier and tighter
     // in the driving ones, the echoes opening up where the lines have gaps.
+    // Each level holds through its section and glides over the last beats
+    // before the next: the room swells into every break.
     s.sends = {
         // beat  reverb delay
         {0,      1.5,   1.0},
+        {19,     1.5,   1.0},
         {21,     1.3,   1.0},
+        {35,     1.3,   1.0},
         {37,     1.1,   1.0},
+        {67,     1.1,   1.0},
         {69,     0.8,   1.0},
+        {99,     0.8,   1.0},
         {101,    0.9,   1.3},
+        {131,    0.9,   1.3},
         {133,    0.8,   1.0},
+        {147,    0.8,   1.0},
         {149,    1.7,   1.6},
         {157,    1.5,   1.2},
+        {163,    1.0,   1.0},
         {165,    0.8,   1.0},
+        {178,    0.8,   1.0},
         {180,    1.6,   1.4},
     };
 
