@@ -216,6 +216,15 @@ std::string gapBefore(const std::string& text, const project::Track& track, cons
   return text.substr(begin, key.span.begin - begin);
 }
 
+// `content` as a new line after line `line`, ended as the file ends its
+// lines ("\r\n" or "\n").
+TextReplacement lineAfter(const std::string& text, int line, const std::string& content) {
+  const std::string ending = text.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+  const size_t end = lineEnd(text, lineBegin(text, line));
+  if (end == text.size()) return {end, end, ending + content};
+  return {end + 1, end + 1, content + ending};
+}
+
 // `text` with the replacements made; false when two overlap. Insertions at
 // one place keep the order given.
 bool applyReplacements(const std::string& text, std::vector<TextReplacement> reps, std::string& out) {
@@ -332,13 +341,7 @@ bool SourceEditor::planKey(const project::Clip& clip, const KeySetting& setting,
     }
     std::string line = indent + setting.param;
     line += std::string(line.size() + 1 < column ? column - line.size() : 1, ' ');
-    line += newKey + "\n";
-    const size_t next = lineEnd(text, lineBegin(text, clip.lastLine));
-    if (next == text.size()) {
-      out.push_back({next, next, "\n" + line.substr(0, line.size() - 1)});
-    } else {
-      out.push_back({next + 1, next + 1, line});
-    }
+    out.push_back(lineAfter(text, clip.lastLine, line + newKey));
     return true;
   }
 
@@ -367,13 +370,7 @@ bool SourceEditor::planKey(const project::Clip& clip, const KeySetting& setting,
     const size_t begin = lineBegin(text, track->line);
     size_t first = track->nameSpan.end;
     while (first < text.size() && isBlank(text[first])) ++first;
-    const std::string line = std::string(first - begin, ' ') + newKey;
-    const size_t end = lineEnd(text, lineBegin(text, track->lastLine));
-    if (end == text.size()) {
-      out.push_back({end, end, "\n" + line});
-    } else {
-      out.push_back({end + 1, end + 1, line + "\n"});
-    }
+    out.push_back(lineAfter(text, track->lastLine, std::string(first - begin, ' ') + newKey));
     return true;
   }
   why = where(clip, *track, static_cast<int32_t>(i), next->line) + ": the time " + formatSourceNumber(setting.time) +

@@ -345,6 +345,28 @@ TEST_F(SourceEditTest, AFailedWriteLeavesTheOldFileAndNoPartialOne) {
   EXPECT_TRUE(editor_.moveKey({"opening.wide", "camera.fov", 1}, 6, {40}).ok);
 }
 
+TEST_F(SourceEditTest, AFileWithCarriageReturnsKeepsThem) {
+  // The same show saved by an editor that ends its lines with "\r\n".
+  std::string crlf;
+  for (char c : std::string(kShow)) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  writeFile(dir_ / "10_show.txt", crlf);
+  ASSERT_TRUE(editor_.reload());
+  ASSERT_TRUE(editor_.setKey("opening.wide", {"dof.focusDistance", 2, {10}}).ok);
+  ASSERT_TRUE(editor_.deleteKey({"opening.floor", "floor.roughness", 4}).ok);
+  ASSERT_TRUE(editor_.deleteKey({"opening.floor", "dof.focusDistance", 0}).ok);
+  ASSERT_TRUE(editor_.setKeyValue({"opening.wide", "camera.fov", 1}, 0, 40.5f).ok);
+  std::string expected = withLines(kShow, {{"  fog.color         @0 0.1 0.1 0.1",
+                                            "  fog.color         @0 0.1 0.1 0.1\n  dof.focusDistance @2 10"},
+                                           {"                    @12 0.5", ""},
+                                           {"  dof.focusDistance @2 1", "  dof.focusDistance @6 2 @7 3"},
+                                           {"                    @6 2 @7 3", ""},
+                                           {"  camera.fov        @0 46             @8 42",
+                                            "  camera.fov        @0 46             @8 40.5"}});
+  std::string expectedCrlf;
+  for (char c : expected) expectedCrlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(readFile(dir_ / "10_show.txt"), expectedCrlf);
+}
+
 TEST(SourceNumberTest, ShortestTextThatReadsBack) {
   const std::vector<std::pair<float, const char*>> cases = {
       {0.0f, "0"}, {-0.0f, "0"}, {1.0f, "1"}, {0.1f, "0.1"}, {-4.2f, "-4.2"}, {38.5f, "38.5"},
