@@ -55,6 +55,9 @@ void splitWords(const std::string& text, std::vector<std::string>& words, std::v
   }
 }
 
+// A key made by repeating an 'every' pattern: its text is the pattern's.
+bool fromPattern(const project::Key& key) { return key.span.empty(); }
+
 std::string keyNumber(int32_t key) { return "key " + std::to_string(key + 1); }
 
 std::string where(const project::Clip& clip, const project::Track& track, int32_t key, int line) {
@@ -249,7 +252,7 @@ bool SourceEditor::planMove(const project::Clip& clip, const project::Track& tra
                             std::string& why) const {
   const project::Key& key = track.keys[static_cast<size_t>(k)];
   const std::string at = where(clip, track, k, key.line);
-  if (key.repeated) {
+  if (fromPattern(key)) {
     why = at + ": the key is made by the repeated pattern of that line; edit the pattern";
     return false;
   }
@@ -336,7 +339,7 @@ bool SourceEditor::planKey(const project::Clip& clip, const KeySetting& setting,
       const project::Track& first = clip.tracks.front();
       const size_t begin = lineBegin(text, first.line);
       indent = text.substr(begin, first.nameSpan.begin - begin);
-      if (!first.keys.empty() && first.keys.front().line == first.line && !first.keys.front().repeated)
+      if (!first.keys.empty() && first.keys.front().line == first.line && !fromPattern(first.keys.front()))
         column = first.keys.front().span.begin - begin;
     }
     std::string line = indent + setting.param;
@@ -354,13 +357,13 @@ bool SourceEditor::planKey(const project::Clip& clip, const KeySetting& setting,
   while (i < keys.size() && keys[i].time < setting.time) ++i;
   const project::Key* prev = i > 0 ? &keys[i - 1] : nullptr;
   const project::Key* next = i < keys.size() ? &keys[i] : nullptr;
-  if (next && !next->repeated) {
+  if (next && !fromPattern(*next)) {
     // Before the next key, with the blanks that stood before it.
     const std::string gap = gapBefore(text, *track, *next);
     out.push_back({next->span.begin, next->span.begin, newKey + gap});
     return true;
   }
-  if (prev && !prev->repeated) {
+  if (prev && !fromPattern(*prev)) {
     const std::string gap = gapBefore(text, *track, *prev);
     out.push_back({prev->span.end, prev->span.end, gap + newKey});
     return true;
@@ -381,7 +384,7 @@ bool SourceEditor::planKey(const project::Clip& clip, const KeySetting& setting,
 bool SourceEditor::planDelete(const project::Clip& clip, const project::Track& track, int32_t k,
                               std::vector<TextReplacement>& out, std::string& why) const {
   const project::Key& key = track.keys[static_cast<size_t>(k)];
-  if (key.repeated) {
+  if (fromPattern(key)) {
     why = where(clip, track, k, key.line) + ": the key is made by the repeated pattern of that line; edit the pattern";
     return false;
   }
@@ -411,7 +414,7 @@ bool SourceEditor::planDelete(const project::Clip& clip, const project::Track& t
     const project::Key* following = nullptr;
     for (const project::Key& other : track.keys)
       if (other.line == key.line && other.span.begin > key.span.begin && !following) following = &other;
-    if (following && !following->repeated) {
+    if (following && !fromPattern(*following)) {
       out.push_back({key.span.begin, following->span.begin, ""});
     } else {
       out.push_back({blanksBefore(text, key.span.begin), key.span.end, ""});

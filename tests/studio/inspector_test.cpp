@@ -295,7 +295,7 @@ TEST_F(ShippedSource, EveryKeyKnowsWhereItStands) {
       EXPECT_EQ(text.substr(track.nameSpan.begin, track.nameSpan.end - track.nameSpan.begin), track.paramName);
       for (size_t k = 0; k < track.keys.size(); ++k) {
         const project::Key& key = track.keys[k];
-        if (key.repeated) continue;
+        if (key.span.empty()) continue;  // made by an 'every' pattern
         ++literal;
         const std::string words = text.substr(key.span.begin, key.span.end - key.span.begin);
         ASSERT_EQ(words[0], '@') << clip.file << ":" << key.line;
@@ -380,7 +380,7 @@ TEST_F(ShippedSource, DeletingAnyKeyTakesThatKeyAlone) {
     // The first, a middle and the last key: the track's line, a line of
     // its own, a key between two.
     for (size_t k = 0; k < keys.size(); ++k) {
-      if (keys[k].repeated || (k != 0 && k != keys.size() / 2 && k + 1 != keys.size())) continue;
+      if (keys[k].span.empty() || (k != 0 && k != keys.size() / 2 && k + 1 != keys.size())) continue;
       const EditResult result = editor_.deleteKey({where.first, where.second, static_cast<int32_t>(k)});
       ASSERT_TRUE(result.ok) << result.message;
       ++deleted;

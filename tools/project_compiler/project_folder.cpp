@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "tools/project_compiler/encoder.h"
@@ -24,6 +25,15 @@ bool listProjectSources(const std::string& dir, std::vector<std::string>& names,
     return false;
   }
   std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = dir + "/" + name;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      error = path + ": " + (S_ISDIR(info.st_mode) ? "a folder" : "not a regular file") +
+              ", named like a source file (rename it, or take it out of the project folder)";
+      return false;
+    }
+  }
   return true;
 }
 

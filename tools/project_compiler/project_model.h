@@ -25,12 +25,11 @@ struct Key {
   float time = 0.0f;  // beats from the clip's start
   int flags = 0;      // Hermite tangent flags, 0..3
   bool flagsWritten = false;
+  int line = 0;  // where the key is written (in its clip's file)
   std::vector<float> values;
-  int line = 0;  // that gives the key (for a repeated pattern, its 'every' line)
   // "@time[/flags] values..." in the file's text; empty for a key made by
-  // repeating a pattern (the pattern is one text for many keys).
+  // repeating an 'every' pattern (one text for many keys).
   SourceSpan span;
-  bool repeated = false;
 };
 
 struct Track {

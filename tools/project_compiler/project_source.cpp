@@ -214,6 +214,7 @@ class Parser {
       }
       std::vector<Key> pattern;
       if (!parseKeys(w, at, track, pattern)) return false;
+      for (Key& key : pattern) key.span = SourceSpan{};  // one text for many keys
       for (const Key& key : pattern) {
         if (key.time < 0.0f || key.time >= period) {
           return fail("clip '" + clip_->name + "', track '" + track.paramName +
@@ -226,8 +227,6 @@ class Parser {
       }
       for (int r = 0; r < count; ++r) {
         for (Key key : pattern) {
-          key.span = SourceSpan{};
-          key.repeated = true;
           key.time += from + period * static_cast<float>(r);
           for (size_t j = 0; j < step.size(); ++j) key.values[j] += step[j] * static_cast<float>(r);
           track.keys.push_back(key);
@@ -245,9 +244,9 @@ class Parser {
       const size_t number = &out == &track.keys ? track.keys.size() : track.keys.size() + out.size();
       const std::string where = describeKey(*clip_, track, number);
       if (head[0] != '@') return fail(where + ": expected @<time> before '" + head + "'");
+      const size_t first = i;
       Key key;
       key.line = line_->number;
-      const size_t first = i;
       std::string timeText = head.substr(1);
       size_t slash = timeText.find('/');
       if (slash != std::string::npos) {
