@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "tools/project_compiler/encoder.h"
