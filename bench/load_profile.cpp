@@ -28,6 +28,7 @@
 #endif
 
 #include "app/load_sequence.h"
+#include "app/load_steps.h"
 #include "app/load_tables.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
@@ -404,38 +405,35 @@ int main(int argc, char** argv) {
   loadingScreen.swap = noSwap;
   loadingScreen.sleep = noSleep;
   openShowDisplay();
-  createOutlineFonts();
 
-  Clock::time_point start = Clock::now();
-  shaderPrograms.buildAll();
-  std::printf("shader build %.2f s\n", secondsSince(start));
-  if (!o.shaderDir.empty()) {
-    start = Clock::now();
-    if (!rebuildFromDir(o.shaderDir)) return 1;
-    std::printf("programs 0, 25, 26 rebuilt from %s in %.2f s\n", o.shaderDir.c_str(), secondsSince(start));
+  // Every row of the show's load-step table in its order, timed; the two
+  // long ones are taken apart by their profilers instead.
+  const LoadOptions load;
+  for (const LoadStep& step : loadSteps) {
+    const Clock::time_point start = Clock::now();
+    switch (step.id) {
+      case LOAD_ENVIRONMENT_MAPS:
+        createEnvironmentMapTextures();
+        if (o.filterBench) {
+          benchFilter(o);
+          return 0;
+        }
+        if (o.maps) profileMaps(o);
+        break;
+      case LOAD_WARM_UP:
+        if (o.warmUp) profileWarmUp();
+        break;
+      default:
+        step.work(load);
+        break;
+    }
+    std::printf("%s %.2f s\n", step.name, secondsSince(start));
+    if (step.id == LOAD_SHADER_BUILD && !o.shaderDir.empty()) {
+      const Clock::time_point rebuilt = Clock::now();
+      if (!rebuildFromDir(o.shaderDir)) return 1;
+      std::printf("programs 0, 25, 26 rebuilt from %s in %.2f s\n", o.shaderDir.c_str(), secondsSince(rebuilt));
+    }
   }
-  initTimeline();
-
-  // The load sequence's own set-up, then its two long steps one by one.
-  EngineContext& context = EngineContext::instance();
-  context.blankEnvironmentMap = new EnvironmentMap();
-  context.blankEnvironmentMap->createTextures();
-  for (int32_t i = 0; i < environmentMapTableCount; ++i) {
-    EnvironmentMap* map = new EnvironmentMap();
-    context.addEnvironmentMap(map);
-    map->setCapture(environmentMapTable[i].captureTime, environmentMapTable[i].capturePosition);
-  }
-  createSharedImages();
-  for (int32_t i = 0; i < textItemTableCount; ++i) context.addTextItem(const_cast<TextItem*>(&textItemTable[i]));
-  buildTextLayers();
-  for (int32_t i = 0; i < context.environmentMapCount(); ++i) context.environmentMap(i)->createTextures();
-
-  if (o.filterBench) {
-    benchFilter(o);
-    return 0;
-  }
-  if (o.maps) profileMaps(o);
-  if (o.warmUp) profileWarmUp();
   profileBeats(o);
   return 0;
 }

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shaders/program_ids.h"  // generated: PROGRAM_* and SHADER_PROGRAM_COUNT
-
-constexpr int32_t SHADER_STAGE_COUNT = 59;
+// generated: PROGRAM_*, SHADER_PROGRAM_COUNT, SHADER_STAGE_COUNT
+#include "shaders/program_ids.h"
 
 struct ShaderStage {
   uint32_t type;       // GL_VERTEX_SHADER, GL_GEOMETRY_SHADER or GL_FRAGMENT_SHADER

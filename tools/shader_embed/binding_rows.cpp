@@ -68,11 +68,11 @@ bool parseBindingRows(const std::string& text, BindingRows* rows, std::string* e
     int program = -1;
     std::vector<BindingEntry> row;
     if (!parseRow(line, &program, &row)) {
-      *error = "bindings line " + std::to_string(lineNumber) + ": cannot read \"" + line + "\"";
+      *error = "bindings.txt:" + std::to_string(lineNumber) + ": cannot read \"" + line + "\"";
       return false;
     }
     if (program != static_cast<int>(rows->programs.size())) {
-      *error = "bindings line " + std::to_string(lineNumber) + ": expected program " +
+      *error = "bindings.txt:" + std::to_string(lineNumber) + ": expected program " +
                std::to_string(rows->programs.size()) + ", found " + std::to_string(program);
       return false;
     }
