@@ -153,6 +153,9 @@ void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 void platformShowError(const char* message) {
   ChangeDisplaySettingsA(nullptr, 0);  // so the message box is readable
+  // Also on stderr, for a show started from a console (and its tests).
+  std::fprintf(stderr, "luminal: %s\n", message);
+  std::fflush(stderr);
   MessageBoxA(nullptr, message, kClassName, MB_OK | MB_ICONERROR);
 }
 
