@@ -45,6 +45,7 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
 #include "text/outline_font.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"
@@ -166,7 +167,7 @@ void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_CUBE_MAP, separate ? map.cubeTextures.items[level] : map.cubeTextures.items[0]);
     const float ratio = 256.0f / static_cast<float>(size);
-    glUniform2f(1000, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
+    glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
     glUniform1f(0, static_cast<float>(level) / 10.0f);
     glUniform3fv(2, 1, CUBE_FACES[5].forward);
     glUniform3fv(3, 1, CUBE_FACES[5].up);

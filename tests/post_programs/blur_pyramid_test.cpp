@@ -8,6 +8,7 @@
 
 #include "tests/post_programs/post_pass.h"
 #include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(BlurPyramidTest, SigmaAndSourceLevelPerPass) {
     PassTarget target(size, size);
     setUniformInt(program, 750, c.level);
     setUniformInt(program, 751, c.direction);
-    setUniform(program, 1000, 1.0f / size, 1.0f / size);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / size, 1.0f / size);
     drawPass(target, {{0, source}});
     Pixels out = target.read();
     // The blurred profile across the line, normalised to its peak.

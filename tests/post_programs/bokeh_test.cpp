@@ -8,6 +8,7 @@
 
 #include "tests/post_programs/post_pass.h"
 #include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void setFocus(float aperture, float focus, float maxRadius) {
     }
     setUniform(program, 11, maxRadius);
     setUniform(program, 12, 2.0f);
-    setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
   }
 }
 

@@ -25,6 +25,8 @@ class EmbedProgramList : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     root_ = pattern;
     fs::copy(SHADER_DATA_DIR, root_ / "shaders");
+    fs::create_directory(root_ / "project");
+    fs::copy_file(SHADER_DATA_DIR "/../project/params.txt", root_ / "project/params.txt");
     // The interfaces.txt line the new program's row lands on.
     std::string text;
     ASSERT_TRUE(readWholeFile((root_ / "shaders/interfaces.txt").string(), text));

@@ -24,6 +24,38 @@ TEST(EmbedBindingRows, ReadsRangesSinglesAndEmptyRows) {
   EXPECT_EQ(rows.programs[2][0].componentCount, 2);
 }
 
+// Rows name their program and each binding's parameter; a name that the
+// interface table or params.txt does not know fails with the line.
+TEST(EmbedBindingRows, NamesStandForTheProgramAndTheParametersSlots) {
+  BindingNames names;
+  names.programs = {"copy", "glow"};
+  names.params = {{"global.vector", 16, 4}, {"glow.gain", 49, 1}};
+  BindingRows rows;
+  std::string error;
+  ASSERT_TRUE(parseBindingRows("copy: (none)\nglow: 999 <- global.vector, 200 <- glow.gain, 5 <- 7..8\n", &rows, &error,
+                               &names))
+      << error;
+  ASSERT_EQ(rows.programs.size(), 2u);
+  ASSERT_EQ(rows.programs[1].size(), 3u);
+  EXPECT_EQ(rows.programs[1][0].firstSlot, 16);
+  EXPECT_EQ(rows.programs[1][0].componentCount, 4);
+  EXPECT_EQ(rows.programs[1][1].firstSlot, 49);
+  EXPECT_EQ(rows.programs[1][1].componentCount, 1);
+  EXPECT_EQ(rows.programs[1][2].componentCount, 2);
+  const struct {
+    const char* text;
+    const char* error;
+  } broken[] = {
+      {"copy: (none)\nhaze: (none)\n", "bindings.txt:2: no program haze in interfaces.txt: \"haze: (none)\""},
+      {"glow: (none)\n", "bindings.txt:1: expected the row of program 0 (copy), found 1"},
+      {"copy: 3 <- glow.gian\n", "bindings.txt:1: no parameter glow.gian in params.txt: \"copy: 3 <- glow.gian\""},
+  };
+  for (const auto& b : broken) {
+    EXPECT_FALSE(parseBindingRows(b.text, &rows, &error, &names)) << b.text;
+    EXPECT_EQ(error, b.error);
+  }
+}
+
 TEST(EmbedBindingRows, RejectsBrokenRows) {
   const char* broken[] = {
       "1: 999 <- 16..19\n",              // program 0 missing

@@ -11,6 +11,7 @@
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
+#include "shaders/uniform_locations.h"
 #include "tests/shaders/gl_reflection.h"
 #include "devkit/gl_fixture.h"
 
@@ -110,6 +111,6 @@ TEST_F(ShaderBuild, RecordedListsHoldActiveLocationsOnly) {
     return false;
   };
   EXPECT_TRUE(has(PROGRAM_ENVIRONMENT_FILTER, 0));
-  EXPECT_TRUE(has(PROGRAM_ENVIRONMENT_FILTER, 1000));
+  EXPECT_TRUE(has(PROGRAM_ENVIRONMENT_FILTER, LOCATION_TEXEL_SIZE));
   EXPECT_FALSE(has(PROGRAM_ENVIRONMENT_FILTER, 999));
 }

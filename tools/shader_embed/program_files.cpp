@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "devkit/whole_file.h"
+#include "tools/project_compiler/params_file.h"
 #include "tools/shader_embed/glsl_text.h"
 
 namespace shader_files {
@@ -132,6 +133,24 @@ bool stageText(const std::vector<std::string>& files, const std::vector<std::str
   }
   return true;
 }
+
+bool readBindingNames(const std::string& paramsPath, const InterfaceTable& interfaces, BindingNames& names,
+                      std::string& error) {
+  names = BindingNames{};
+  for (const ProgramInterface& p : interfaces.programs) names.programs.push_back(p.name);
+  std::string text;
+  if (!readWholeFile(paramsPath, text)) {
+    error = "cannot read " + paramsPath + " (the parameter names of bindings.txt)";
+    return false;
+  }
+  project::Project params;
+  if (!project::parseParams(text, paramsPath, params, error)) return false;
+  for (const project::Param& p : params.params)
+    names.params.push_back({p.name, p.firstSlot, static_cast<int>(p.initialValues.size())});
+  return true;
+}
+
+std::string paramsBeside(const std::string& shaderDir) { return shaderDir + "/../project/params.txt"; }
 
 std::vector<std::string> folderNames(const std::string& dir) {
   std::vector<std::string> names;

@@ -69,6 +69,15 @@ std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>&
 bool stageText(const std::vector<std::string>& files, const std::vector<std::string>& texts, std::string& out,
                std::string& error);
 
+// The names bindings.txt may use: the programs of `interfaces` and the
+// parameters of the params.txt at `paramsPath`. False with `error` when
+// params.txt cannot be read.
+bool readBindingNames(const std::string& paramsPath, const InterfaceTable& interfaces, BindingNames& names,
+                      std::string& error);
+
+// The params.txt that goes with a data/shaders folder: data/project/params.txt.
+std::string paramsBeside(const std::string& shaderDir);
+
 // The file names of the folder `dir`, sorted.
 std::vector<std::string> folderNames(const std::string& dir);
 
