@@ -14,13 +14,13 @@
 struct LoadOptions;
 
 enum LoadStepId : int32_t {
-  LOAD_MUSIC_AND_FONTS,      // music decoded, outline fonts; the loading screen's first frame
-  LOAD_SHADER_BUILD,         // every shader program, one bar step each
-  LOAD_TIMELINE,             // scene kinds, project data, meshes, images; one bar step per scene precalculation
-  LOAD_SEQUENCE_SET_UP,      // swap interval, environment map objects, shared images; no bar step
-  LOAD_TEXT_LAYERS,          // one bar step per text item
-  LOAD_ENVIRONMENT_MAPS,     // the captures of the built-in table, one bar step per map
-  LOAD_WARM_UP,              // six renders per scene, one bar step per scene
+  LOAD_MUSIC_AND_FONTS,   // music decoded, outline fonts; the loading screen's first frame
+  LOAD_SHADER_BUILD,      // every shader program, one bar step each
+  LOAD_TIMELINE,          // scene kinds, project data, meshes, images; one bar step per scene precalculation
+  LOAD_SEQUENCE_SET_UP,   // swap interval, environment map objects, shared images; no bar step
+  LOAD_TEXT_LAYERS,       // one bar step per text item
+  LOAD_ENVIRONMENT_MAPS,  // the captures of the built-in table, one bar step per map
+  LOAD_WARM_UP,           // six renders per scene, one bar step per scene
   LOAD_STEP_COUNT,
 };
 

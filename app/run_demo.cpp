@@ -41,7 +41,7 @@ void loadMusicAndFonts(const LoadOptions&) {
   loadShowMusic(musicPlayer, "music.ogg");
   createOutlineFonts();
   installLoadingScreen();  // every load step from here on draws the screen
-  advanceLoading();  // the black second, then the first progress frame
+  advanceLoading();        // the black second, then the first progress frame
 }
 
 void loadShow() { loadShow(LoadOptions{}); }

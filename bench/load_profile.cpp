@@ -4,9 +4,9 @@
 // wall-clock time of each capture and filter (after glFinish) and the GPU
 // time of every scene graph pass during the captures, then the warm-up
 // renders of every scene, then optionally timed frames at chosen beats with
-// the per-pass GPU time of both graphs. With --levels it also times program 0
-// alone per level and filter kind; with --shader-dir it rebuilds programs 0,
-// 25 and 26 from the GLSL files of a folder first, so a changed text can be
+// the per-pass GPU time of both graphs. With --levels it also times program environment_filter
+// alone per level and filter kind; with --shader-dir it rebuilds environment_filter,
+// scene_hall and scene_lattice from the GLSL files of a folder first, so a changed text can be
 // measured without rebuilding the show.
 #include <algorithm>
 #include <chrono>
@@ -142,7 +142,7 @@ void printNodes(const char* what, const PassProfiler& profiler, bool sceneNames)
   std::printf("  total %.1f\n", profiler.totalMilliseconds());
 }
 
-// One face of every level drawn with program 0 as `filter` would, into a
+// One face of every level drawn with program environment_filter as `filter` would, into a
 // scratch cube of the level's size, timed with a GPU query; six times that
 // is the level's share of one filter call.
 void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, const std::vector<int32_t>& levels,
@@ -202,7 +202,7 @@ void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, 
 
 const std::vector<int32_t> kAllLevels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-// One capture for a real source, then program 0 alone at a few levels of
+// One capture for a real source, then program environment_filter alone at a few levels of
 // each filter kind; the results go to `dumpPath` when given, so two texts
 // can be compared value by value.
 void benchFilter(const Options& o) {
@@ -432,7 +432,8 @@ int main(int argc, char** argv) {
     if (step.id == LOAD_SHADER_BUILD && !o.shaderDir.empty()) {
       const Clock::time_point rebuilt = Clock::now();
       if (!rebuildFromDir(o.shaderDir)) return 1;
-      std::printf("programs 0, 25, 26 rebuilt from %s in %.2f s\n", o.shaderDir.c_str(), secondsSince(rebuilt));
+      std::printf("environment_filter, scene_hall, scene_lattice rebuilt from %s in %.2f s\n", o.shaderDir.c_str(),
+                  secondsSince(rebuilt));
     }
   }
   profileBeats(o);

@@ -19,7 +19,7 @@ void startLoadTimer(uint32_t pictureStep = 0, const char* picturePath = nullptr,
 struct LoadTimes {
   double seconds[LOAD_STEP_COUNT];
   double total;
-  uint32_t steps;          // loading steps taken
+  uint32_t steps;  // loading steps taken
   // Why the loading frame asked for was not written; empty when it was, or
   // when none was asked for.
   std::string pictureError;

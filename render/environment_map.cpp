@@ -1,6 +1,6 @@
 // Environment map precalculation: cube map allocation and clearing, the
 // six-face capture of the active scene at a temporary screen size, and the
-// roughness filtering of levels 1 to 10 with program 0.
+// roughness filtering of levels 1 to 10 with program environment_filter.
 #include "render/environment_map.h"
 
 #include "core/demo_globals.h"

@@ -1,5 +1,5 @@
 // The temporal accumulation node: history ping-pong and the camera uniforms
-// program 23 reprojects with.
+// program temporal_accumulation reprojects with.
 #include "render/temporal_node.h"
 
 #include "core/demo_globals.h"

@@ -1,4 +1,4 @@
-// Program 24 on llvmpipe: a square drawn with drawNodeTree into a G-buffer,
+// Program mesh on llvmpipe: a square drawn with drawNodeTree into a G-buffer,
 // the four outputs read back per material mode, with and without skinning,
 // and the view, jitter and diagnostic paths of the vertex and fragment
 // stages. The camera looks down -z from the origin through an identity

@@ -1,4 +1,4 @@
-// Program 14 (blur pyramid pass): each pass reads the level the node expects
+// Program blur_pyramid (one pass of the pyramid): each pass reads the level the node expects
 // (the level above for the horizontal pass, never below 0) and blurs with a
 // Gaussian of 1.2 texels at level 0 and 2.4 texels on every smaller level.
 #include <gtest/gtest.h>

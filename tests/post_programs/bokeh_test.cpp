@@ -1,4 +1,4 @@
-// Programs 11 and 12 (hexagonal depth of field, layer overlay): the two
+// Programs bokeh_first and bokeh_second_overlay (hexagonal depth of field, layer overlay): the two
 // passes together keep the colour of an evenly blurred picture and spread a
 // point light over the blur radius and no further; the second pass adds the
 // particle layer (clamped) and places text and image overlays upright.

@@ -1,4 +1,4 @@
-// Program 6 (feedback glow): the state adapts towards the light of the frame
+// Program feedback_glow: the state adapts towards the light of the frame
 // by a time step that never drops below one 60 Hz frame, and a non-finite
 // result resets the pixel instead of poisoning the state.
 #include <gtest/gtest.h>

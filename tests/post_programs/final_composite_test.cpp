@@ -1,4 +1,4 @@
-// Program 15 (final composite): with every default only the dither and the
+// Program final_composite: with every default only the dither and the
 // sRGB encoding change the tone-mapped colour; a fade with alpha 1 replaces
 // the picture; the diagnostic view 991 = 9 shows and clears the tile counters.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// Programs 13 (chromatic aberration) and 17 (radial blur) with their effect
+// Programs chromatic_aberration and radial_blur with their effect
 // on: both act along the radius from the screen centre. The aberration pulls
 // the long wavelengths inwards most (a red rim beyond a bright block's far
 // edge) and keeps the alpha; the radial blur smears a line across the radius

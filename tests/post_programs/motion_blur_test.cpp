@@ -1,4 +1,4 @@
-// Program 16 (camera motion blur): a sideways camera step smears a vertical
+// Program motion_blur: a sideways camera step smears a vertical
 // line horizontally over 0.9 of half its screen motion, centred on it, and
 // the motion is capped at 100 (in the program's length measure), so a cut
 // does not smear across the screen.

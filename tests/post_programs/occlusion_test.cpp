@@ -1,4 +1,4 @@
-// Programs 21 (ambient occlusion) and 10 (guided smoothing) on small
+// Programs ambient_occlusion and guided_upsample (guided smoothing) on small
 // synthetic G-buffers: a flat wall is not occluded, a crease is, the sky is
 // never occluded, and the smoothing averages within a surface without
 // bleeding across a depth edge.

@@ -1,4 +1,4 @@
-// Programs 19 (reflection pyramid level) and 18 (reflection resolve): a level
+// Programs reflection_pyramid (one level) and reflection_resolve: a level
 // keeps full weight on a smooth surface and drops taps across a depth edge;
 // the resolve picks a coarser level for rougher surfaces and gives no
 // confidence to rough surfaces or to hits beyond 0.8 of the far distance.

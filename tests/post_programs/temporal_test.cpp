@@ -1,4 +1,4 @@
-// Program 23 (temporal accumulation): the history is reprojected with the
+// Program temporal_accumulation: the history is reprojected with the
 // current and previous cameras (the motion measure in output 1 shows the
 // reprojection), a camera cut restarts from the current frame, and a history
 // far outside the current neighbourhood is clipped before it is blended.

@@ -37,7 +37,7 @@ constexpr int kW = 64, kH = 36;
 constexpr float kNear = 0.01f, kFar = 10000.0f;
 constexpr float kFarDistance = 1000.0f;  // location 11's default
 
-// Slots of program 26's bindings used here.
+// Slots of program scene_lattice's bindings used here.
 constexpr int32_t kJitterSlot = SLOT_JITTER_ON;             // location 39
 constexpr int32_t kFogExponentSlot = SLOT_FOG_EXPONENT;     // location 19
 constexpr int32_t kMissRoughnessSlot = SLOT_SKY_ENV_ROUGHNESS;  // location 29

@@ -1,4 +1,4 @@
-// Programs 7 (copy), 8 (text resample), 9 (Gaussian blur), 27 (line blur)
+// Programs copy, text_resample, gaussian_blur (Gaussian blur), line_blur
 // and 2 (lens ghosts) on small float targets: NaN shows yellow in the copy
 // types and becomes 0 in the filters; the B-spline resample matches the
 // cubic B-spline of the 1024 grid; the blurs spread a point along their

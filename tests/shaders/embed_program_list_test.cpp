@@ -41,9 +41,8 @@ class EmbedProgramList : public ::testing::Test {
   // Exit code, and stderr in `output`.
   int embed(std::string& output) {
     const std::string log = (root_ / "log.txt").string();
-    const std::string command =
-        std::string("'") + SHADER_EMBED + "' '" + (root_ / "shaders").string() + "' '" + (root_ / "out").string() +
-        "' 2>'" + log + "'";
+    const std::string command = std::string("'") + SHADER_EMBED + "' '" + (root_ / "shaders").string() + "' '" +
+                                (root_ / "out").string() + "' 2>'" + log + "'";
     const int status = std::system(command.c_str());
     readWholeFile(log, output);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -58,7 +57,8 @@ class EmbedProgramList : public ::testing::Test {
   int newRowLine_ = 0;
 };
 
-const char* const kNewRow = "program 28 extra_glow A\n  uniform 1000 vec2 read\n  sampler 0 sampler2D read\n  output 0\n";
+const char* const kNewRow =
+    "program 28 extra_glow A\n  uniform 1000 vec2 read\n  sampler 0 sampler2D read\n  output 0\n";
 const char* const kNewText =
     "#version 430\nlayout(location = 1000) uniform vec2 texelSize;\nlayout(binding = 0) uniform sampler2D "
     "source;\nlayout(location = 0) out vec4 color;\nvoid main() { color = texture(source, gl_FragCoord.xy * "

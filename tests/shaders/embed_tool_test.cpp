@@ -178,8 +178,8 @@ TEST(EmbedStageFiles, SharedPartsGoAheadOfTheProgramsOwnParts) {
 // file exists), and a missing file names the row to look at.
 TEST(EmbedStageFiles, StagesFollowTheRowAndAMissingFileNamesTheRow) {
   const std::vector<std::string> folder = {"fullscreen_a.vert.glsl", "attribute.vert.glsl", "glow.frag.glsl",
-                                           "warp.vert.glsl", "warp.frag.glsl", "fold.vert.glsl",
-                                           "fold.geom.glsl", "fold.frag.glsl"};
+                                           "warp.vert.glsl",         "warp.frag.glsl",      "fold.vert.glsl",
+                                           "fold.geom.glsl",         "fold.frag.glsl"};
   const struct {
     ProgramInterface row;
     std::vector<std::vector<std::string>> stages;
@@ -188,9 +188,11 @@ TEST(EmbedStageFiles, StagesFollowTheRowAndAMissingFileNamesTheRow) {
       {programRow(4, "glow", "A", 40), {{"fullscreen_a.vert.glsl"}, {"glow.frag.glsl"}}, ""},
       {programRow(5, "warp", "own", 50), {{"warp.vert.glsl"}, {"warp.frag.glsl"}}, ""},
       {programRow(6, "fold", "own", 60), {{"fold.vert.glsl"}, {"fold.geom.glsl"}, {"fold.frag.glsl"}}, ""},
-      {programRow(7, "haze", "A", 70), {{"fullscreen_a.vert.glsl"}, {"haze.frag.glsl"}},
+      {programRow(7, "haze", "A", 70),
+       {{"fullscreen_a.vert.glsl"}, {"haze.frag.glsl"}},
        "interfaces.txt:70: program 7 haze needs haze.frag.glsl"},
-      {programRow(8, "glow", "B", 80), {{"fullscreen_b.vert.glsl"}, {"glow.frag.glsl"}},
+      {programRow(8, "glow", "B", 80),
+       {{"fullscreen_b.vert.glsl"}, {"glow.frag.glsl"}},
        "tools/shader_embed/program_files.cpp: the stage rule of glow names fullscreen_b.vert.glsl, which the "
        "folder lacks"},
   };

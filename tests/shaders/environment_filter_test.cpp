@@ -1,4 +1,4 @@
-// Program 0, the environment map filter, over small cube maps: the face
+// Program environment_filter, the environment map filter, over small cube maps: the face
 // centre looks along the face direction and every pixel along its own
 // direction (cube-face orientations of the environment maps); roughness 0
 // and 0.1 read level 0, roughness 1 reads near level 4.8, the wide kernel

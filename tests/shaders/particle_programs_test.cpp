@@ -1,8 +1,8 @@
 // The particle programs: 4 seeds the state in its box and lets it drift,
-// 5 puts particles on its distance field, and the sprite programs 1 and 3
+// 5 puts particles on its distance field, and the sprite programs particle_sprites and particle_sprites_soft
 // light the pixel where a particle projects, drop black particles and
 // particles behind the scene (unless inside the exempt rectangle), and
-// drop particles that jump across the screen; program 1's sprites grow
+// drop particles that jump across the screen; program particle_sprites's sprites grow
 // with the depth-of-field circle.
 #include <gtest/gtest.h>
 

@@ -51,7 +51,8 @@ const InterfaceTable& interfaces() {
 
 // Locations that render passes set on whichever program they run: a sampler
 // or image that GL placed there would receive a float.
-const std::set<int> kEngineLocations = {0, LOCATION_TEXEL_SIZE, LOCATION_PASS_VALUE, LOCATION_PASS_SCALE, LOCATION_FRAME_INDEX, LOCATION_NODE_INDEX};
+const std::set<int> kEngineLocations = {
+    0, LOCATION_TEXEL_SIZE, LOCATION_PASS_VALUE, LOCATION_PASS_SCALE, LOCATION_FRAME_INDEX, LOCATION_NODE_INDEX};
 
 // The catalogued uniform whose locations (one per array element) hold this
 // one, or nullptr.

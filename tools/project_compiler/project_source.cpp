@@ -20,10 +20,12 @@ const std::map<std::string, int> kBlendModes = {
     {"replace", BlendReplace}, {"add", BlendAdd}, {"multiply", BlendMultiply}, {"mute", BLEND_MODE_COUNT}};
 const std::map<std::string, int> kSceneKinds = {{"geometry", SceneKindGeometry}, {"end", SceneKindEnd}};
 // The geometry scene's links by name (or by their number).
-const std::map<std::string, int> kLinkKeys = {
-    {"environment_map", LINK_ENVIRONMENT_MAP}, {"scene_program", LINK_SCENE_PROGRAM},
-    {"particle_program", LINK_PARTICLE_PROGRAM}, {"image_array", LINK_IMAGE_ARRAY},
-    {"mesh", LINK_MESH}, {"mesh_program", LINK_MESH_PROGRAM}};
+const std::map<std::string, int> kLinkKeys = {{"environment_map", LINK_ENVIRONMENT_MAP},
+                                              {"scene_program", LINK_SCENE_PROGRAM},
+                                              {"particle_program", LINK_PARTICLE_PROGRAM},
+                                              {"image_array", LINK_IMAGE_ARRAY},
+                                              {"mesh", LINK_MESH},
+                                              {"mesh_program", LINK_MESH_PROGRAM}};
 
 bool namesAProgram(int key) {
   return key == LINK_SCENE_PROGRAM || key == LINK_PARTICLE_PROGRAM || key == LINK_MESH_PROGRAM;
@@ -104,7 +106,8 @@ class Parser {
     if (named != kLinkKeys.end()) {
       link.key = named->second;
     } else if (!parseInt(w[1], link.key)) {
-      return fail("link '" + w[1] + "': not a link name (environment_map, scene_program, particle_program, "
+      return fail("link '" + w[1] +
+                  "': not a link name (environment_map, scene_program, particle_program, "
                   "image_array, mesh, mesh_program) or number");
     }
     if (!parseInt(w[2], link.value)) {

@@ -225,9 +225,9 @@ bool resolveBoundUniforms(InterfaceTable* table, const BindingRows& rows, std::s
       const UniformEntry* known = findUniform(p, b.location);
       if (known) {
         if (known->type != type || known->arraySize != 0) {
-          *error = "interfaces.txt:" + std::to_string(p.line) + ": program " + std::to_string(p.index) + " " +
-                   p.name + " location " + std::to_string(b.location) + " is " +
-                   known->type + " but its binding has " + std::to_string(b.componentCount) + " components";
+          *error = "interfaces.txt:" + std::to_string(p.line) + ": program " + std::to_string(p.index) + " " + p.name +
+                   " location " + std::to_string(b.location) + " is " + known->type + " but its binding has " +
+                   std::to_string(b.componentCount) + " components";
           return false;
         }
         continue;

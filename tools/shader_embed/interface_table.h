@@ -20,8 +20,8 @@ struct UniformEntry {
   std::vector<float> defaultValue;  // components, when hasDefault
   UseRule use = UseRule::Either;
   bool fromBinding = false;         // implied by a binding, not written out
-  std::string name;  // "as <name>": the engine sets it as LOCATION_<NAME>
-  int line = 0;      // in interfaces.txt
+  std::string name;                 // "as <name>": the engine sets it as LOCATION_<NAME>
+  int line = 0;                     // in interfaces.txt
 };
 
 struct SamplerEntry {

@@ -128,12 +128,15 @@ std::string programIdSource(const InterfaceTable& interfaces, size_t stageCount)
          "#pragma once\n#include <cstdint>\n\n" +
          ids + "\nconstexpr int32_t SHADER_PROGRAM_COUNT = " + count +
          ";\n// The stages of all programs, laid end to end.\n"
-         "constexpr int32_t SHADER_STAGE_COUNT = " + std::to_string(stageCount) +
+         "constexpr int32_t SHADER_STAGE_COUNT = " +
+         std::to_string(stageCount) +
          ";\n// The loading steps of the shader build: one per program.\n"
-         "constexpr int32_t SHADER_BUILD_LOADING_STEPS = " + count +
+         "constexpr int32_t SHADER_BUILD_LOADING_STEPS = " +
+         count +
          ";\n\n// The names of interfaces.txt, in program order (the project source names\n"
          "// programs by them).\n"
-         "constexpr const char* PROGRAM_NAMES[SHADER_PROGRAM_COUNT] = {\n" + names + "};\n";
+         "constexpr const char* PROGRAM_NAMES[SHADER_PROGRAM_COUNT] = {\n" +
+         names + "};\n";
 }
 
 std::string shaderTextsHeader(const std::vector<EmbeddedText>& texts) {
@@ -159,8 +162,11 @@ std::string programStagesSource(const InterfaceTable& interfaces, const std::vec
          "#include \"seam/gl.h\"\n"
          "#include \"shaders/shader_program_table.h\"\n"
          "#include \"shaders/shader_texts.h\"\n\n"
-         "const int32_t ShaderProgramTable::stageCounts[SHADER_PROGRAM_COUNT] = {" + counts + "};\n\n"
-         "const ShaderStage ShaderProgramTable::stages[SHADER_STAGE_COUNT] = {\n" + entries + "};\n";
+         "const int32_t ShaderProgramTable::stageCounts[SHADER_PROGRAM_COUNT] = {" +
+         counts +
+         "};\n\n"
+         "const ShaderStage ShaderProgramTable::stages[SHADER_STAGE_COUNT] = {\n" +
+         entries + "};\n";
 }
 
 // The header of the shared uniform locations.

@@ -63,8 +63,8 @@ std::vector<std::string> programNames(const std::string& dir, std::string& error
   return names;
 }
 
-std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names,
-                                                 const ProgramInterface& program, std::string& error) {
+std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names, const ProgramInterface& program,
+                                                 std::string& error) {
   const std::string where = "interfaces.txt:" + std::to_string(program.line) + ": program " +
                             std::to_string(program.index) + " " + program.name;
   // A file the program's own row asks for.

@@ -58,8 +58,8 @@ std::vector<std::string> programNames(const std::string& dir, std::string& error
 // `<name>.frag.glsl`, with the shared parts of the rules above. A missing
 // file is an error naming interfaces.txt and the program's line (or this
 // file, for a shared part of its rules).
-std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names,
-                                                 const ProgramInterface& program, std::string& error);
+std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names, const ProgramInterface& program,
+                                                 std::string& error);
 
 // The text of one stage from the texts of its files: the first must open
 // with "#version 430"; later parts must not carry a #version line and are
