@@ -127,9 +127,9 @@ bool Studio::start(const StudioOptions& options) {
   load.storeEnvironmentMap = storeInCache;
   loadShow(load);
   EngineContext& context = EngineContext::instance();
-  const LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
-  std::printf("luminal-studio: loaded in %.2f s (shader build %.2f, timeline %.2f, environment maps %.2f%s)\n",
-              t.total, t.shaderBuild, t.timeline, t.environmentMaps, t.environmentMaps < 1.0 ? ", from the cache" : "");
+  const LoadTimes t = finishLoadTimer();
+  std::printf("luminal-studio: loaded in %.2f s (%s%s)\n", t.total, describeLoadTimes(t).c_str(),
+              t.seconds[LOAD_ENVIRONMENT_MAPS] < 1.0 ? ", maps from the cache" : "");
 
   // The studio never ends by reaching the end scene: it stops there.
   float end = 0.0f;

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "shaders/program_ids.h"
 #include "timeline/project_codes.h"
 #include "tools/project_compiler/source_lines.h"
 
@@ -18,6 +19,28 @@ const std::map<std::string, int> kInterpolations = {{"step", InterpolationStep},
 const std::map<std::string, int> kBlendModes = {
     {"replace", BlendReplace}, {"add", BlendAdd}, {"multiply", BlendMultiply}, {"mute", BLEND_MODE_COUNT}};
 const std::map<std::string, int> kSceneKinds = {{"geometry", SceneKindGeometry}, {"end", SceneKindEnd}};
+// The geometry scene's links by name (or by their number).
+const std::map<std::string, int> kLinkKeys = {{"environment_map", LINK_ENVIRONMENT_MAP},
+                                              {"scene_program", LINK_SCENE_PROGRAM},
+                                              {"particle_program", LINK_PARTICLE_PROGRAM},
+                                              {"image_array", LINK_IMAGE_ARRAY},
+                                              {"mesh", LINK_MESH},
+                                              {"mesh_program", LINK_MESH_PROGRAM}};
+
+bool namesAProgram(int key) {
+  return key == LINK_SCENE_PROGRAM || key == LINK_PARTICLE_PROGRAM || key == LINK_MESH_PROGRAM;
+}
+
+// A shader program by its name in data/shaders/interfaces.txt.
+bool programByName(const std::string& name, int& index) {
+  for (int p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
+    if (name == PROGRAM_NAMES[p]) {
+      index = p;
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string describeKey(const Clip& clip, const Track& track, size_t key) {
   return "clip '" + clip.name + "', track '" + track.paramName + "', key " + std::to_string(key + 1);
@@ -78,8 +101,19 @@ class Parser {
   bool parseLink(const std::vector<std::string>& w) {
     if (!inScene_) return fail("a link belongs under a scene");
     Link link;
-    if (w.size() != 3 || !parseInt(w[1], link.key) || !parseInt(w[2], link.value)) {
-      return fail("expected: link <key> <value>");
+    if (w.size() != 3) return fail("expected: link <key> <value>");
+    const auto named = kLinkKeys.find(w[1]);
+    if (named != kLinkKeys.end()) {
+      link.key = named->second;
+    } else if (!parseInt(w[1], link.key)) {
+      return fail("link '" + w[1] +
+                  "': not a link name (environment_map, scene_program, particle_program, "
+                  "image_array, mesh, mesh_program) or number");
+    }
+    if (!parseInt(w[2], link.value)) {
+      if (!namesAProgram(link.key)) return fail("expected: link <key> <value>");
+      if (!programByName(w[2], link.value))
+        return fail("link " + w[1] + ": no program '" + w[2] + "' in data/shaders/interfaces.txt");
     }
     if (link.key < 0 || link.key > 65535 || link.value < 0 || link.value > 65535) {
       return fail("link keys and values are 16-bit words (0 to 65535)");
