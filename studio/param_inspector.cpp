@@ -27,7 +27,7 @@ struct ParamInspector::Evaluation {
     evaluateParams(table, list, beat);
     // The rig reads slots 1..15 and writes 20..29: a table that small has
     // no camera.
-    if (table.values.count > CAMERA_FOV_SLOT) placeCamera(table.values.items);
+    if (table.values.count > SLOT_CAMERA_FOV) placeCamera(table.values.items);
     demoTime = kept;
   }
 };
@@ -40,8 +40,8 @@ std::string lower(std::string text) {
 
 // The camera parameters that the rig rewrites, by first slot.
 bool rigWrites(int32_t firstSlot) {
-  return firstSlot == CAMERA_POSITION_SLOT || firstSlot == CAMERA_DIRECTION_SLOT || firstSlot == CAMERA_UP_SLOT ||
-         firstSlot == CAMERA_FOV_SLOT;
+  return firstSlot == SLOT_CAMERA_POSITION || firstSlot == SLOT_CAMERA_DIRECTION || firstSlot == SLOT_CAMERA_UP ||
+         firstSlot == SLOT_CAMERA_FOV;
 }
 }  // namespace
 
@@ -150,10 +150,10 @@ std::vector<ParamRow> ParamInspector::rowsAt(float beat, const std::string& filt
 }
 
 std::vector<float> ParamInspector::cameraAt(float beat) const {
-  if (!evaluation_ || evaluation_->table.values.count <= CAMERA_FOV_SLOT) return {};
+  if (!evaluation_ || evaluation_->table.values.count <= SLOT_CAMERA_FOV) return {};
   evaluation_->evaluate(beat);
   const float* v = evaluation_->table.values.items;
-  return std::vector<float>(v + CAMERA_POSITION_SLOT, v + CAMERA_FOV_SLOT + 1);
+  return std::vector<float>(v + SLOT_CAMERA_POSITION, v + SLOT_CAMERA_FOV + 1);
 }
 
 std::vector<float> ParamInspector::trackValueAt(const std::string& clip, const std::string& param,
