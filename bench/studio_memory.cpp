@@ -4,10 +4,12 @@
 // size after the start and every minute, then the growth. Not a test: the
 // figures are for reading.
 //   studio_memory [--minutes M] [--size WxH] [--edit-every S] [--capture-every S]
-//                 [--scale-every S] [--frames-only]
+//                 [--scale-every S] [--fps SECONDS]
 // --edit-every: a project save (a value toggled) every S seconds;
 // --capture-every: the environment maps captured again every S seconds;
 // --scale-every: the preview scale cycled (1, 1/2, 1/4) every S seconds.
+// --fps: instead, frames per second while playing at each preview scale,
+// over SECONDS each (the window's panels included).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,7 @@ void writeByRename(const fs::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  double minutes = 30.0, editEvery = 0.0, captureEvery = 0.0, scaleEvery = 0.0;
+  double minutes = 30.0, editEvery = 0.0, captureEvery = 0.0, scaleEvery = 0.0, fpsSeconds = 0.0;
   StudioOptions options;
   options.width = 640;
   options.height = 360;
@@ -59,6 +61,8 @@ int main(int argc, char** argv) {
       editEvery = std::atof(v), ++i;
     } else if (!std::strcmp(a, "--capture-every") && v) {
       captureEvery = std::atof(v), ++i;
+    } else if (!std::strcmp(a, "--fps") && v) {
+      fpsSeconds = std::atof(v), ++i;
     } else if (!std::strcmp(a, "--scale-every") && v) {
       scaleEvery = std::atof(v), ++i;
     } else if (!std::strcmp(a, "--size") && v && std::sscanf(v, "%dx%d", &options.width, &options.height) == 2) {
@@ -92,6 +96,29 @@ int main(int argc, char** argv) {
   const double start = residentMegabytes();
   std::printf("studio_memory: %dx%d, RSS after start %.0f MB\n", options.width, options.height, start);
   studio.transport().setPlaying(true);
+  if (fpsSeconds > 0.0) {
+    studio.transport().seek(60.0f);
+    for (int32_t scale : {1, 2, 4}) {
+      studio.setPreviewScale(scale);
+      for (int i = 0; i < 3; ++i) studio.frame(0.0), studio.present();  // resized targets settle
+      const Clock::time_point t0 = Clock::now();
+      int64_t n = 0;
+      Clock::time_point last = t0;
+      while (std::chrono::duration<double>(Clock::now() - t0).count() < fpsSeconds) {
+        const Clock::time_point t = Clock::now();
+        studio.frame(std::chrono::duration<double>(t - last).count());
+        studio.present();
+        last = t;
+        ++n;
+      }
+      const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+      std::printf("studio_memory: preview 1/%d (%dx%d): %.2f frames per second (%lld frames in %.1f s)\n", scale,
+                  options.width / scale, options.height / scale, static_cast<double>(n) / s, static_cast<long long>(n), s);
+    }
+    std::error_code error;
+    fs::remove_all(data, error);
+    return 0;
+  }
   const fs::path show = data / "project/10_show.txt";
   const std::string showText = readAll(show);
   const std::string from = "grain.strength            @0 0.35", to = "grain.strength            @0 0.36";

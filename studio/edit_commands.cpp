@@ -17,6 +17,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+EditResult refused(const char* why) {
+  EditResult result;
+  result.message = why;
+  return result;
+}
+
 double nowMs() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
@@ -52,6 +58,7 @@ bool Studio::engineTrackOf(const std::string& clip, const std::string& param, in
 
 EditResult Studio::afterEdit(EditResult result, double startedMs) {
   lastEdit_ = result;
+  layoutPending_ = 3;
   std::printf("luminal-studio: %s%s\n", result.ok ? "" : "edit refused: ", result.message.c_str());
   for (const std::string& w : result.warnings) std::printf("luminal-studio: warning: %s\n", w.c_str());
   if (!result.ok) return result;
@@ -70,38 +77,38 @@ EditResult Studio::afterEdit(EditResult result, double startedMs) {
 EditResult Studio::moveKey(int32_t clip, int32_t track, int32_t key, float time, const std::vector<float>& values) {
   const double began = nowMs();
   KeyRef ref;
-  if (!keyRefOf(clip, track, key, ref)) return afterEdit(EditResult{false, "no such track"}, began);
-  return afterEdit(editor_.moveKey(ref, time, values), began);
+  if (!keyRefOf(clip, track, key, ref)) return afterEdit(refused("no such track"), began);
+  return afterEdit(edits_.editor().moveKey(ref, time, values), began);
 }
 
 EditResult Studio::setKeyValue(int32_t clip, int32_t track, int32_t key, int32_t component, float value) {
   const double began = nowMs();
   KeyRef ref;
-  if (!keyRefOf(clip, track, key, ref)) return afterEdit(EditResult{false, "no such track"}, began);
-  return afterEdit(editor_.setKeyValue(ref, component, value), began);
+  if (!keyRefOf(clip, track, key, ref)) return afterEdit(refused("no such track"), began);
+  return afterEdit(edits_.editor().setKeyValue(ref, component, value), began);
 }
 
 EditResult Studio::insertKey(int32_t clip, int32_t track, float localTime) {
   const double began = nowMs();
   KeyRef ref;
-  if (!keyRefOf(clip, track, -1, ref)) return afterEdit(EditResult{false, "no such track"}, began);
+  if (!keyRefOf(clip, track, -1, ref)) return afterEdit(refused("no such track"), began);
   // The new key holds the curve's value there: the picture does not jump.
   KeySetting setting;
   setting.param = ref.param;
   setting.time = localTime;
-  setting.values = inspector_.trackValueAt(ref.clip, ref.param, localTime);
-  return afterEdit(editor_.setKey(ref.clip, setting), began);
+  setting.values = edits_.inspector().trackValueAt(ref.clip, ref.param, localTime);
+  return afterEdit(edits_.editor().setKey(ref.clip, setting), began);
 }
 
 EditResult Studio::deleteKey(int32_t clip, int32_t track, int32_t key) {
   const double began = nowMs();
   KeyRef ref;
-  if (!keyRefOf(clip, track, key, ref)) return afterEdit(EditResult{false, "no such track"}, began);
-  return afterEdit(editor_.deleteKey(ref), began);
+  if (!keyRefOf(clip, track, key, ref)) return afterEdit(refused("no such track"), began);
+  return afterEdit(edits_.editor().deleteKey(ref), began);
 }
 
-EditResult Studio::undoEdit() { return afterEdit(editor_.undo(), nowMs()); }
-EditResult Studio::redoEdit() { return afterEdit(editor_.redo(), nowMs()); }
+EditResult Studio::undoEdit() { return afterEdit(edits_.editor().undo(), nowMs()); }
+EditResult Studio::redoEdit() { return afterEdit(edits_.editor().redo(), nowMs()); }
 
 EditResult Studio::setCameraKeyHere() {
   const double began = nowMs();
@@ -118,5 +125,5 @@ EditResult Studio::setCameraKeyHere() {
     pose.up[i] = up[i];
   }
   pose.fov = freeCamera_.on ? freeCamera_.fov : v[9];
-  return afterEdit(::setCameraKey(editor_, transport_->beat(), pose), began);
+  return afterEdit(::setCameraKey(edits_.editor(), transport_->beat(), pose), began);
 }

@@ -220,6 +220,9 @@ bool Studio::start(const StudioOptions& options) {
     }
   }
   projectFiles_ = filesOf(options_.dataDir + "/project", ".txt");
+  std::string editError;
+  if (!edits_.open(options_.dataDir + "/project", editError))
+    std::fprintf(stderr, "luminal-studio: %s (the project cannot be edited here)\n", editError.c_str());
   shaderFiles_ = filesOf(options_.dataDir + "/shaders", nullptr);
 
   // The folders may be newer than the build: take what differs.
@@ -538,6 +541,9 @@ void Studio::reloadProject() {
   // A file that vanished (deleted, or an editor's save half done) would
   // silently take its clips out of the show: the running version stays.
   if (vanishedFiles(dir, projectFiles_, "project files")) return;
+  // The editor reads what changed (its own writes change nothing) and
+  // refuses edits of a file saved elsewhere until it has read it again.
+  edits_.projectChanged();
   project::Project compiled;
   project::Blocks blocks;
   std::string error;
@@ -781,6 +787,7 @@ void Studio::key(int32_t key, bool shift) {
   }
   switch (key) {
     case 'f': setFreeCamera(!freeCamera_.on); break;
+    case 'k': setCameraKeyHere(); break;
     case 'b': toggleBookmark(t.beat()); break;
     case KEY_SPACE: t.togglePlay(); break;
     case KEY_LEFT: t.step(-1.0f); break;
@@ -1075,7 +1082,18 @@ void Studio::selectTrack(int32_t clip, int32_t track, bool add) {
   }
   const bool only = it != selectedTracks_.end() && selectedTracks_.size() == 1;
   selectedTracks_.clear();
-  if (!only) selectedTracks_.push_back({clip, track});
+  if (only) return;
+  selectedTracks_.push_back({clip, track});
+  // The strip shows the clip's range (and a beat around it) when it would
+  // be small in the view.
+  EngineContext& context = EngineContext::instance();
+  if (clip < 0 || clip >= context.clips.count) return;
+  const Clip& c = *context.clips.items[clip];
+  if ((c.end - c.start) * 3.0f < viewLast_ - viewFirst_) {
+    viewFirst_ = std::max(0.0f, c.start - 1.0f);
+    viewLast_ = std::min(transport_->end(), c.end + 1.0f);
+    scrollStrip(0.0f);
+  }
 }
 
 bool Studio::renderRangeToVideo(float first, float last, const std::string& output) {

@@ -18,6 +18,7 @@
 #include "studio/content_reload.h"
 #include "studio/environment_cache.h"
 #include "studio/file_watcher.h"
+#include "studio/edit_session.h"
 #include "studio/picture_target.h"
 #include "studio/strip_layout.h"
 #include "studio/transport.h"
@@ -167,6 +168,30 @@ class Studio {
   // one runs or the exporter is not there.
   bool renderRangeToVideo(float first, float last, const std::string& output);
   const VideoJob& videoJob() const { return video_; }
+
+  // Edits of the project source (engine clip and track indices, as the
+  // strip's rows hold them), written by the source editor and shown from
+  // the next frame; each is one undo step.
+  EditResult moveKey(int32_t clip, int32_t track, int32_t key, float time, const std::vector<float>& values);
+  EditResult setKeyValue(int32_t clip, int32_t track, int32_t key, int32_t component, float value);
+  // A key at `localTime` (beats from the clip's start) holding the curve's
+  // value there.
+  EditResult insertKey(int32_t clip, int32_t track, float localTime);
+  EditResult deleteKey(int32_t clip, int32_t track, int32_t key);
+  EditResult undoEdit();
+  EditResult redoEdit();
+  // "Set a camera key here": the free camera's pose (or the shown camera)
+  // as keys at the playhead in the clip that keys the camera there.
+  EditResult setCameraKeyHere();
+  const EditResult& lastEdit() const { return lastEdit_; }
+  // The engine clip and track of a clip's track by their source names.
+  bool findTrack(const std::string& clip, const std::string& param, int32_t& c, int32_t& t) const {
+    return engineTrackOf(clip, param, c, t);
+  }
+  const SourceEditor& editor() const { return edits_.editor(); }
+  // The selected key of the first selected track (-1: none).
+  int32_t selectedKey() const { return selectedKey_; }
+  void selectKey(int32_t key) { selectedKey_ = key; }
   // The camera line of the C key for the current beat.
   std::string cameraLine() const;
   // Writes the picture as a PNG into the output folder; the path, or "".
@@ -196,6 +221,11 @@ class Studio {
   void loadBookmarks();
   void saveBookmarks() const;
   void stepCapture();
+  bool keyRefOf(int32_t clip, int32_t track, int32_t key, KeyRef& out) const;
+  bool engineTrackOf(const std::string& clip, const std::string& param, int32_t& c, int32_t& t) const;
+  EditResult afterEdit(EditResult result, double startedMs);
+  void drawKeyPanel(bool printLayout);
+  void printTrackLayout();
   // A note by its key ("" removes it).
   void setNote(const std::string& key, const std::string& text);
   std::string postNodeName(int32_t node) const;
@@ -240,6 +270,21 @@ class Studio {
   bool windowShotPending_ = false;
   std::string lastWindowShot_;
   void writeWindow();
+  EditSession edits_;
+  EditResult lastEdit_;
+  int32_t selectedKey_ = -1;
+  // A key being dragged on the curve: where it would go (written on release).
+  struct KeyDrag {
+    bool active = false;
+    int32_t key = -1, component = 0;
+    float time = 0.0f;
+    std::vector<float> values;
+  } drag_;
+  float dragLo_ = 0.0f, dragHi_ = 1.0f;  // the curve's scale while a key is dragged
+  bool dragMoved_ = false;
+  float keyTime_ = 0.0f, keyValues_[16] = {};  // the key panel's fields
+  int32_t layoutPending_ = 0;  // frames until the selected track's key positions are printed
+  std::vector<std::string> keyLayout_;
   CaptureJob capture_;
   std::chrono::steady_clock::time_point captureBegan_;
   int32_t captureFrames_ = 0;

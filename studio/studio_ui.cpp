@@ -22,6 +22,7 @@
 #include "studio/studio.h"
 #include "studio/ui_backend.h"
 #include "timeline/clip.h"
+#include "timeline/param_slots.h"
 #include "timeline/track_eval.h"
 
 namespace {
@@ -43,6 +44,11 @@ const char* const kInterpolationNames[] = {"step", "linear", "Catmull-Rom", "cos
 const char* const kBlendNames[] = {"replace", "add", "multiply"};
 
 ImU32 rgba(int r, int g, int b, int a = 255) { return IM_COL32(r, g, b, a); }
+
+std::string baseName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 void window(const char* name, float x, float y, float w, float h, ImGuiWindowFlags extra = 0) {
   ImGui::SetNextWindowPos(ImVec2(x, y));
@@ -122,12 +128,11 @@ void Studio::drawTransportBar() {
          ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoScrollbar);
   const float beat = t.beat();
   const int32_t bar = static_cast<int32_t>(std::floor(beat / BEATS_PER_BAR)) + 1;
-  ImGui::Text("beat %7.2f  bar %3d  %-7s  %s  %4.1f fps", beat, bar, t.playing() ? "playing" : "paused",
-              sceneNameAt(beat).c_str(), fps_);
+  ImGui::Text("beat %.2f  bar %d  %s  %.1f fps", beat, bar, sceneNameAt(beat).c_str(), fps_);
   ImGui::SameLine();
   if (ImGui::Button(t.playing() ? "Pause" : "Play")) t.togglePlay();
   ImGui::SameLine();
-  ImGui::TextUnformatted("preview");
+  ImGui::TextDisabled("scale");
   for (int32_t scale : {1, 2, 4}) {
     ImGui::SameLine();
     const std::string label = scale == 1 ? "1" : "1/" + std::to_string(scale);
@@ -135,16 +140,40 @@ void Studio::drawTransportBar() {
   }
   ImGui::SameLine();
   bool free = freeCamera_.on;
-  if (ImGui::Checkbox("free camera (F)", &free)) setFreeCamera(free);
+  if (ImGui::Checkbox("free cam (F)", &free)) setFreeCamera(free);
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(150.0f);
+  if (ImGui::Button("cam key (K)")) setCameraKeyHere();
+  if (ImGui::IsItemHovered())
+    ImGui::SetTooltip("the %s camera as keys at the playhead in the clip that keys the camera here",
+                      freeCamera_.on ? "free" : "shown");
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!edits_.editor().history().canUndo());
+  if (ImGui::Button("undo")) undoEdit();
+  ImGui::EndDisabled();
+  ImGui::SameLine();
+  ImGui::BeginDisabled(!edits_.editor().history().canRedo());
+  if (ImGui::Button("redo")) redoEdit();
+  ImGui::EndDisabled();
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.KeyCtrl && !io.WantTextInput) {
+    if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Z), false)) {
+      if (io.KeyShift)
+        redoEdit();
+      else
+        undoEdit();
+    } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Y), false)) {
+      redoEdit();
+    }
+  }
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(120.0f);
   if (ImGui::BeginCombo("##view", (std::to_string(view_) + " " + kViewNames[view_]).c_str())) {
     for (int32_t v = 0; v < 10; ++v)
       if (ImGui::Selectable((std::to_string(v) + " " + kViewNames[v]).c_str(), v == view_)) view_ = v;
     ImGui::EndCombo();
   }
   ImGui::SameLine();
-  ImGui::SetNextItemWidth(170.0f);
+  ImGui::SetNextItemWidth(130.0f);
   RenderGraph* post = EngineContext::instance().postGraph;
   const int32_t nodes = post ? post->nodeCount() : 1;
   if (ImGui::BeginCombo("##post", postOutput_ == 0 ? "post: picture" : ("post " + std::to_string(postOutput_) + " " + postNodeName(postOutput_)).c_str())) {
@@ -261,7 +290,7 @@ void Studio::drawInspector(float x, float y, float w, float h) {
   std::snprintf(filter, sizeof filter, "%s", inspectorFilter_.c_str());
   ImGui::SetNextItemWidth(-1.0f);
   if (ImGui::InputTextWithHint("##filter", "filter by name", filter, sizeof filter)) inspectorFilter_ = filter;
-  const std::vector<InspectedParam> rows = inspect(inspectorFilter_);
+  const std::vector<ParamRow> rows = edits_.inspector().rowsAt(transport_->beat(), inspectorFilter_);
   if (ImGui::BeginTable("##params", 3,
                         ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerV |
                             ImGuiTableFlags_Resizable)) {
@@ -270,33 +299,61 @@ void Studio::drawInspector(float x, float y, float w, float h) {
     ImGui::TableSetupColumn("value");
     ImGui::TableSetupColumn("set by");
     ImGui::TableHeadersRow();
-    for (const InspectedParam& p : rows) {
+    for (const ParamRow& p : rows) {
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
-      const bool selected = std::find(selectedTracks_.begin(), selectedTracks_.end(),
-                                      std::make_pair(p.clip, p.track)) != selectedTracks_.end();
-      if (ImGui::Selectable(p.name.c_str(), selected && p.clip >= 0, ImGuiSelectableFlags_SpanAllColumns) &&
-          p.clip >= 0)
-        selectTrack(p.clip, p.track, ImGui::GetIO().KeyCtrl);
-      if (ImGui::IsItemHovered() && !p.where.empty()) ImGui::SetTooltip("%s\nclick: show the track in the strip", p.where.c_str());
+      int32_t c = -1, k = -1;
+      const bool keyed = !p.writers.empty() && engineTrackOf(p.writers.back().clip, p.name, c, k);
+      const bool selected = keyed && std::find(selectedTracks_.begin(), selectedTracks_.end(),
+                                               std::make_pair(c, k)) != selectedTracks_.end();
+      ImGui::PushID(p.param);
+      if (ImGui::Selectable(p.name.c_str(), selected, ImGuiSelectableFlags_SpanAllColumns) && keyed) {
+        selectTrack(c, k, ImGui::GetIO().KeyCtrl);
+        selectedKey_ = -1;
+        layoutPending_ = 3;
+      }
+      ImGui::PopID();
+      if (ImGui::IsItemHovered()) {
+        // Every clip that wrote it, in evaluation order, with the keys
+        // around the playhead.
+        std::string tip = p.paramsFile + ":" + std::to_string(p.paramsLine) + ": initial";
+        for (const ParamWriter& wr : p.writers) {
+          char line[320];
+          std::snprintf(line, sizeof line, "\n%s (%s) %s:%d, keys %d..%d (lines %d, %d)", wr.clip.c_str(),
+                        wr.blendMode >= 0 && wr.blendMode <= 2 ? kBlendNames[wr.blendMode] : "?",
+                        baseName(wr.file).c_str(), wr.trackLine, wr.keyBefore, wr.keyAfter, wr.keyBeforeLine,
+                        wr.keyAfterLine);
+          tip += line;
+        }
+        if (p.fromRig) tip += "\nthe camera rig computes it";
+        if (!p.rangeWarning.empty()) tip += "\n" + p.rangeWarning;
+        if (keyed) tip += "\nclick: its track in the strip (Ctrl: add a row)";
+        ImGui::SetTooltip("%s", tip.c_str());
+      }
       ImGui::TableSetColumnIndex(1);
       std::string value;
       char number[32];
-      for (int32_t c = 0; c < std::min(p.components, 4); ++c) {
-        std::snprintf(number, sizeof number, c ? " %.4g" : "%.4g", static_cast<double>(p.value[c]));
+      for (size_t i = 0; i < std::min<size_t>(p.value.size(), 4); ++i) {
+        std::snprintf(number, sizeof number, i ? " %.4g" : "%.4g", static_cast<double>(p.value[i]));
         value += number;
       }
-      if (p.components > 4) value += " ...";
-      ImGui::TextUnformatted(value.c_str());
+      if (p.value.size() > 4) value += " ...";
+      if (!p.rangeWarning.empty())
+        ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.25f, 1.0f), "%s", value.c_str());
+      else
+        ImGui::TextUnformatted(value.c_str());
       ImGui::TableSetColumnIndex(2);
-      if (p.setBy.empty()) {
-        ImGui::TextDisabled("initial");
+      if (freeCamera_.on && p.firstSlot >= SLOT_CAMERA_POSITION && p.firstSlot <= SLOT_CAMERA_FOV) {
+        ImGui::TextDisabled("the show's (free camera on)");
+      } else if (p.fromRig) {
+        ImGui::TextUnformatted("camera rig");
+      } else if (p.writers.empty()) {
+        ImGui::TextDisabled("initial %s:%d", baseName(p.paramsFile).c_str(), p.paramsLine);
       } else {
-        ImGui::TextUnformatted(p.setBy.c_str());
-        if (!p.where.empty()) {
-          ImGui::SameLine();
-          ImGui::TextDisabled("%s", p.where.c_str());
-        }
+        const ParamWriter& wr = p.writers.back();
+        ImGui::TextUnformatted(wr.clip.c_str());
+        ImGui::SameLine();
+        ImGui::TextDisabled("%s:%d", baseName(wr.file).c_str(), wr.trackLine);
       }
     }
     ImGui::EndTable();
@@ -313,6 +370,13 @@ void Studio::drawMessages(float x, float y, float w, float h) {
   for (const std::string& l : lines) ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "%s", l.c_str());
   for (const std::string& l : notes_) ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "%s", l.c_str());
   for (const std::string& l : rangeWarnings_) ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "%s", l.c_str());
+  if (!lastEdit_.message.empty()) {
+    if (lastEdit_.ok)
+      ImGui::TextUnformatted(lastEdit_.message.c_str());
+    else
+      ImGui::TextColored(ImVec4(1.0f, 0.45f, 0.4f, 1.0f), "edit refused: %s", lastEdit_.message.c_str());
+    for (const std::string& w : lastEdit_.warnings) ImGui::TextColored(ImVec4(1.0f, 0.8f, 0.3f, 1.0f), "%s", w.c_str());
+  }
   if (!lastReload_.what.empty()) {
     if (lastReload_.shown)
       ImGui::TextDisabled("%s: reloaded in %.0f ms, %.0f ms from the save to its first frame%s",
@@ -465,13 +529,16 @@ void Studio::drawStrip(float x, float y, float w, float h) {
     rowY += 20.0f;
   }
   // The curve of the first selected track, every component, with the
-  // clip's interpolation, over the clip's range.
+  // clip's interpolation, over the clip's range. Its keys drag in time
+  // (snapped to 1/16 beat; Shift: free) and value, written on release; a
+  // right click deletes a key, a double click inserts one on the curve.
+  bool curveTaken = false;
   if (!selectedTracks_.empty()) {
     const auto [c, k] = selectedTracks_.front();
     if (c >= 0 && c < context.clips.count && k >= 0 && k < context.clips.items[c]->tracks.count) {
       const Clip& clip = *context.clips.items[c];
       const ParamTrack& track = clip.tracks.items[k];
-      const int32_t n = context.params.descriptors.items[track.param].componentCount;
+      const int32_t n = std::min(context.params.descriptors.items[track.param].componentCount, 16);
       const float x0 = std::max(left, strip_.xOfBeat(clip.start)), x1 = std::min(left + width, strip_.xOfBeat(clip.end));
       std::vector<float> samples;
       float lo = 1e30f, hi = -1e30f;
@@ -480,36 +547,122 @@ void Studio::drawStrip(float x, float y, float w, float h) {
       for (int32_t s = 0; s <= steps && x1 > x0; ++s) {
         const float beat = strip_.beatOfX(x0 + (x1 - x0) * static_cast<float>(s) / static_cast<float>(steps));
         evaluateTrack(context.params, track, beat - clip.start, clip.interpolation, out);
-        for (int32_t j = 0; j < std::min(n, 16); ++j) {
+        for (int32_t j = 0; j < n; ++j) {
           samples.push_back(out[j]);
           lo = std::min(lo, out[j]), hi = std::max(hi, out[j]);
         }
       }
-      if (hi - lo < 1e-6f) lo -= 0.5f, hi += 0.5f;
+      for (int32_t i = 0; i < track.keys.count; ++i)
+        for (int32_t j = 0; j < std::min(n, track.keys.items[i].values.count); ++j)
+          lo = std::min(lo, track.keys.items[i].values.items[j]), hi = std::max(hi, track.keys.items[i].values.items[j]);
+      if (drag_.active) {
+        // The scale holds while a key is dragged.
+        lo = dragLo_, hi = dragHi_;
+      } else {
+        if (hi - lo < 1e-6f) lo -= 0.5f, hi += 0.5f;
+        const float margin = (hi - lo) * 0.08f;
+        lo -= margin, hi += margin;
+      }
       const float cy0 = curveY + 4.0f, cy1 = curveY + 96.0f;
       auto yOf = [&](float v) { return cy1 - (v - lo) / (hi - lo) * (cy1 - cy0); };
+      auto valueOf = [&](float py) { return lo + (cy1 - py) / (cy1 - cy0) * (hi - lo); };
       list->AddRectFilled(ImVec2(x0, cy0), ImVec2(x1, cy1), rgba(24, 28, 34));
       const ImU32 colours[4] = {rgba(240, 110, 100), rgba(110, 220, 120), rgba(110, 160, 250), rgba(220, 220, 220)};
-      for (int32_t j = 0; j < std::min(n, 16); ++j) {
-        for (int32_t s = 0; s < steps; ++s) {
+      for (int32_t j = 0; j < n; ++j) {
+        for (int32_t s = 0; s < steps && x1 > x0; ++s) {
           const float ax = x0 + (x1 - x0) * static_cast<float>(s) / static_cast<float>(steps);
           const float bx = x0 + (x1 - x0) * static_cast<float>(s + 1) / static_cast<float>(steps);
           list->AddLine(ImVec2(ax, yOf(samples[static_cast<size_t>(s * n + j)])),
                         ImVec2(bx, yOf(samples[static_cast<size_t>((s + 1) * n + j)])), colours[j % 4], 1.5f);
         }
-        for (int32_t i = 0; i < track.keys.count; ++i) {
-          const TrackKey& key = track.keys.items[i];
-          if (j >= key.values.count) continue;
+      }
+      // Keys: find the one under the pointer first.
+      int32_t hoverKey = -1, hoverComponent = 0;
+      for (int32_t i = 0; i < track.keys.count; ++i) {
+        const TrackKey& key = track.keys.items[i];
+        for (int32_t j = 0; j < std::min(n, key.values.count); ++j) {
           const ImVec2 at(strip_.xOfBeat(clip.start + key.time), yOf(key.values.items[j]));
-          list->AddCircleFilled(at, 4.0f, colours[j % 4]);
-          list->AddCircle(at, 4.0f, rgba(20, 20, 20));
-          if (std::fabs(mouse.x - at.x) < 5.0f && std::fabs(mouse.y - at.y) < 5.0f) {
-            std::snprintf(tip, sizeof tip, "key %d, component %d: @%g = %g", i, j, static_cast<double>(key.time),
-                          static_cast<double>(key.values.items[j]));
+          if (std::fabs(mouse.x - at.x) < 6.0f && std::fabs(mouse.y - at.y) < 6.0f) hoverKey = i, hoverComponent = j;
+        }
+      }
+      // Keys on the clip's ends sit on the lane's edges: the lane takes the
+      // pointer a key's radius beyond them.
+      ImGui::SetCursorScreenPos(ImVec2(x0 - 6.0f, cy0 - 2.0f));
+      ImGui::InvisibleButton("##curve", ImVec2(std::max(x1 - x0, 1.0f) + 12.0f, cy1 - cy0 + 6.0f),
+                             ImGuiButtonFlags_MouseButtonLeft | ImGuiButtonFlags_MouseButtonRight);
+      curveTaken = ImGui::IsItemHovered() || ImGui::IsItemActive();
+      if (ImGui::IsItemActivated() && hoverKey >= 0 && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
+        const TrackKey& key = track.keys.items[hoverKey];
+        drag_.active = true;
+        drag_.key = hoverKey;
+        drag_.component = hoverComponent;
+        drag_.time = key.time;
+        drag_.values.assign(key.values.items, key.values.items + key.values.count);
+        dragLo_ = lo, dragHi_ = hi;
+        selectedKey_ = hoverKey;
+        dragMoved_ = false;
+      } else if (ImGui::IsItemActivated() && hoverKey < 0) {
+        selectedKey_ = -1;
+      }
+      if (drag_.active && ImGui::IsItemActive()) {
+        float time = strip_.beatOfX(mouse.x) - clip.start;
+        if (!io.KeyShift) time = std::round(time * 16.0f) / 16.0f;
+        // Values to the curve's resolution: a few hundred steps over its
+        // scale, so the source gets short numbers.
+        const float step = std::pow(10.0f, std::floor(std::log10((hi - lo) / 300.0f)));
+        const float value = std::round(valueOf(mouse.y) / step) * step;
+        if (std::fabs(io.MouseDragMaxDistanceSqr[0]) > 9.0f) dragMoved_ = true;
+        if (dragMoved_) {
+          drag_.time = std::clamp(time, 0.0f, clip.end - clip.start);
+          drag_.values[static_cast<size_t>(drag_.component)] = value;
+        }
+      }
+      if (drag_.active && ImGui::IsItemDeactivated()) {
+        drag_.active = false;
+        if (dragMoved_) {
+          moveKey(c, k, drag_.key, drag_.time, drag_.values);
+          layoutPending_ = 3;
+        }
+      }
+      if (ImGui::IsItemClicked(ImGuiMouseButton_Right) && hoverKey >= 0) {
+        deleteKey(c, k, hoverKey);
+        selectedKey_ = -1;
+        layoutPending_ = 3;
+      }
+      if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && hoverKey < 0) {
+        float time = strip_.beatOfX(mouse.x) - clip.start;
+        if (!io.KeyShift) time = std::round(time * 16.0f) / 16.0f;
+        insertKey(c, k, time);
+        layoutPending_ = 3;
+      }
+      keyLayout_.clear();
+      for (int32_t i = 0; i < track.keys.count; ++i) {
+        const TrackKey& key = track.keys.items[i];
+        const bool dragged = drag_.active && i == drag_.key;
+        const float kt = dragged ? drag_.time : key.time;
+        for (int32_t j = 0; j < std::min(n, key.values.count); ++j) {
+          const float kv = dragged ? drag_.values[static_cast<size_t>(j)] : key.values.items[j];
+          const ImVec2 at(strip_.xOfBeat(clip.start + kt), yOf(kv));
+          list->AddCircleFilled(at, i == selectedKey_ ? 5.5f : 4.0f, colours[j % 4]);
+          list->AddCircle(at, i == selectedKey_ ? 5.5f : 4.0f, i == selectedKey_ ? rgba(255, 255, 255) : rgba(20, 20, 20));
+          if (j == 0) {
+            char line[96];
+            std::snprintf(line, sizeof line, "key %d at %.0f %.0f", i + 1, static_cast<double>(at.x), static_cast<double>(at.y));
+            keyLayout_.push_back(line);
+          }
+          if (i == hoverKey && j == hoverComponent) {
+            std::snprintf(tip, sizeof tip, "key %d, component %d: @%g = %g\ndrag: move (Shift: off the 1/16 grid)\n"
+                          "right click: delete", i + 1, j, static_cast<double>(key.time), static_cast<double>(key.values.items[j]));
             tooltip = tip;
           }
         }
       }
+      if (drag_.active) {
+        std::snprintf(tip, sizeof tip, "@%g = %g", static_cast<double>(drag_.time),
+                      static_cast<double>(drag_.values[static_cast<size_t>(drag_.component)]));
+        tooltip = tip;
+      }
+      if (tooltip.empty() && curveTaken) tooltip = "double click: a key on the curve here";
       char scale[64];
       std::snprintf(scale, sizeof scale, "%.3g .. %.3g  %s", static_cast<double>(lo), static_cast<double>(hi),
                     kInterpolationNames[std::clamp(clip.interpolation, 0, 4)]);
@@ -539,7 +692,7 @@ void Studio::drawStrip(float x, float y, float w, float h) {
   // Interaction: press and drag scrub; the wheel zooms around the pointer,
   // with Shift it scrolls.
   ImGui::SetCursorScreenPos(ImVec2(left, rulerY));
-  ImGui::InvisibleButton("##scrub", ImVec2(width, std::max(bottom - rulerY, 1.0f)));
+  ImGui::InvisibleButton("##scrub", ImVec2(width, std::max(curveY - rulerY, 1.0f)));
   if (ImGui::IsItemActive()) {
     float to = strip_.beatOfX(mouse.x);
     // A press on a bookmark lands on it exactly.
@@ -555,7 +708,65 @@ void Studio::drawStrip(float x, float y, float w, float h) {
         zoomStrip(io.MouseWheel > 0.0f ? 0.8f : 1.25f, strip_.beatOfX(mouse.x));
     }
     if (io.MouseWheelH != 0.0f) scrollStrip(-io.MouseWheelH * (viewLast_ - viewFirst_) * 0.1f);
-    if (!tooltip.empty()) ImGui::SetTooltip("%s", tooltip.c_str());
   }
+  if (!tooltip.empty() && (ImGui::IsItemHovered() || curveTaken)) ImGui::SetTooltip("%s", tooltip.c_str());
+  // For scripts that drive the window: where the keys are, once the layout
+  // has settled after a change (the strip's height follows its rows).
+  const bool printLayout = layoutPending_ > 0 && --layoutPending_ == 0 && !keyLayout_.empty();
+  if (printLayout) {
+    std::string line = "luminal-studio: curve";
+    for (const std::string& k : keyLayout_) line += ", " + k;
+    std::printf("%s\n", line.c_str());
+  }
+  drawKeyPanel(printLayout);
   ImGui::End();
+}
+
+void Studio::drawKeyPanel(bool printLayout) {
+  // The selected key: its time and values typed (written when the field is
+  // left or Enter is pressed), and its deletion.
+  if (selectedTracks_.empty() || selectedKey_ < 0) return;
+  EngineContext& context = EngineContext::instance();
+  const auto [c, k] = selectedTracks_.front();
+  if (c < 0 || c >= context.clips.count || k < 0 || k >= context.clips.items[c]->tracks.count) return;
+  const ParamTrack& track = context.clips.items[c]->tracks.items[k];
+  if (selectedKey_ >= track.keys.count) return;
+  const TrackKey& key = track.keys.items[selectedKey_];
+  ImGui::SetCursorScreenPos(ImVec2(ImGui::GetWindowPos().x + 8.0f, ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - 30.0f));
+  ImGui::Text("key %d", selectedKey_ + 1);
+  ImGui::SameLine();
+  float& time = keyTime_;
+  float* values = keyValues_;
+  ImGui::SetNextItemWidth(70.0f);
+  if (!ImGui::IsAnyItemActive()) {
+    time = key.time;
+    for (int32_t j = 0; j < std::min(key.values.count, 16); ++j) values[j] = key.values.items[j];
+  }
+  ImGui::InputFloat("@##keytime", &time, 0.0f, 0.0f, "%g");
+  if (ImGui::IsItemDeactivatedAfterEdit()) {
+    std::vector<float> v(key.values.items, key.values.items + key.values.count);
+    moveKey(c, k, selectedKey_, time, v);
+    layoutPending_ = 3;
+  }
+  for (int32_t j = 0; j < std::min(key.values.count, 16); ++j) {
+    ImGui::SameLine();
+    ImGui::PushID(j);
+    ImGui::SetNextItemWidth(80.0f);
+    if (j == 0 && printLayout) {
+      const ImVec2 at = ImGui::GetCursorScreenPos();
+      std::printf("luminal-studio: key value field at %.0f %.0f\n", static_cast<double>(at.x + 30.0f),
+                  static_cast<double>(at.y + 8.0f));
+    }
+    ImGui::InputFloat("##value", &values[j], 0.0f, 0.0f, "%g");
+    if (ImGui::IsItemDeactivatedAfterEdit()) {
+      setKeyValue(c, k, selectedKey_, j, values[j]);
+      layoutPending_ = 3;
+    }
+    ImGui::PopID();
+  }
+  ImGui::SameLine();
+  if (ImGui::Button("delete key")) {
+    deleteKey(c, k, selectedKey_);
+    selectedKey_ = -1;
+  }
 }

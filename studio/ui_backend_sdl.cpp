@@ -5,6 +5,8 @@
 // makes the panels testable without a window system.
 #include "studio/ui_backend.h"
 
+#include <vector>
+
 #include <SDL.h>
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -15,6 +17,19 @@ bool started = false;
 float pointerX = -1.0f, pointerY = -1.0f;
 bool pointerDown = false;
 bool pointerSeen = false;
+// A press and release between two frames (a quick click) still shows one
+// frame with the button down.
+bool pressedSinceFrame = false;
+// A press where the pointer has just arrived waits a frame, so that the
+// panels see the pointer over the widget before the button goes down (an
+// xdotool click teleports the pointer and presses at once).
+bool pressDeferred = false;
+float frameX = -1.0f, frameY = -1.0f;
+
+// Key releases wait until a frame has seen the press: ImGui reads keys as
+// held or not once a frame, and a quick tap (xdotool's, or a fast typist's)
+// would otherwise come and go between two frames.
+std::vector<SDL_Event> heldReleases, releasesDue;
 
 int SDLCALL watch(void*, SDL_Event* event) {
   // Mouse buttons and motion come through ui::pointer; ImGui's own
@@ -25,6 +40,9 @@ int SDLCALL watch(void*, SDL_Event* event) {
     case SDL_MOUSEBUTTONUP:
       if (event->type != SDL_MOUSEMOTION && event->button.button != SDL_BUTTON_LEFT)
         ImGui_ImplSDL2_ProcessEvent(event);
+      return 1;
+    case SDL_KEYUP:
+      heldReleases.push_back(*event);
       return 1;
     default:
       ImGui_ImplSDL2_ProcessEvent(event);
@@ -50,11 +68,23 @@ void start() {
 }
 
 void newFrame() {
+  // The previous frame saw the presses of these releases.
+  for (const SDL_Event& e : releasesDue) ImGui_ImplSDL2_ProcessEvent(&e);
+  releasesDue.swap(heldReleases);
+  heldReleases.clear();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   if (pointerSeen) io.MousePos = ImVec2(pointerX, pointerY);
-  io.MouseDown[0] = pointerDown;
+  frameX = pointerX, frameY = pointerY;
+  if (pressDeferred) {
+    io.MouseDown[0] = false;
+    pressDeferred = false;
+    pressedSinceFrame = true;  // down on the next frame, even if released by then
+  } else {
+    io.MouseDown[0] = pointerDown || pressedSinceFrame;
+    pressedSinceFrame = false;
+  }
   ImGui::NewFrame();
 }
 
@@ -67,7 +97,14 @@ bool wantsKeyboard() { return started && ImGui::GetIO().WantTextInput; }
 bool wantsMouse() { return started && ImGui::GetIO().WantCaptureMouse; }
 
 void pointer(float x, float y, bool down) {
-  pointerX = x, pointerY = y, pointerDown = down, pointerSeen = true;
+  const bool moved = x != frameX || y != frameY;
+  pointerX = x, pointerY = y, pointerSeen = true;
+  if (down && !pointerDown && moved) {
+    pressDeferred = true;
+  } else if (down) {
+    pressedSinceFrame = true;
+  }
+  pointerDown = down;
 }
 void pointerMoved(float x, float y) { pointerX = x, pointerY = y, pointerSeen = true; }
 void releaseAll() { pointerDown = false; }

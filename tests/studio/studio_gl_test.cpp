@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <regex>
 #include <set>
 #include <thread>
@@ -232,9 +234,11 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
     e.y = static_cast<int32_t>(y);
     EXPECT_TRUE(studio->handleEvent(e));
   };
-  // The panels see the pointer on the frame after an event.
+  // The panels see the pointer on the frame after an event; a press where
+  // the pointer has just arrived acts on the frame after that.
   const float y = strip.y + 20.0f;
   mouse(PlatformEvent::MouseDown, strip.xOfBeat(100.0f), y);
+  studio->frame(0.0);
   studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 100.0f, 1.0f);
   mouse(PlatformEvent::MouseMove, strip.xOfBeat(140.0f), 5.0f);  // dragged off the strip: still scrubbing
@@ -247,6 +251,7 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
   EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
   mouse(PlatformEvent::MouseDown, strip.xOfBeat(20.0f), strip.y - 50.0f);
   studio->frame(0.0);
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
   mouse(PlatformEvent::MouseUp, 0.0f, 0.0f);
   studio->frame(0.0);
@@ -258,6 +263,7 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
   EXPECT_GE(studio->viewLastBeat(), 100.0f);
   studio->frame(0.0);
   mouse(PlatformEvent::MouseDown, strip.xOfBeat(101.0f), y);
+  studio->frame(0.0);
   studio->frame(0.0);
   mouse(PlatformEvent::MouseUp, strip.xOfBeat(101.0f), y);
   studio->frame(0.0);
@@ -727,6 +733,105 @@ TEST_F(StudioTest, BadgesSayWhatThePictureIsAndZeroRestoresIt) {
   EXPECT_EQ(studio->postOutput(), 0) << "0 is the whole picture again";
   EXPECT_EQ(studio->diagnosticView(), 0);
   EXPECT_TRUE(studio->badges().empty());
+}
+
+// The line of `text` that holds `part`.
+std::string lineWith(const std::string& text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at == std::string::npos) return "";
+  const size_t begin = text.rfind('\n', at) + 1;
+  return text.substr(begin, text.find('\n', at) - begin);
+}
+
+// Lines of `after` that differ from `before` (the same line count).
+std::vector<std::string> changedLines(const std::string& before, const std::string& after) {
+  std::vector<std::string> a, b, out;
+  std::stringstream sa(before), sb(after);
+  for (std::string l; std::getline(sa, l);) a.push_back(l);
+  for (std::string l; std::getline(sb, l);) b.push_back(l);
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (i >= a.size() || i >= b.size() || a[i] != b[i]) out.push_back(i < b.size() ? b[i] : "");
+  return out;
+}
+
+TEST_F(StudioTest, KeyEditsFromThePanelsRewriteTheirLinesAndReachTheNextFrame) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string original = readText(reveal);
+  int32_t c = -1, k = -1;
+  ASSERT_TRUE(studio->findTrack("reveal.low", "camera.fov", c, k));
+  studio->transport().seek(24.0f);
+  studio->frame(0.0);
+  const float fovBefore = value(SLOT_CAMERA_FOV);
+  // Each edit, then undo and redo: the one line it touches, as expected.
+  struct Step {
+    const char* what;
+    std::function<EditResult()> edit;
+    const char* line;  // the camera.fov line afterwards
+  } steps[] = {
+      {"drag key 2 to @3.5 = 38", [&] { return studio->moveKey(c, k, 1, 3.5f, {38.0f}); },
+       "  camera.fov        @0 42             @3.5 38"},
+      {"type 37.25 into key 2", [&] { return studio->setKeyValue(c, k, 1, 0, 37.25f); },
+       "  camera.fov        @0 42             @3.5 37.25"},
+      {"undo", [&] { return studio->undoEdit(); }, "  camera.fov        @0 42             @3.5 38"},
+      {"redo", [&] { return studio->redoEdit(); }, "  camera.fov        @0 42             @3.5 37.25"},
+  };
+  for (const Step& step : steps) {
+    const std::string before = readText(reveal);
+    const EditResult result = step.edit();
+    ASSERT_TRUE(result.ok) << step.what << ": " << result.message;
+    const std::string after = readText(reveal);
+    EXPECT_EQ(changedLines(before, after), std::vector<std::string>{step.line}) << step.what;
+    studio->frame(0.0);
+    EXPECT_TRUE(studio->errors().empty()) << step.what;
+  }
+  EXPECT_NE(value(SLOT_CAMERA_FOV), fovBefore) << "the next frame shows the edit";
+  EXPECT_GT(studio->lastReload().saveToFrameMs, 0.0);
+  // An insert on the curve holds the curve's value; a delete takes it out.
+  ASSERT_TRUE(studio->insertKey(c, k, 2.0f).ok);
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, 3);
+  ASSERT_TRUE(studio->deleteKey(c, k, 1).ok);
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, 2);
+  // Someone else saves the file: the studio's undo never writes over it.
+  const std::string theirs = replaced(readText(reveal), "# Close circle", "# A close circle");
+  saveText(reveal, theirs);
+  framesUntil([&] { return studio->lastReload().what == "project"; });
+  const EditResult refused = studio->undoEdit();
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(readText(reveal), theirs);
+  saveText(reveal, original);
+  framesUntil([&] { return value(SLOT_CAMERA_FOV) == fovBefore; });
+}
+
+TEST_F(StudioTest, ACameraKeySetFromTheFreeCameraLandsInTheClipsCameraTracks) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string original = readText(reveal);
+  studio->transport().seek(22.0f);  // reveal.low keys the camera here
+  studio->frame(0.0);
+  studio->setFreeCamera(true);
+  studio->moveFreeCamera(0.5f, 0.0f, 0.25f, 0.1f, 0.0f);
+  studio->frame(0.0);
+  const float* free = studio->freeCameraPosition();
+  const float x = free[0];
+  EXPECT_EQ(readText(reveal), original) << "the free camera alone changes nothing";
+  const EditResult result = studio->setCameraKeyHere();
+  ASSERT_TRUE(result.ok) << result.message;
+  const std::string after = readText(reveal);
+  const std::vector<std::string> lines = changedLines(original, after);
+  ASSERT_EQ(lines.size(), 4u) << "the four camera tracks of reveal.low, nothing else";
+  for (const char* param : {"camera.position", "camera.direction", "camera.up", "camera.fov"})
+    EXPECT_NE(lineWith(after, param).find("@1 "), std::string::npos) << lineWith(after, param);
+  char position[32];
+  std::snprintf(position, sizeof position, "@1 %.4g", static_cast<double>(x));
+  EXPECT_NE(lineWith(after, "camera.position").find(std::string(position).substr(0, 6)), std::string::npos)
+      << lineWith(after, "camera.position") << " / " << position;
+  studio->setFreeCamera(false);
+  studio->frame(0.0);
+  EXPECT_NEAR(value(SLOT_CAMERA_POSITION), x, 1e-3f) << "the show's camera is there now";
+  ASSERT_TRUE(studio->undoEdit().ok);
+  EXPECT_EQ(readText(reveal), original);
+  studio->frame(0.0);
 }
 
 TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {

@@ -2,8 +2,10 @@
 # Runs luminal-studio on a virtual X display on a copy of data/, driven by
 # key presses: seek to the next scene, play, loop, pause (the beat holds),
 # the overlay, an edited shader that is rebuilt, a badge over the picture in
-# a PNG of the window, a broken scene shader that starts no capture, then
-# Escape; expects exit code 0.
+# a PNG of the window, a key of the field of view dragged and a value typed
+# into it, undo and redo (the source's line checked each time), a camera key
+# set from the free camera, a broken scene shader that starts no capture,
+# then Escape; expects exit code 0.
 # Usage: studio_under_xvfb.sh <luminal-studio> <repository data dir> <cache dir> [screenshot.png]
 set -u
 studio=$1 data=$2 cache=$3 shot=${4:-}
@@ -96,6 +98,62 @@ badge=$(python3 "$here/png_pixels.py" "$png" 0 30 720 200 230 140 20)
 [ "$badge" -gt 300 ] || fail "no badge in $png ($badge pixels of its colour)"
 [ -n "$shot" ] && cp "$png" "$(dirname "$shot")/studio_badge.png"
 press 0
+
+# Editing with the mouse and the keyboard, on the field of view of
+# reveal.low (beats 21 to 25): the inspector filtered by name, its row
+# clicked, the curve's second key dragged, a value typed into it, undo and
+# redo; the source's line checked after each.
+reveal=$work/data/project/22_reveal.txt
+fovline() { grep -m1 '^  camera.fov  ' "$reveal"; }
+[ "$(fovline)" = "  camera.fov        @0 42             @4 36" ] || fail "unexpected source: $(fovline)"
+press Home Next Right             # beat 22
+width=$(DISPLAY=$display xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
+right=$(awk -v w="$width" 'BEGIN { r = 0.3 * w; if (r < 260) r = 260; if (r > 420) r = 420; print int(w - r) }')
+# A frame can take a second or more: the pointer arrives, then the click,
+# then the field takes the keyboard a frame later.
+click_at() { DISPLAY=$display xdotool mousemove --window "$window" "$1" "$2"; sleep 2; DISPLAY=$display xdotool click 1; sleep 3; }
+click_at $((right + 140)) 66
+DISPLAY=$display xdotool type --delay 250 "camera.fov"
+sleep 2
+layouts=$(grep -c "curve, key 1 at" "$log")
+click_at $((right + 40)) 105
+for _ in $(seq 600); do [ "$(grep -c "curve, key 1 at" "$log")" -gt "$layouts" ] && break; sleep 0.1; done
+read -r kx ky < <(grep "curve, key 1 at" "$log" | tail -1 | sed 's/.*key 2 at \([0-9]*\) \([0-9]*\).*/\1 \2/')
+[ -n "$kx" ] || fail "no curve for camera.fov"
+DISPLAY=$display xdotool mousemove --window "$window" "$kx" "$ky"; sleep 2
+DISPLAY=$display xdotool mousedown 1; sleep 2
+DISPLAY=$display xdotool mousemove --window "$window" $((kx - 40)) $((ky - 10)); sleep 2
+DISPLAY=$display xdotool mousemove --window "$window" $((kx - 80)) $((ky - 20)); sleep 3
+DISPLAY=$display xdotool mouseup 1
+await "moved key 2 of camera.fov in reveal.low" 60 || fail "the dragged key was not moved"
+dragged=$(fovline)
+echo "$dragged" | grep -Eq '^  camera\.fov        @0 42             @3\.[0-9]+ [0-9.]+$' || fail "the drag wrote: $dragged"
+await "key value field at" 60 || fail "no key panel"
+sleep 2
+read -r vx vy < <(grep "key value field at" "$log" | tail -1 | awk '{print $(NF-1), $NF}')
+click_at "$vx" "$vy"
+DISPLAY=$display xdotool key ctrl+a; sleep 0.5
+DISPLAY=$display xdotool type --delay 250 "37.25"; sleep 0.5
+DISPLAY=$display xdotool key Return
+await "set key 2 of camera.fov in reveal.low to 37.25" 60 || fail "the typed value was not set"
+typed=$(fovline)
+[ "$typed" = "${dragged% *} 37.25" ] || fail "the typed value wrote: $typed"
+sleep 1
+press ctrl+z
+await "undid: set key 2 of camera.fov" 60 || fail "no undo"
+[ "$(fovline)" = "$dragged" ] || fail "undo wrote: $(fovline)"
+press ctrl+shift+z
+await "redid: set key 2 of camera.fov" 60 || fail "no redo"
+[ "$(fovline)" = "$typed" ] || fail "redo wrote: $(fovline)"
+# The free camera, moved, then set as camera keys at beat 22 (@1 in
+# reveal.low): the four camera tracks get a key there, nothing else changes.
+cp "$reveal" "$work/reveal.before"
+press f w w k
+await "camera key at beat 22.000 in reveal.low" 60 || fail "no camera key"
+changed=$(diff "$work/reveal.before" "$reveal" | grep -c '^>')
+[ "$changed" = 4 ] || fail "the camera key changed $changed lines"
+for p in position direction up fov; do grep "^  camera\.$p " "$reveal" | grep -q '@1 ' || fail "camera.$p has no key @1"; done
+press f
 
 # A scene shader saved broken: the running program stays and no capture of
 # the environment maps starts; the good save after it captures nothing
