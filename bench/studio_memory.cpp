@@ -4,9 +4,11 @@
 // size after the start and every minute, then the growth. Not a test: the
 // figures are for reading.
 //   studio_memory [--minutes M] [--size WxH] [--edit-every S] [--capture-every S]
-//                 [--scale-every S] [--fps SECONDS]
+//                 [--scale-every S] [--image-every S] [--fps SECONDS]
 // --edit-every: a project save (a value toggled) every S seconds;
 // --capture-every: the environment maps captured again every S seconds;
+// --image-every: the card images' source saved again every S seconds (the
+// layers made again in-process);
 // --scale-every: the preview scale cycled (1, 1/2, 1/4) every S seconds.
 // --fps: instead, frames per second while playing at each preview scale,
 // over SECONDS each (the window's panels included).
@@ -48,7 +50,7 @@ void writeByRename(const fs::path& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  double minutes = 30.0, editEvery = 0.0, captureEvery = 0.0, scaleEvery = 0.0, fpsSeconds = 0.0;
+  double minutes = 30.0, editEvery = 0.0, captureEvery = 0.0, scaleEvery = 0.0, fpsSeconds = 0.0, imageEvery = 0.0;
   StudioOptions options;
   options.width = 640;
   options.height = 360;
@@ -61,6 +63,8 @@ int main(int argc, char** argv) {
       editEvery = std::atof(v), ++i;
     } else if (!std::strcmp(a, "--capture-every") && v) {
       captureEvery = std::atof(v), ++i;
+    } else if (!std::strcmp(a, "--image-every") && v) {
+      imageEvery = std::atof(v), ++i;
     } else if (!std::strcmp(a, "--fps") && v) {
       fpsSeconds = std::atof(v), ++i;
     } else if (!std::strcmp(a, "--scale-every") && v) {
@@ -70,7 +74,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: studio_memory [--minutes M] [--size WxH] [--edit-every S] [--capture-every S]"
-                   " [--scale-every S]\n");
+                   " [--scale-every S] [--image-every S] [--fps SECONDS]\n");
       return 2;
     }
   }
@@ -125,6 +129,9 @@ int main(int argc, char** argv) {
   const std::string edited = showText.find(from) != std::string::npos
                                  ? std::string(showText).replace(showText.find(from), from.size(), to)
                                  : showText;
+  const fs::path cards = data / "images/cards.txt";
+  const std::string cardsText = readAll(cards);
+  double nextImage = imageEvery;
   double nextEdit = editEvery, nextCapture = captureEvery, nextScale = scaleEvery, nextPrint = 60.0;
   int64_t frames = 0, edits = 0, captures = 0;
   int32_t scale = 1;
@@ -139,6 +146,10 @@ int main(int argc, char** argv) {
       writeByRename(show, edits % 2 ? showText : edited);
       ++edits;
       nextEdit += editEvery;
+    }
+    if (imageEvery > 0.0 && now >= nextImage) {
+      writeByRename(cards, cardsText);
+      nextImage += imageEvery;
     }
     if (captureEvery > 0.0 && now >= nextCapture && !studio.capturing()) {
       studio.key('e');
