@@ -124,6 +124,14 @@ double modifiedMs(const std::string& path) {
   return static_cast<double>(st.st_mtim.tv_sec) * 1000.0 + static_cast<double>(st.st_mtim.tv_nsec) / 1e6;
 }
 
+// When the save that a reload takes happened: the file's time stamp, unless
+// that lies far back (a file copied with its old time, or restored), when
+// the studio's own seeing of it is the nearest true moment.
+double saveMoment(double modified) {
+  const double now = wallMs();
+  return now - modified < 10000.0 ? modified : now;
+}
+
 std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
 }  // namespace
 
@@ -503,7 +511,7 @@ void Studio::reloadShaderFile(const std::string& file) {
     if (programSourcesFromFolder(dir, p, sources, files, e)) runningStages_[static_cast<size_t>(p)] = std::move(sources);
   }
   if (result.failed.empty()) {
-    savedAtMs_ = modifiedMs(dir + "/" + file);
+    savedAtMs_ = saveMoment(modifiedMs(dir + "/" + file));
     lastReload_.shown = false;
     std::printf("luminal-studio: %s rebuilt %zu program(s) in %.0f ms\n", file.c_str(), result.rebuilt.size(),
                 lastReload_.milliseconds);
@@ -566,6 +574,7 @@ void Studio::reloadProject() {
   std::error_code listing;
   for (const auto& entry : fs::directory_iterator(options_.dataDir + "/project", listing))
     savedAtMs_ = std::max(savedAtMs_, modifiedMs(entry.path().string()));
+  savedAtMs_ = saveMoment(savedAtMs_);
   project_ = std::move(compiled);
   blocks_ = std::move(blocks);
   noteEnvironmentInputs();
@@ -588,7 +597,7 @@ void Studio::reloadImageFile(const std::string& file) {
     return;
   }
   setErrors("images " + file, {});
-  savedAtMs_ = modifiedMs(dir + "/" + file);
+  savedAtMs_ = saveMoment(modifiedMs(dir + "/" + file));
   lastReload_.shown = false;
   std::printf("luminal-studio: %s made its image layers again in %.0f ms\n", file.c_str(), lastReload_.milliseconds);
   noteEnvironmentInputs();
@@ -610,7 +619,7 @@ void Studio::reloadMesh() {
   setErrors("mesh", ok ? std::vector<std::string>{} : std::vector<std::string>{error});
   if (!ok || !changed) return;
   lastReload_ = ReloadReport{"mesh", secondsSince(begin) * 1000.0, true, 0.0, false};
-  savedAtMs_ = std::max(modifiedMs(params), modifiedMs(atlas));
+  savedAtMs_ = saveMoment(std::max(modifiedMs(params), modifiedMs(atlas)));
   std::printf("luminal-studio: the craft was built again in %.0f ms\n", lastReload_.milliseconds);
   noteEnvironmentInputs();
 }

@@ -5,6 +5,7 @@
 // makes the panels testable without a window system.
 #include "studio/ui_backend.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <SDL.h>
@@ -26,10 +27,34 @@ bool pressedSinceFrame = false;
 bool pressDeferred = false;
 float frameX = -1.0f, frameY = -1.0f;
 
-// Key releases wait until a frame has seen the press: ImGui reads keys as
-// held or not once a frame, and a quick tap (xdotool's, or a fast typist's)
-// would otherwise come and go between two frames.
-std::vector<SDL_Event> heldReleases, releasesDue;
+// Keys reach ImGui through a queue, at most one change of each key a
+// frame: ImGui reads keys as held or not once a frame, and a quick tap
+// (xdotool's, or a fast typist's) would otherwise come and go between two
+// frames. The modifiers are the event's own, not the keyboard's state when
+// the frame takes the event.
+std::vector<SDL_Event> keyQueue;
+
+void feedKey(const SDL_Event& e) {
+  ImGui_ImplSDL2_ProcessEvent(&e);
+  ImGuiIO& io = ImGui::GetIO();
+  const Uint16 mod = e.key.keysym.mod;
+  io.KeyShift = (mod & KMOD_SHIFT) != 0;
+  io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+  io.KeyAlt = (mod & KMOD_ALT) != 0;
+  io.KeySuper = (mod & KMOD_GUI) != 0;
+}
+
+void feedQueuedKeys() {
+  std::vector<SDL_Scancode> changed;
+  size_t i = 0;
+  for (; i < keyQueue.size(); ++i) {
+    const SDL_Scancode code = keyQueue[i].key.keysym.scancode;
+    if (std::find(changed.begin(), changed.end(), code) != changed.end()) break;
+    changed.push_back(code);
+    feedKey(keyQueue[i]);
+  }
+  keyQueue.erase(keyQueue.begin(), keyQueue.begin() + static_cast<std::ptrdiff_t>(i));
+}
 
 int SDLCALL watch(void*, SDL_Event* event) {
   // Mouse buttons and motion come through ui::pointer; ImGui's own
@@ -41,8 +66,9 @@ int SDLCALL watch(void*, SDL_Event* event) {
       if (event->type != SDL_MOUSEMOTION && event->button.button != SDL_BUTTON_LEFT)
         ImGui_ImplSDL2_ProcessEvent(event);
       return 1;
+    case SDL_KEYDOWN:
     case SDL_KEYUP:
-      heldReleases.push_back(*event);
+      keyQueue.push_back(*event);
       return 1;
     default:
       ImGui_ImplSDL2_ProcessEvent(event);
@@ -68,10 +94,7 @@ void start() {
 }
 
 void newFrame() {
-  // The previous frame saw the presses of these releases.
-  for (const SDL_Event& e : releasesDue) ImGui_ImplSDL2_ProcessEvent(&e);
-  releasesDue.swap(heldReleases);
-  heldReleases.clear();
+  feedQueuedKeys();
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
