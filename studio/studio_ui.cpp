@@ -480,7 +480,8 @@ void Studio::drawStrip(float x, float y, float w, float h) {
     const float x0 = strip_.xOfBeat(b.start), x1 = strip_.xOfBeat(b.end);
     if (x1 < left || x0 > left + width) return;
     list->AddRectFilled(ImVec2(x0, by), ImVec2(std::max(x1 - 1.0f, x0 + 1.0f), by + bh), fill);
-    if (bh >= 12.0f) clippedText(list, x0, by + 1.0f, x1 - 1.0f, text, b.label);
+    // A block that starts left of the view keeps its label in sight.
+    if (bh >= 12.0f) clippedText(list, std::max(x0, left), by + 1.0f, x1 - 1.0f, text, b.label);
     if (mouse.x >= x0 && mouse.x < x1 && mouse.y >= by && mouse.y < by + bh) tooltip = tip;
   };
   char tip[256];
