@@ -39,7 +39,8 @@ LAYERS = [
     ["platform", "platform/linux", "platform/win32"],  # the seam's implementations
     ["devkit"],                    # shared by the tests, tools, studio, benchmarks
     ["tools"],
-    ["studio", "bench"],
+    ["studio"],                    # the developer program
+    ["bench"],                     # benchmarks measure any layer, the studio's editing among them
     ["tests"],
 ]
 # The engine proper: the places up to app, one library engine_<folder> each

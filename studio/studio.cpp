@@ -29,6 +29,7 @@
 #include "studio/project_swap.h"
 #include "studio/shader_reload.h"
 #include "app/project_reader.h"
+#include "timeline/camera.h"
 #include "timeline/param_slots.h"
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
@@ -523,6 +524,11 @@ std::vector<std::string> Studio::clipNamesAt(float beat) const {
 std::string Studio::cameraLine() const {
   EngineContext& context = EngineContext::instance();
   const float beat = transport_->beat();
+  // The table holds whatever was evaluated last: a seek since the last
+  // frame, the environment maps' key (evaluated at their capture time) or
+  // a capture leave another beat's camera there. The beat's own, then.
+  evaluateParams(beat);
+  placeCamera();
   const float* v = context.params.values.items + kCameraSlot;
   // Key times are from the clip's start: take the last active clip that
   // keys the camera position, else the beat itself.

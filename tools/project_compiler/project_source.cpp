@@ -158,6 +158,7 @@ class Parser {
     clip.name = w[1];
     clip.file = fileName_;
     clip.line = line_->number;
+    clip.lastLine = line_->number;
     // Messages and the clip list name clips: two of one name could not be told apart.
     for (const Clip& other : project_.clips) {
       if (other.name == clip.name) {
@@ -192,6 +193,8 @@ class Parser {
     Track track;
     track.paramName = w[0];
     track.line = line_->number;
+    track.lastLine = line_->number;
+    track.nameSpan = line_->spans[0];
     track.param = project_.findParam(w[0]);
     if (track.param < 0) return fail("clip '" + clip_->name + "', track '" + w[0] + "': no parameter of that name");
     // A clip applies its tracks in order: a second track of the same
@@ -202,6 +205,8 @@ class Parser {
                     std::to_string(other.line) + ")");
       }
     }
+    clip_->lastLine = line_->number;
+    if (w.size() == 2 && w[1] == "initial") track.initialSpan = line_->spans[1];
     clip_->tracks.push_back(track);
     if (w.size() == 2 && w[1] == "initial") {
       emptyTrack_ = true;
@@ -219,6 +224,7 @@ class Parser {
     if (!clip_ || clip_->tracks.empty()) return fail("keys belong to a track of a clip");
     Track& track = clip_->tracks.back();
     if (emptyTrack_) return fail("clip '" + clip_->name + "', track '" + track.paramName + "' was declared without keys");
+    track.lastLine = clip_->lastLine = line_->number;
     size_t i = first;
     if (w[i] == "every") {
       float period = 0.0f;
@@ -249,6 +255,7 @@ class Parser {
       }
       std::vector<Key> pattern;
       if (!parseKeys(w, at, track, pattern)) return false;
+      for (Key& key : pattern) key.span = SourceSpan{};  // one text for many keys
       for (const Key& key : pattern) {
         if (key.time < 0.0f || key.time >= period) {
           return fail("clip '" + clip_->name + "', track '" + track.paramName +
@@ -278,7 +285,9 @@ class Parser {
       const size_t number = &out == &track.keys ? track.keys.size() : track.keys.size() + out.size();
       const std::string where = describeKey(*clip_, track, number);
       if (head[0] != '@') return fail(where + ": expected @<time> before '" + head + "'");
+      const size_t first = i;
       Key key;
+      key.line = line_->number;
       std::string timeText = head.substr(1);
       size_t slash = timeText.find('/');
       if (slash != std::string::npos) {
@@ -298,6 +307,7 @@ class Parser {
         key.values.push_back(value);
         ++i;
       }
+      key.span = SourceSpan{line_->spans[first].begin, line_->spans[i - 1].end};
       out.push_back(key);
     }
     return true;
