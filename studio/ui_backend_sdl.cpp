@@ -44,17 +44,40 @@ void feedKey(const SDL_Event& e) {
   io.KeySuper = (mod & KMOD_GUI) != 0;
 }
 
-void feedQueuedKeys() {
-  std::vector<SDL_Scancode> changed;
-  size_t i = 0;
-  for (; i < keyQueue.size(); ++i) {
-    const SDL_Scancode code = keyQueue[i].key.keysym.scancode;
-    if (std::find(changed.begin(), changed.end(), code) != changed.end()) break;
-    changed.push_back(code);
-    feedKey(keyQueue[i]);
-  }
-  keyQueue.erase(keyQueue.begin(), keyQueue.begin() + static_cast<std::ptrdiff_t>(i));
+bool isModifier(SDL_Scancode code) {
+  return code == SDL_SCANCODE_LCTRL || code == SDL_SCANCODE_RCTRL || code == SDL_SCANCODE_LALT ||
+         code == SDL_SCANCODE_RALT || code == SDL_SCANCODE_LGUI || code == SDL_SCANCODE_RGUI;
 }
+
+void feedQueuedKeys() {
+  // A key's second change waits for the next frame, and so does every key
+  // event after it; text goes on unless a held-back Ctrl, Alt or Super
+  // change comes before it (ImGui drops characters while Ctrl is held, so
+  // text typed after Ctrl+A must come after Ctrl's release).
+  std::vector<SDL_Scancode> changed;
+  std::vector<SDL_Event> later;
+  bool modifierWaits = false;
+  for (const SDL_Event& e : keyQueue) {
+    if (e.type == SDL_TEXTINPUT) {
+      if (modifierWaits) {
+        later.push_back(e);
+      } else {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+      }
+      continue;
+    }
+    const SDL_Scancode code = e.key.keysym.scancode;
+    if (!later.empty() || std::find(changed.begin(), changed.end(), code) != changed.end()) {
+      later.push_back(e);
+      modifierWaits |= isModifier(code);
+      continue;
+    }
+    changed.push_back(code);
+    feedKey(e);
+  }
+  keyQueue.swap(later);
+}
+
 
 int SDLCALL watch(void*, SDL_Event* event) {
   // Mouse buttons and motion come through ui::pointer; ImGui's own
@@ -68,6 +91,7 @@ int SDLCALL watch(void*, SDL_Event* event) {
       return 1;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+    case SDL_TEXTINPUT:
       keyQueue.push_back(*event);
       return 1;
     default:
