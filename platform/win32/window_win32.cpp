@@ -12,6 +12,8 @@
 
 namespace {
 const char kClassName[] = "watched best in FULLQELT";
+// The show's own name, as the caption of its message boxes.
+const char kShowName[] = "LUMINAL";
 HDC deviceContext = nullptr;
 HWND window = nullptr;
 
@@ -150,7 +152,7 @@ void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 void platformShowError(const char* message) {
   ChangeDisplaySettingsA(nullptr, 0);  // so the message box is readable
-  MessageBoxA(nullptr, message, kClassName, MB_OK | MB_ICONERROR);
+  MessageBoxA(nullptr, message, kShowName, MB_OK | MB_ICONERROR);
 }
 
 void platformShowWarning(const char* message) {
