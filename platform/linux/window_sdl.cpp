@@ -318,6 +318,13 @@ void platformExit(int code) {
   _exit(code);
 }
 
-void platformShowError(const char* message) { std::fprintf(stderr, "luminal: %s\n", message); }
+namespace {
+const char* programName = "luminal";
+}
 
-void platformShowWarning(const char* message) { std::fprintf(stderr, "luminal: warning: %s\n", message); }
+void platformSetProgramName(const char* name) { programName = name; }
+const char* platformProgramName() { return programName; }
+
+void platformShowError(const char* message) { std::fprintf(stderr, "%s: %s\n", programName, message); }
+
+void platformShowWarning(const char* message) { std::fprintf(stderr, "%s: warning: %s\n", programName, message); }

@@ -155,9 +155,16 @@ void platformShowError(const char* message) {
   MessageBoxA(nullptr, message, kShowName, MB_OK | MB_ICONERROR);
 }
 
+namespace {
+const char* programName = "luminal";
+}
+
+void platformSetProgramName(const char* name) { programName = name; }
+const char* platformProgramName() { return programName; }
+
 void platformShowWarning(const char* message) {
   char line[512];
-  std::snprintf(line, sizeof line, "luminal: warning: %s\n", message);
+  std::snprintf(line, sizeof line, "%s: warning: %s\n", programName, message);
   OutputDebugStringA(line);
   std::fputs(line, stderr);
 }

@@ -21,6 +21,7 @@
 #include "audio/music_player.h"
 #include "audio/pcm_format.h"
 #include "tools/clock_bench/clock_stats.h"
+#include "tools/option_checks.h"
 
 namespace {
 
@@ -34,15 +35,21 @@ struct Options {
   std::string trace;  // file for every (time, position) change of the runs
 };
 
+const KnownOption kOptions[] = {{"--music", 1}, {"--seconds", 1}, {"--trace", 1}, {"--no-load", 0}, {"--load-only", 0}};
+const char kUsage[] = "usage: clock_bench [--music FILE] [--seconds N] [--no-load | --load-only] [--trace FILE]\n";
+
 bool parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
+    if (asksForHelp(argv[i])) {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (!checkOptionName("clock_bench", kOptions, argc, argv, i)) return false;
     std::string a = argv[i];
     if (a == "--music" && i + 1 < argc) {
       o.music = argv[++i];
     } else if (a == "--seconds" && i + 1 < argc) {
-      char* end = nullptr;
-      o.seconds = std::strtod(argv[++i], &end);
-      if (*end || !std::isfinite(o.seconds) || o.seconds < 2 || o.seconds > 3600) {
+      if (!parseNumberIn(argv[++i], 2.0, 3600.0, o.seconds)) {
         std::fprintf(stderr, "clock_bench: --seconds wants a number from 2 to 3600\n");
         return false;
       }
@@ -53,8 +60,7 @@ bool parse(int argc, char** argv, Options& o) {
     } else if (a == "--load-only") {
       o.withoutLoad = false;
     } else {
-      std::fprintf(stderr, "usage: clock_bench [--music FILE] [--seconds N] [--no-load | --load-only] [--trace FILE]\n");
-      return false;
+      return false;  // checkOptionName knows every name handled above
     }
   }
   return true;
