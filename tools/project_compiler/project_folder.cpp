@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -46,6 +47,12 @@ bool compileProjectFolder(const std::string& dir, Project& project, Blocks& bloc
   if (!parseParams(text, paramsPath, project, error)) return false;
   for (const std::string& name : sources) {
     const std::string path = dir + "/" + name;
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+      error = path + ": " + (S_ISDIR(info.st_mode) ? "a folder" : "not a regular file") +
+              ", named like a source file (rename it, or take it out of the project folder)";
+      return false;
+    }
     if (!readWholeFile(path, text)) {
       error = "cannot read " + path;
       return false;
