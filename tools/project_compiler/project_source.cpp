@@ -366,21 +366,8 @@ bool checkProject(const Project& project, std::string& error) {
             std::to_string(65536) + " with the scenes' own: more than a 16-bit count holds";
     return false;
   }
-  // A folder without its scene file would compile to a show of nothing.
-  if (project.scenes.empty()) {
-    error = "the project has no scene (scenes are declared with 'scene <name> <kind> <start> <end>')";
-    return false;
-  }
-  if (!checkScenes(project, error)) return false;
-  const float showEnd = endSceneStart(project);
   for (const Clip& clip : project.clips) {
     const std::string at = clip.file + ":" + std::to_string(clip.line) + ": ";
-    // The show ends where its end scene starts: a clip from there on never plays.
-    if (clip.start >= showEnd) {
-      error = at + "clip '" + clip.name + "' starts at beat " + number(clip.start) +
-              ", at or past the show's end (beat " + number(showEnd) + ", where the end scene starts)";
-      return false;
-    }
     if (clip.tracks.size() > 65535) {
       error = at + "clip '" + clip.name + "' has more tracks than a 16-bit count holds";
       return false;
@@ -420,6 +407,22 @@ bool checkProject(const Project& project, std::string& error) {
           return false;
         }
       }
+    }
+  }
+  // A folder without its scene file would compile to a show of nothing.
+  if (project.scenes.empty()) {
+    error = "the project has no scene (scenes are declared with 'scene <name> <kind> <start> <end>')";
+    return false;
+  }
+  if (!checkScenes(project, error)) return false;
+  const float showEnd = endSceneStart(project);
+  for (const Clip& clip : project.clips) {
+    // The show ends where its end scene starts: a clip from there on never plays.
+    if (clip.start >= showEnd) {
+      error = clip.file + ":" + std::to_string(clip.line) + ": clip '" + clip.name + "' starts at beat " +
+              number(clip.start) + ", at or past the show's end (beat " + number(showEnd) +
+              ", where the end scene starts)";
+      return false;
     }
   }
   return true;
