@@ -15,9 +15,9 @@
 #include "audio/music_file.h"
 #include "core/heap.h"
 #include "core/show_timing.h"
-#include "platform/files.h"
-#include "platform/music_device.h"
-#include "platform/window.h"
+#include "seam/files.h"
+#include "seam/music_device.h"
+#include "seam/window.h"
 
 MusicPlayer musicPlayer;
 

@@ -7,8 +7,8 @@
 #include "core/heap.h"
 #include "mesh/mesh_reader.h"
 #include "mesh/node_buffers.h"
-#include "platform/files.h"
-#include "platform/window.h"
+#include "seam/files.h"
+#include "seam/window.h"
 
 void describeMeshDamage(const MeshFileReport& report, int64_t drawnTriangles, char* line, size_t size) {
   // Skeletons follow all nodes in the file, so damage anywhere before them

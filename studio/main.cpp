@@ -10,7 +10,7 @@
 
 #include "app/project_reader.h"
 #include "app/run_demo.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "studio/studio.h"
 #include "tools/option_checks.h"
 

@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/font_outlines.h"
-#include "platform/window.h"
+#include "seam/font_outlines.h"
+#include "seam/window.h"
 
 namespace {
 // Windows-1252 code points of 0x80 … 0x9F (0 where the code is unassigned);

@@ -12,7 +12,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include "platform/window.h"
+#include "seam/window.h"
 
 namespace {
 constexpr int kRestoreWaitMs = 5000;  // a restorer stuck behind the faulting code gives up (a loaded machine needs seconds)

@@ -22,13 +22,13 @@
 #include "core/param_table.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
 #include "timeline/param_slots.h"
 #include "timeline/scene.h"
 #include "tools/frame_renderer/frame_options.h"
-#include "tools/frame_renderer/load_timer.h"
+#include "devkit/load_timer.h"
 #include "tools/option_checks.h"
 
 namespace {

@@ -11,7 +11,7 @@ extern "C" {
 }
 
 #include "app/project_reader.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "tools/option_checks.h"
 #include "tools/video_export/export_finish.h"
 #include "tools/video_export/export_options.h"
