@@ -4,7 +4,8 @@
 // position every 0.2 ms against the monotonic clock, once without and once
 // with a CPU load of two busy threads per core. Prints one table row per run
 // (times in milliseconds; the columns are described in clock_stats.h).
-// Exits 1 when the clock never moved or went backwards.
+// Exits 1 when the clock never moved, went backwards, or stood still for
+// more than 100 ms after it first moved (it started before the sound).
 //
 //   clock_bench [--music FILE] [--seconds N] [--no-load | --load-only] [--trace FILE]
 #include <algorithm>
@@ -26,6 +27,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+// Longer than any gap between two device measurements: a stand-still this
+// long right after the start means the clock ran ahead of the sound.
+constexpr double kFalseStartMs = 100.0;
 
 struct Options {
   std::string music = SHOW_BIN_DIR "/music.ogg";
@@ -96,8 +100,8 @@ bool runOnce(const Options& o, bool load) {
     std::fprintf(stderr, "clock_bench: cannot load %s\n", o.music.c_str());
     return false;
   }
-  // Let the worker open and prime the device before the clock starts.
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Resumed at once, as a seek or an early start would: the clock must not
+  // move before the first frame is heard, however soon that is.
   CpuLoad cpu;
   if (load) cpu.start();
   std::vector<ClockSample> samples;
@@ -145,6 +149,12 @@ bool runOnce(const Options& o, bool load) {
   player.stop();
   if (s.firstMoveMs < 0) {
     std::fprintf(stderr, "clock_bench: the position never moved (is the device playing?)\n");
+    return false;
+  }
+  // A clock that starts and then stands still started before the sound did.
+  if (s.startFreezeMs > kFalseStartMs) {
+    std::fprintf(stderr, "clock_bench: the position stood still for %.0f ms after it first moved (a false start)\n",
+                 s.startFreezeMs);
     return false;
   }
   if (s.backwardSteps > 0) {
