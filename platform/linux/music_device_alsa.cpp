@@ -62,6 +62,9 @@ constexpr snd_pcm_uframes_t BUFFER_FRAMES = LEAD_IN_FRAMES + 2 * PERIOD_FRAMES *
 // The PCM starts once a period is in (PulseAudio takes it as the server's
 // prebuffer): nothing reaches ALSA before restart() anyway.
 constexpr snd_pcm_uframes_t START_FRAMES = PERIOD_FRAMES;
+// How far the consumed count is run on past its last step: a server takes
+// data in blocks of its own choosing.
+constexpr uint64_t kBoundRunOn = 4 * PERIOD_FRAMES;
 // How long the delay must keep within the consumed count after a prepare
 // before it is trusted alone (a delay that is still settling exceeds it).
 constexpr int64_t TRUST_DELAY_NS = 300000000;
@@ -293,10 +296,12 @@ void AlsaMusicDevice::measure() {
       consumedAtNs_ = after;
     }
     // The consumed count moves in the server's blocks and is learnt late:
-    // between two steps it is run on at the rate, at most two periods past
+    // between two steps it is run on at the rate, at most kBoundRunOn past
     // its last step.
     const uint64_t sinceStep = static_cast<uint64_t>(after - consumedAtNs_) * rate_ / 1000000000u;
-    const uint64_t bound = consumed_ + (sinceStep < 2 * PERIOD_FRAMES ? sinceStep : 2 * PERIOD_FRAMES);
+    // The plugin's delay runs a millisecond or two ahead of the consumed
+    // count even when it is right: 10 ms of slack.
+    const uint64_t bound = consumed_ + (sinceStep < kBoundRunOn ? sinceStep : kBoundRunOn) + rate_ / 100;
     if (streamHeard > bound) {
       streamHeard = bound;
       delayBelowBoundSinceNs_ = after;
