@@ -2,7 +2,8 @@
 // device that plays in real time: the user's ALSA device, or the PulseAudio
 // null sink that run_with_null_sink.sh starts) and reads the player's
 // position every 0.2 ms against the monotonic clock, once without and once
-// with a CPU load of two busy threads per core. Prints one table row per run
+// with a CPU load of two busy threads per core, and once more from a seek
+// made while playing. Prints one table row per run
 // (times in milliseconds; the columns are described in clock_stats.h).
 // Exits 1 when the clock never moved, went backwards, or stood still for
 // more than 100 ms after it first moved (it started before the sound).
@@ -94,7 +95,10 @@ class CpuLoad {
   std::atomic<bool> stop_{false};
 };
 
-bool runOnce(const Options& o, bool load) {
+// A run measures from resume(), or (`seek`) from a seek made while playing:
+// the clock restarts at the target behind a fresh stream's lead-in, and the
+// figures are of the position minus the target.
+bool runOnce(const Options& o, bool load, bool seek = false) {
   MusicPlayer player;
   if (!player.load(o.music.c_str())) {
     std::fprintf(stderr, "clock_bench: cannot load %s\n", o.music.c_str());
@@ -110,6 +114,16 @@ bool runOnce(const Options& o, bool load) {
   if (const char* failure = player.deviceFailure()) {
     std::fprintf(stderr, "clock_bench: %s; measuring the silent stand-in device\n", failure);
   }
+  uint32_t target = 0;
+  if (seek) {
+    // Half a second into playback (at most 10 s of waiting for it).
+    for (int waited = 0; player.position() == 0 && waited < 10000; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    target = 10 * MUSIC_SAMPLE_RATE;
+    player.seek(target);
+  }
   const Clock::time_point start = Clock::now();
   Clock::time_point next = start;
   for (;;) {
@@ -118,7 +132,8 @@ bool runOnce(const Options& o, bool load) {
     // paced by the clock, not only by the sleep: a 0.2 ms sleep returns at
     // once on Windows (its sleeps are whole milliseconds, rounded down).
     Clock::time_point before = Clock::now();
-    uint32_t position = player.position();
+    const uint32_t read = player.position();
+    const uint32_t position = read > target ? read - target : 0;
     Clock::time_point after = Clock::now();
     double t = std::chrono::duration<double>(before - start).count();
     if (t >= o.seconds) break;
@@ -130,10 +145,11 @@ bool runOnce(const Options& o, bool load) {
   }
   if (load) cpu.stop();
   if (!o.trace.empty()) {
-    if (FILE* f = std::fopen(o.trace.c_str(), load ? "a" : "w")) {
+    if (FILE* f = std::fopen(o.trace.c_str(), load || seek ? "a" : "w")) {
       for (size_t i = 0; i < samples.size(); ++i) {
         if (i == 0 || samples[i].position != samples[i - 1].position) {
-          std::fprintf(f, "%s %.6f %u\n", load ? "load" : "idle", samples[i].seconds, samples[i].position);
+          std::fprintf(f, "%s %.6f %u\n", seek ? "seek" : load ? "load" : "idle", samples[i].seconds,
+                       samples[i].position);
         }
       }
       std::fclose(f);
@@ -142,7 +158,7 @@ bool runOnce(const Options& o, bool load) {
   ClockStats s = computeClockStats(samples, MUSIC_SAMPLE_RATE);
   std::printf(
       "| %-9s | %6.1f | %7.1f | %5.2f / %5.2f | %6.3f / %6.3f / %6.3f | %8.1f | %4lld | %7.1f | %6.1f | %7.1f | %4u |\n",
-      load ? "2x cores" : "none", s.firstMoveMs, s.startFreezeMs, s.updateP50Ms, s.updateP95Ms, s.jitterP50Ms,
+      seek ? "seek" : load ? "2x cores" : "none", s.firstMoveMs, s.startFreezeMs, s.updateP50Ms, s.updateP95Ms, s.jitterP50Ms,
       s.jitterP95Ms, s.jitterP99Ms, s.rate, static_cast<long long>(s.backwardSteps), s.longestStallMs, s.longestGapMs,
       s.driftMs, player.underruns());
   std::fflush(stdout);
@@ -176,5 +192,6 @@ int main(int argc, char** argv) {
   bool ok = true;
   if (o.withoutLoad) ok = runOnce(o, false) && ok;
   if (o.withLoad) ok = runOnce(o, true) && ok;
+  if (o.withoutLoad) ok = runOnce(o, false, true) && ok;
   return ok ? 0 : 1;
 }
