@@ -18,10 +18,14 @@ void loadShowMusic(MusicPlayer& player, const char* fileName);
 void loadShowMusic(MusicPlayer& player, const char* fileName, uint32_t framesNeeded);
 // The frames of music the compiled-in show plays before its end scene.
 uint32_t framesToEndScene();
-// Every load step, with the loading screen advancing after each. Tools may
-// pass options for the load-time sequence (the show passes none).
+// Every load step of the table in app/load_steps.h, with the loading screen
+// advancing after each. Tools may pass options for the load-time sequence
+// (the show passes none).
 void loadShow();
 void loadShow(const LoadOptions& options);
+// The first row of that table: the music, the outline fonts, the loading
+// screen installed and its first step.
+void loadMusicAndFonts(const LoadOptions& options);
 // Resumes the paused music: from here on demo time advances.
 void startShowClock();
 // Stops the music and waits for its thread.
