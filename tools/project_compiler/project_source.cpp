@@ -52,7 +52,10 @@ std::string describeKey(const Clip& clip, const Track& track, size_t key) {
 class Parser {
  public:
   Parser(const std::string& fileName, Project& project, std::string& error)
-      : fileName_(fileName), project_(project), error_(error) {}
+      : fileName_(fileName), project_(project), error_(error) {
+    // The clips of the files read before this one.
+    for (size_t i = 0; i < project_.clips.size(); ++i) clipNames_.emplace(project_.clips[i].name, i);
+  }
 
   bool run(const std::string& text) {
     for (const SourceLine& line : splitLines(text)) {
