@@ -33,21 +33,26 @@ uint32_t loadingStepTotal() {
 // installs it explicitly before its first step).
 static const bool screenInstalled = (setLoadStepHandler(advanceLoadingScreen), true);
 
+void serveLoadingMessages() {
+  // Escape (or any quit) while loading ends the show at once.
+  for (PlatformMessage m; (m = platformTakeMessage()) != PlatformMessage::None;) {
+    if (m == PlatformMessage::Quit) platformExit(0);
+  }
+}
+
 void advanceLoadingScreen() {
   if (loadingScreen.firstLoadingFrame) {
     loadingScreen.firstLoadingFrame = false;
     presentBlack();
     loadingScreen.sleep(1000);
   }
-  // Escape (or any quit) while loading ends the show at once.
-  for (PlatformMessage m; (m = platformTakeMessage()) != PlatformMessage::None;) {
-    if (m == PlatformMessage::Quit) platformExit(0);
-  }
+  serveLoadingMessages();
   uint32_t total = loadingStepTotal();
   uint32_t step = loadingScreen.loadingStep++;
   drawLoadingFrame(step, total);
   loadingScreen.swap();
   if (loadingScreen.loadingStep == total) {
+    setLoadServeHandler(nullptr);  // from here on the main loop takes the messages
     loadingScreen.sleep(1000);
     for (int i = 0; i < 8; ++i) presentBlack();
   }

@@ -11,6 +11,11 @@
 // One step of the loading screen (the installed load-step handler).
 void advanceLoadingScreen();
 
+// Serves the waiting messages while loading (the installed serve handler):
+// a quit ends the process at once. Every step serves them first, and long
+// steps between their slices.
+void serveLoadingMessages();
+
 // Draws the frame of `step` (0-based) out of `total`; does not present it.
 void drawLoadingFrame(uint32_t step, uint32_t total);
 

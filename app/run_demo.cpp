@@ -42,6 +42,7 @@ void loadShow(const LoadOptions& options) {
   loadShowMusic(musicPlayer, "music.ogg");
   createOutlineFonts();
   setLoadStepHandler(advanceLoadingScreen);  // every load step below draws the screen
+  setLoadServeHandler(serveLoadingMessages);  // and long steps answer the window between their slices
   advanceLoading();  // the black second, then the first progress frame
   shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
   initTimeline();  // scene kinds, project data, each scene's precalculation
