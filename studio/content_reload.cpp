@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "platform/window.h"
 #include "render/image_array.h"
-#include "studio/environment_cache.h"
+#include "devkit/environment_cache.h"
 #include "tools/images/layers.h"
 #include "tools/mesh_tool/craft.h"
 

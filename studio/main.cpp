@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/run_demo.h"
+#include "devkit/environment_cache.h"
 #include "platform/window.h"
 #include "studio/studio.h"
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
   StudioOptions options;
   options.dataDir = STUDIO_SOURCE_DATA_DIR;
   options.binDir = SHOW_DATA_DIR;
-  options.cacheDir = STUDIO_CACHE_DIR;
+  options.cacheDir = defaultEnvironmentCacheDir();
   float beat = 0.0f;
   bool play = false;
   for (int i = 1; i < argc; ++i) {

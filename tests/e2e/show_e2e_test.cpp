@@ -1,6 +1,7 @@
 // The show end to end on the headless context: openShowDisplay and
 // loadShow exactly as the show runs them (the manual music clock stands in
-// for the device), then one beat in each of the seven geometry scenes,
+// for the device; the environment maps from the build's cache when it holds
+// them), then one beat in each of the seven geometry scenes,
 // after a few frames that lead up to it. Checks the loading step count, the
 // signal colours of the guards, black or flat pictures, that the scenes
 // differ, and that the mesh pass changes the G-buffer where the craft is.
@@ -16,10 +17,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/load_sequence.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
+#include "devkit/environment_cache.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
 #include "render/render_graph.h"
@@ -128,7 +131,11 @@ class ShowEndToEnd : public ::testing::Test {
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallbackARB(countErrors, nullptr);
-    loadShow();
+    // The environment maps come from the build's cache when it holds them
+    // (their capture has its own tests); everything else loads as the show.
+    LoadOptions load;
+    useEnvironmentCache(load, EnvironmentCache(defaultEnvironmentCacheDir()));
+    loadShow(load);
     loadErrors = glErrors;
     for (float beat : kBeats) frames.push_back(renderScene(beat));
     renderWholeShow();

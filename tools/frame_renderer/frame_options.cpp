@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devkit/environment_cache.h"
 #include "tools/option_checks.h"
 
 namespace {
@@ -26,7 +27,12 @@ void usage(std::FILE* to = stderr) {
                "  --view V           diagnostic view selector (default 0, the picture)\n"
                "  --data DIR         folder with music.ogg and meshes.dat (default the build's bin)\n"
                "  --profile          print the GPU time of every graph node\n"
-               "  --loading-step N   also write the loading screen's frame of step N (1-based)\n");
+               "  --loading-step N   also write the loading screen's frame of step N (1-based)\n"
+               "  --cache DIR        environment map cache folder (default the build's environment_cache)\n"
+               "  --no-cache         capture the environment maps (neither read nor write the cache)\n"
+               "  --warm-up          run the show's warm-up renders (by default skipped when every picture\n"
+               "                     is a still after 30 or more settling frames: the same bytes either way)\n"
+               "  --no-warm-up       skip the warm-up renders whatever the pictures\n");
 }
 
 bool parseBeat(const std::string& text, float& out) { return parseNumberIn(text.c_str(), 0.0, kMaxBeat, out); }
@@ -56,6 +62,7 @@ bool parseBeats(const char* text, std::vector<float>& beats) {
 
 bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
   o.dataDir = SHOW_DATA_DIR;
+  o.cacheDir = defaultEnvironmentCacheDir();
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -67,6 +74,14 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
     }
     if (std::strcmp(a, "--profile") == 0) {
       o.profile = true;
+      continue;
+    }
+    if (std::strcmp(a, "--no-cache") == 0) {
+      o.cacheDir.clear();
+      continue;
+    }
+    if (std::strcmp(a, "--warm-up") == 0 || std::strcmp(a, "--no-warm-up") == 0) {
+      o.warmUp = a[2] == 'w' ? FrameOptions::WarmUp::On : FrameOptions::WarmUp::Off;
       continue;
     }
     if (!v) {
@@ -94,6 +109,8 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
       ok = parseIntegerIn(v, 1, 1000, o.loadingStep);
     } else if (std::strcmp(a, "--data") == 0) {
       o.dataDir = v;
+    } else if (std::strcmp(a, "--cache") == 0) {
+      o.cacheDir = v;
     } else {
       std::fprintf(stderr, "frame_renderer: unknown option %s\n", a);
       usage();

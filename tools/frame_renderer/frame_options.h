@@ -20,7 +20,23 @@ struct FrameOptions {
   bool profile = false;  // GPU time per node of both graphs
   int loadingStep = 0;   // write the loading screen's frame of this step (1-based)
   bool help = false;     // --help: the usage was printed, nothing to do
+  // The environment map cache folder (default the build's); empty: always
+  // capture (--no-cache).
+  std::string cacheDir;
+  // The show's six warm-up renders per scene: by default skipped when every
+  // picture is a still after at least kWarmUpFreeSettle settling frames
+  // (the pictures are then the same bytes), kept otherwise; --warm-up keeps
+  // and --no-warm-up skips them whatever the pictures.
+  enum class WarmUp { Auto, On, Off } warmUp = WarmUp::Auto;
 };
+
+// Settling frames after which a still no longer shows the warm-up renders.
+constexpr int kWarmUpFreeSettle = 30;
+// Whether the load runs the warm-up renders for these options.
+inline bool warmUpRuns(const FrameOptions& o) {
+  if (o.warmUp != FrameOptions::WarmUp::Auto) return o.warmUp == FrameOptions::WarmUp::On;
+  return o.range || o.settle < kWarmUpFreeSettle;
+}
 
 // Parses argv; prints usage to stderr and returns false on a bad argument.
 // --help prints the usage on stdout and sets `help`.

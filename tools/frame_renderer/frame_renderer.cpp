@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/load_sequence.h"
 #include "app/load_tables.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
@@ -19,6 +20,7 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "core/param_table.h"
+#include "devkit/environment_cache.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
 #include "render/pass_profiler.h"
@@ -138,6 +140,7 @@ int main(int argc, char** argv) {
   }
   if (!prepareOutputFolder(o.outputDir)) return 1;
   o.outputDir = std::filesystem::absolute(o.outputDir).string();
+  if (!o.cacheDir.empty()) o.cacheDir = std::filesystem::absolute(o.cacheDir).string();
   // music.ogg and meshes.dat are read from the working directory.
   if (chdir(o.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "frame_renderer: cannot enter %s\n", o.dataDir.c_str());
@@ -149,13 +152,17 @@ int main(int argc, char** argv) {
   startLoadTimer(static_cast<uint32_t>(o.loadingStep), loadingPath.c_str(), o.width, o.height);
   openShowDisplay();
   watchGlErrors();
-  loadShow();
+  LoadOptions load;
+  load.warmUp = warmUpRuns(o);
+  useEnvironmentCache(load, EnvironmentCache(o.cacheDir));
+  loadShow(load);
   EngineContext& context = EngineContext::instance();
   LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
   std::printf("load %.2f s: music and fonts %.2f, shader build %.2f, timeline %.2f, text layers %.2f, "
-              "environment maps %.2f, warm-up %.2f; %u of %u loading steps\n",
-              t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps, t.warmUp,
-              t.steps, loadingStepTotal());
+              "environment maps %.2f%s, warm-up %.2f%s; %u of %u loading steps\n",
+              t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps,
+              environmentMapsFromCache() ? " (from the cache)" : "", t.warmUp, load.warmUp ? "" : " (skipped)", t.steps,
+              loadingStepTotal());
   if (!t.pictureError.empty()) {
     std::fprintf(stderr, "frame_renderer: %s\n", t.pictureError.c_str());
     stopShowClock();
