@@ -4,7 +4,7 @@
 
 #include "core/load_progress.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 
 namespace {
 constexpr uint32_t kPollMs = 2;

@@ -10,7 +10,7 @@
 
 #include "app/run_demo.h"
 #include "devkit/environment_cache.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "studio/studio.h"
 
 namespace {
