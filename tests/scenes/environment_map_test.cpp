@@ -219,7 +219,7 @@ TEST_F(EnvironmentMapTest, SeparateFilterUsesEachLevelsOwnContentAndDeletesIt) {
     std::vector<float> texel = RecordingScene::cubeTexel(map->cubeTextures.items[level], CUBE_FACES[2].target, 0);
     EXPECT_NEAR(texel[0], 0.2f, 0.01f) << level;
   }
-  map->filter(0.2f, false);  // now from cube map 0
+  map->filter(0.02f, false);  // now from cube map 0 (a constant source: the strength does not matter)
   for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
     std::vector<float> texel = RecordingScene::cubeTexel(map->cubeTextures.items[level], CUBE_FACES[2].target, 0);
     EXPECT_NEAR(texel[0], 0.8f, 0.02f) << level;

@@ -30,9 +30,9 @@ void usage(std::FILE* to = stderr) {
                "  --loading-step N   also write the loading screen's frame of step N (1-based)\n"
                "  --cache DIR        environment map cache folder (default the build's environment_cache)\n"
                "  --no-cache         capture the environment maps (neither read nor write the cache)\n"
-               "  --warm-up          run the show's warm-up renders (by default skipped when every picture\n"
-               "                     is a still after 30 or more settling frames: the same bytes either way)\n"
-               "  --no-warm-up       skip the warm-up renders whatever the pictures\n");
+               "  --no-warm-up       skip the show's warm-up renders (seconds of loading); stills after\n"
+               "                     the first keep their bytes, the first can differ by a few steps\n"
+               "  --warm-up          run them (the default)\n");
 }
 
 bool parseBeat(const std::string& text, float& out) { return parseNumberIn(text.c_str(), 0.0, kMaxBeat, out); }
@@ -81,7 +81,7 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
       continue;
     }
     if (std::strcmp(a, "--warm-up") == 0 || std::strcmp(a, "--no-warm-up") == 0) {
-      o.warmUp = a[2] == 'w' ? FrameOptions::WarmUp::On : FrameOptions::WarmUp::Off;
+      o.warmUp = a[2] == 'w';
       continue;
     }
     if (!v) {

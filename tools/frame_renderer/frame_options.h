@@ -23,20 +23,12 @@ struct FrameOptions {
   // The environment map cache folder (default the build's); empty: always
   // capture (--no-cache).
   std::string cacheDir;
-  // The show's six warm-up renders per scene: by default skipped when every
-  // picture is a still after at least kWarmUpFreeSettle settling frames
-  // (the pictures are then the same bytes), kept otherwise; --warm-up keeps
-  // and --no-warm-up skips them whatever the pictures.
-  enum class WarmUp { Auto, On, Off } warmUp = WarmUp::Auto;
+  // The show's six warm-up renders per scene (--no-warm-up skips them: the
+  // load is then seconds shorter, and only the first still or frames of a
+  // run can differ, by a few 8-bit steps on a few pixels, since the passes
+  // that keep state from frame to frame start from another one).
+  bool warmUp = true;
 };
-
-// Settling frames after which a still no longer shows the warm-up renders.
-constexpr int kWarmUpFreeSettle = 30;
-// Whether the load runs the warm-up renders for these options.
-inline bool warmUpRuns(const FrameOptions& o) {
-  if (o.warmUp != FrameOptions::WarmUp::Auto) return o.warmUp == FrameOptions::WarmUp::On;
-  return o.range || o.settle < kWarmUpFreeSettle;
-}
 
 // Parses argv; prints usage to stderr and returns false on a bad argument.
 // --help prints the usage on stdout and sets `help`.

@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   openShowDisplay();
   watchGlErrors();
   LoadOptions load;
-  load.warmUp = warmUpRuns(o);
+  load.warmUp = o.warmUp;
   useEnvironmentCache(load, EnvironmentCache(o.cacheDir));
   loadShow(load);
   EngineContext& context = EngineContext::instance();
