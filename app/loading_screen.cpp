@@ -3,13 +3,12 @@
 // shows only against the lit squares.
 #include "app/loading_screen.h"
 
-#include "app/load_tables.h"
+#include "app/load_steps.h"
 #include "core/demo_globals.h"
 #include "core/scalar_math.h"
 #include "gl/gl_entry_table.h"
 #include "seam/window.h"
 #include "text/outline_font.h"
-#include "timeline/project_data.h"
 
 const char LOADING_TEXT[] = "LOADING...  DECRUNCHING...  WRESTLING SHADERS... PRECALCING...";
 
@@ -23,17 +22,12 @@ void presentBlack() {
 }
 }  // namespace
 
-uint32_t loadingStepTotal() {
-  uint32_t sceneCount = projectWords[0];
-  return 29u + static_cast<uint32_t>(environmentMapTableCount) + 2u * sceneCount +
-         static_cast<uint32_t>(textItemTableCount);
+void installLoadingScreen() {
+  setLoadStepHandler(advanceLoadingScreen);
+  setLoadPollHandler(pollLoadingScreen);
 }
 
-// Wherever the screen is linked in, the load steps draw it (the show also
-// installs it explicitly before its first step).
-static const bool screenInstalled = (setLoadStepHandler(advanceLoadingScreen), true);
-
-void serveLoadingMessages() {
+void pollLoadingScreen() {
   // Escape (or any quit) while loading ends the show at once.
   for (PlatformMessage m; (m = platformTakeMessage()) != PlatformMessage::None;) {
     if (m == PlatformMessage::Quit) platformExit(0);
@@ -46,13 +40,13 @@ void advanceLoadingScreen() {
     presentBlack();
     loadingScreen.sleep(1000);
   }
-  serveLoadingMessages();
+  pollLoadingScreen();
   uint32_t total = loadingStepTotal();
   uint32_t step = loadingScreen.loadingStep++;
   drawLoadingFrame(step, total);
   loadingScreen.swap();
   if (loadingScreen.loadingStep == total) {
-    setLoadServeHandler(nullptr);  // from here on the main loop takes the messages
+    setLoadPollHandler(nullptr);  // from here on the main loop takes the messages, and frames never wait
     loadingScreen.sleep(1000);
     for (int i = 0; i < 8; ++i) presentBlack();
   }

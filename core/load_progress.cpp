@@ -1,21 +1,21 @@
-// The installed load-step and serve handlers and the calls that run them.
+// The installed load-step and poll handlers and the calls that run them.
 #include "core/load_progress.h"
 
 namespace {
 LoadStepHandler installedHandler = nullptr;
-LoadStepHandler installedServe = nullptr;
+LoadStepHandler installedPoll = nullptr;
 }  // namespace
 
 void setLoadStepHandler(LoadStepHandler handler) { installedHandler = handler; }
+
+void setLoadPollHandler(LoadStepHandler handler) { installedPoll = handler; }
 
 void advanceLoading() {
   if (installedHandler) installedHandler();
 }
 
-void setLoadServeHandler(LoadStepHandler handler) { installedServe = handler; }
-
-void serveLoading() {
-  if (installedServe) installedServe();
+void pollLoading() {
+  if (installedPoll) installedPoll();
 }
 
-bool loadServing() { return installedServe != nullptr; }
+bool loadPolling() { return installedPoll != nullptr; }

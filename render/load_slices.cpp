@@ -11,17 +11,17 @@ constexpr uint32_t kPollMs = 2;
 }
 
 void endLoadSlice() {
-  if (!loadServing()) return;
+  if (!loadPolling()) return;
   static GLuint query = 0;
   if (query == 0) glGenQueries(1, &query);
   glQueryCounter(query, GL_TIMESTAMP);
   glFlush();
   for (;;) {
-    serveLoading();
+    pollLoading();
     GLint available = 0;
     glGetQueryObjectiv(query, GL_QUERY_RESULT_AVAILABLE, &available);
     if (available) break;
     platformSleep(kPollMs);
   }
-  serveLoading();
+  pollLoading();
 }

@@ -330,10 +330,10 @@ TEST_F(EnvironmentMapTest, FilterServesTheWindowBetweenItsSlices) {
   paintCube(map->cubeTextures.items[0], ENVIRONMENT_CAPTURE_SIZE);
   servedSlices = 0;
   stepsTaken = 0;
-  setLoadServeHandler([] { ++servedSlices; });
+  setLoadPollHandler([] { ++servedSlices; });
   setLoadStepHandler([] { ++stepsTaken; });
   map->filter(0.02f, false);
-  setLoadServeHandler(nullptr);
+  setLoadPollHandler(nullptr);
   setLoadStepHandler(nullptr);
   EXPECT_GE(servedSlices, ENVIRONMENT_LEVELS - 1);
   EXPECT_EQ(stepsTaken, 0);

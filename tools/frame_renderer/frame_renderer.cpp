@@ -157,12 +157,10 @@ int main(int argc, char** argv) {
   useEnvironmentCache(load, EnvironmentCache(o.cacheDir));
   loadShow(load);
   EngineContext& context = EngineContext::instance();
-  LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
-  std::printf("load %.2f s: music and fonts %.2f, shader build %.2f, timeline %.2f, text layers %.2f, "
-              "environment maps %.2f%s, warm-up %.2f%s; %u of %u loading steps\n",
-              t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps,
-              environmentMapsFromCache() ? " (from the cache)" : "", t.warmUp, load.warmUp ? "" : " (skipped)", t.steps,
-              loadingStepTotal());
+  LoadTimes t = finishLoadTimer();
+  std::printf("load %.2f s: %s; %u of %u loading steps%s%s\n", t.total, describeLoadTimes(t).c_str(), t.steps,
+              loadingStepTotal(), environmentMapsFromCache() ? "; environment maps from the cache" : "",
+              load.warmUp ? "" : "; warm-up renders skipped");
   if (!t.pictureError.empty()) {
     std::fprintf(stderr, "frame_renderer: %s\n", t.pictureError.c_str());
     stopShowClock();
