@@ -48,26 +48,15 @@ constexpr int32_t kDiagnosticViewSlot = SLOT_DIAGNOSTIC_VIEW;
 constexpr int32_t kCameraSlot = SLOT_CAMERA_POSITION;  // position, direction, up, field of view
 
 Studio* activeStudio = nullptr;
-// The key of the maps being loaded: taken when the first map asks (the
-// scenes and their graph exist by then), kept for the store that follows.
-uint64_t loadKey = 0;
-bool loadKeyTaken = false;
-
-EnvironmentCache& loadCache() {
-  static EnvironmentCache cache;
-  return cache;
-}
-
 // A map without a cache file is left cleared by the load and captured
 // after the first picture, spread over frames: the start never waits for
 // a capture.
 bool captureAfterStart = false;
-bool restoreFromCache(EnvironmentMap& map, int32_t index) {
-  if (!loadKeyTaken) loadKey = environmentInputKey(), loadKeyTaken = true;
-  if (!loadCache().restore(map, loadKey, index)) captureAfterStart = true;
+bool (*restoreFromLoadCache)(EnvironmentMap&, int32_t) = nullptr;
+bool restoreOrLeave(EnvironmentMap& map, int32_t index) {
+  if (!restoreFromLoadCache(map, index)) captureAfterStart = true;
   return true;
 }
-void storeInCache(const EnvironmentMap&, int32_t) {}
 
 // The parameter whose first slot is `slot`, or -1.
 int32_t paramAtSlot(int32_t slot) {
@@ -171,13 +160,14 @@ bool Studio::start(const StudioOptions& options) {
   ui::start();
 
   cache_ = EnvironmentCache(options_.cacheDir);
-  loadCache() = cache_;
   const ProjectBlocks embedded = embeddedProject();
   startLoadTimer();  // also drops the loading screen's two black seconds
   LoadOptions load;
   load.warmUp = false;
-  load.restoreEnvironmentMap = restoreFromCache;
-  load.storeEnvironmentMap = storeInCache;
+  useEnvironmentCache(load, cache_);
+  restoreFromLoadCache = load.restoreEnvironmentMap;
+  load.restoreEnvironmentMap = restoreOrLeave;
+  load.storeEnvironmentMap = nullptr;  // nothing is captured during the load
   loadShow(load);
   EngineContext& context = EngineContext::instance();
   const LoadTimes t = finishLoadTimer();
@@ -201,7 +191,7 @@ bool Studio::start(const StudioOptions& options) {
   music_ = options_.music ? options_.music : &musicPlayer;
   music_->setMuted(true);
   musicLive_ = music_->totalFrames() > 0;
-  environmentKey_ = loadKey;
+  environmentKey_ = environmentLoadKey();
 
   picture_.create(options_.width, options_.height);
   picture_.redirect(true);

@@ -16,7 +16,7 @@
 #include "seam/window.h"
 #include "studio/capture_job.h"
 #include "studio/content_reload.h"
-#include "studio/environment_cache.h"
+#include "devkit/environment_cache.h"
 #include "studio/file_watcher.h"
 #include "studio/edit_session.h"
 #include "studio/picture_target.h"
