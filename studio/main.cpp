@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   Clock::time_point last = Clock::now();
   bool first = true;
   for (bool running = true; running;) {
+    for (const PlatformEvent& e : studio.takeHeldEvents()) running = running && studio.handleEvent(e);
     for (PlatformEvent e = platformTakeEvent(); e.kind != PlatformEvent::None; e = platformTakeEvent())
       running = running && studio.handleEvent(e);
     if (!running) break;

@@ -20,6 +20,7 @@
 #include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "core/engine_context.h"
+#include "core/load_progress.h"
 #include "app/load_sequence.h"
 #include "app/load_tables.h"
 #include "render/environment_map.h"
@@ -56,6 +57,21 @@ bool (*restoreFromLoadCache)(EnvironmentMap&, int32_t) = nullptr;
 bool restoreOrLeave(EnvironmentMap& map, int32_t index) {
   if (!restoreFromLoadCache(map, index)) captureAfterStart = true;
   return true;
+}
+
+// While a capture step renders, the engine answers the window between its
+// passes (the loader's poll): closing the window or Escape ends the studio
+// there and then; other events wait for the main loop.
+std::vector<PlatformEvent> heldEvents;
+void pollDuringCapture() {
+  for (PlatformEvent e = platformTakeEvent(); e.kind != PlatformEvent::None; e = platformTakeEvent()) {
+    if (e.kind == PlatformEvent::Quit || (e.kind == PlatformEvent::Key && e.key == KEY_ESCAPE)) {
+      if (activeStudio) activeStudio->finish();
+      stopShowClock();
+      platformExit(0);
+    }
+    heldEvents.push_back(e);
+  }
 }
 
 // The parameter whose first slot is `slot`, or -1.
@@ -370,7 +386,9 @@ void Studio::frame(double seconds) {
 void Studio::stepCapture() {
   ++captureFrames_;
   picture_.redirect(false);
+  setLoadPollHandler(pollDuringCapture);
   const bool finished = capture_.step();
+  setLoadPollHandler(nullptr);
   picture_.redirect(true);
   if (!finished) return;
   EngineContext& context = EngineContext::instance();
@@ -737,6 +755,12 @@ void Studio::writeWindow() {
   const std::string path = (fs::path(options_.outputDir) / name).string();
   lastWindowShot_ = writePng(path, shot) ? path : "";
   std::printf("%s\n", lastWindowShot_.empty() ? "luminal-studio: the PNG could not be written" : lastWindowShot_.c_str());
+}
+
+std::vector<PlatformEvent> Studio::takeHeldEvents() {
+  std::vector<PlatformEvent> out;
+  out.swap(heldEvents);
+  return out;
 }
 
 bool Studio::handleEvent(const PlatformEvent& event) {

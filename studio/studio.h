@@ -93,6 +93,9 @@ class Studio {
   void finish() { video_.stop(); }
   // A key or mouse event; false once the studio should end.
   bool handleEvent(const PlatformEvent& event);
+  // Events that came while a capture step ran (it ends the studio itself
+  // on a close or Escape), for the main loop to hand to handleEvent.
+  std::vector<PlatformEvent> takeHeldEvents();
   void key(int32_t key, bool shift = false);
 
   // Reloads that the watchers report (frame() calls it first).

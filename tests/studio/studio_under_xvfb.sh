@@ -5,7 +5,7 @@
 # a PNG of the window, a key of the field of view dragged and a value typed
 # into it, undo and redo (the source's line checked each time), a camera key
 # set from the free camera, a broken scene shader that starts no capture,
-# then Escape; expects exit code 0.
+# then Escape during a capture; expects exit code 0.
 # Usage: studio_under_xvfb.sh <luminal-studio> <repository data dir> <cache dir> [screenshot.png]
 set -u
 studio=$1 data=$2 cache=$3 shot=${4:-}
@@ -169,7 +169,14 @@ cp "$work/scene_hall.glsl.good" "$hall"
 await "scene_hall.glsl rebuilt" 120 || fail "the repaired scene shader was not rebuilt"
 sleep 4
 [ "$(grep -c "capturing the environment maps" "$log")" = "$captures" ] || fail "the repaired save started a capture"
-press Escape
+# Escape in the middle of a capture step ends the studio between two of its
+# passes, not at the step's end (seconds on llvmpipe).
+press e
+await "capturing the environment maps over the next frames" 60 || fail "E started no capture"
+sleep 4
+DISPLAY=$display xdotool key Escape
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "still running 5 s after Escape during a capture"
 for _ in $(seq 300); do
   if ! kill -0 $pid 2>/dev/null; then
     wait $pid
