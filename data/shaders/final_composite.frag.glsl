@@ -155,11 +155,12 @@ void main() {
   p = max(p, 0.0) * exposure;
 
   // The flash's bloom: the wide levels of the pyramid, above a knee, added
-  // to the light. Far from the highlights they hold nothing, so the shadows
-  // keep their black.
+  // to what is already lit (weighted by the pixel's own light), so the
+  // highlights and their surroundings swell and the shadows keep their black.
   if (flash > 0.0) {
     vec3 halo = 0.5 * (textureLod(blurPyramid, uv, 4.0).rgb + textureLod(blurPyramid, uv, 6.0).rgb) * exposure;
-    p.rgb += flash * max(halo - 0.05, 0.0) * 3.0;
+    float lit = smoothstep(0.02, 0.4, luma(p.rgb));
+    p.rgb += flash * max(halo - 0.05, 0.0) * 3.0 * lit;
   }
 
   // 3. Filmic tone curve, normalised to the white point.

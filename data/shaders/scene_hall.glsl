@@ -202,7 +202,7 @@ const float PAD_GAIN = 2.0;
 // 2 the amber beacon, 3 and 4 the wall band on either side.
 const float BAY_RIM_GAIN = 90.0;
 const float BAY_BEACON_GAIN = 30.0;
-const float BAY_BAND_GAIN = 6.0;
+const float BAY_BAND_GAIN = 2.5;
 
 Light bayFillLight(int k) {
   vec3 up = vec3(0.0, 1.0, 0.0);
@@ -288,7 +288,7 @@ float sceneLightShape(int i, Light light, vec3 pos) {
     float reach = k == 0 ? 40.0 : (k == 5 ? pad.z * 5.0 : 1e9);
     if (inBay() && (k == 2 || k >= 3)) reach = k == 5 ? reach : 16.0;
     if (distance(pos, light.pos) > reach) return 0.0;
-    if (inBay()) return k == 1 ? above : 1.0;
+    if (inBay()) return k == 2 || k == 3 || k == 4 ? 1.0 : above;
     return (k == 3 || k == 4) ? 1.0 : above;
   }
   float c = dot(normalize(pos - light.pos), light.axis);
@@ -455,7 +455,7 @@ void bay(vec3 p) {
   float rail = length(vec2(r - BAY_RADIUS + 3.7, c.y - GANTRY_Y - 1.1)) - 0.05;
   rail = min(rail, length(vec2(r - BAY_RADIUS + 3.7, c.y - GANTRY_Y - 0.6)) - 0.03);
   vec2 b = c.xz;
-  repeatPolar(b, BAY_RIBS * 3.0);
+  repeatPolar(b, BAY_RIBS * 2.0);
   float post = sdCapsule(vec3(b.x - BAY_RADIUS + 3.7, c.y, b.y), vec3(0.0, GANTRY_Y, 0.0), vec3(0.0, GANTRY_Y + 1.1, 0.0), 0.04);
   float steel = min(min(min(wall, beam), min(rib, deck)), min(rail, post));
   addShape(steel, 7, BAY_STEEL, vec3(a.x, c.y, a.y), 1.0, vec4(sector, 0.0, 0.0, 0.0));
@@ -588,7 +588,9 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   } else if (r.i == 6) {
     // Landing pad: pale polished stone under a coat, with glowing rings.
     float rad = length(r.pos.xz) / r.scale;
-    m = makeMaterial(vec3(0.22), 0.04, 0.35);
+    // In the nave a pale polished stone; in the bay dark steel, so the
+    // spots' pool of light stays on the craft and not on a white disc.
+    m = inBay() ? makeMaterial(vec3(0.035, 0.04, 0.05), 0.5, 0.3) : makeMaterial(vec3(0.22), 0.04, 0.35);
     m.clearcoat = 0.5;
     float rings = 0.0;
     for (int k = 0; k < 3; ++k) {
