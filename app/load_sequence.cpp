@@ -9,6 +9,7 @@
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
 #include "render/environment_map.h"
+#include "seam/window.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"
 
@@ -38,7 +39,7 @@ void createSharedImages() {
 void runLoadSequence(const LoadOptions& options) {
   EngineContext& context = EngineContext::instance();
   // Late swaps tear instead of waiting a whole refresh.
-  wglSwapIntervalEXT(-1);
+  platformSetSwapInterval(-1);
 
   context.blankEnvironmentMap = new EnvironmentMap();
   context.blankEnvironmentMap->createTextures();

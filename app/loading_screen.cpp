@@ -7,7 +7,7 @@
 #include "core/demo_globals.h"
 #include "core/scalar_math.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "text/outline_font.h"
 #include "timeline/project_data.h"
 

@@ -13,7 +13,7 @@
 #include "core/demo_globals.h"
 #include "core/fatal.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"

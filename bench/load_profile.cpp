@@ -36,7 +36,7 @@
 #include "core/engine_context.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/environment_map.h"
 #include "render/pass_conventions.h"
 #include "render/pass_profiler.h"
@@ -50,6 +50,7 @@
 #include "timeline/timeline.h"
 #include "shaders/program_ids.h"
 #include "devkit/gl_program.h"
+#include "tools/shader_embed/program_files.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -99,29 +100,20 @@ double timed(Work work) {
 void noSwap() {}
 void noSleep(uint32_t) {}
 
-bool readText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
-// Program `program` rebuilt from fragment text parts of `dir`.
-bool rebuildProgram(int32_t program, const char* vertex, const std::string& dir, const std::vector<std::string>& parts) {
-  std::string fragment;
-  for (const std::string& part : parts) {
-    std::string text;
-    if (!readText(dir + "/" + part, text)) {
-      std::fprintf(stderr, "load_profile: cannot read %s/%s\n", dir.c_str(), part.c_str());
-      return false;
-    }
-    fragment += text + "\n";
-  }
+// Program `program` rebuilt from the files of `dir` by the folder's stage
+// rules (a vertex and a fragment stage).
+bool rebuildProgram(int32_t program, const std::string& dir) {
+  std::vector<std::string> sources;
+  std::vector<std::vector<std::string>> files;
   std::string error;
+  if (!shader_files::programSourcesFromFolder(dir, program, sources, files, error) || sources.size() != 2) {
+    std::fprintf(stderr, "load_profile: program %d: %s\n", program,
+                 error.empty() ? "not a vertex and a fragment stage" : error.c_str());
+    return false;
+  }
   const GLuint name = buildGlProgram(
-      {{GL_VERTEX_SHADER, vertex, "the vertex stage"}, {GL_FRAGMENT_SHADER, fragment, "the fragment stage"}}, &error);
+      {{GL_VERTEX_SHADER, sources[0], "the vertex stage"}, {GL_FRAGMENT_SHADER, sources[1], "the fragment stage"}},
+      &error);
   if (!name) {
     std::fprintf(stderr, "load_profile: program %d: %s\n", program, error.c_str());
     return false;
@@ -132,11 +124,8 @@ bool rebuildProgram(int32_t program, const char* vertex, const std::string& dir,
 }
 
 bool rebuildFromDir(const std::string& dir) {
-  return rebuildProgram(PROGRAM_ENVIRONMENT_FILTER, shaderFullscreenA, dir, {"environment_filter.frag.glsl"}) &&
-         rebuildProgram(PROGRAM_SCENE_HALL, shaderFullscreenB, dir,
-                        {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}) &&
-         rebuildProgram(PROGRAM_SCENE_LATTICE, shaderFullscreenB, dir,
-                        {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"});
+  return rebuildProgram(PROGRAM_ENVIRONMENT_FILTER, dir) && rebuildProgram(PROGRAM_SCENE_HALL, dir) &&
+         rebuildProgram(PROGRAM_SCENE_LATTICE, dir);
 }
 
 void printNodes(const char* what, const PassProfiler& profiler, bool sceneNames) {

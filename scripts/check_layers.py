@@ -9,7 +9,7 @@ import sys
 
 # Bottom first. A folder may include only the folders listed before it.
 LAYERS = [
-    "platform",        # the platform seam: headers only
+    "seam",            # the platform seam: headers only
     "core",            # heap, arrays, math, fatal errors, clock, context
     "gl",              # the GL entry table
     "audio",

@@ -34,7 +34,7 @@
 #include "timeline/timeline.h"
 #include "timeline/track_eval.h"
 #include "devkit/frame_capture.h"
-#include "tools/frame_renderer/load_timer.h"
+#include "devkit/load_timer.h"
 #include "tools/project_compiler/project_folder.h"
 
 namespace fs = std::filesystem;

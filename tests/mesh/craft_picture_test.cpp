@@ -15,7 +15,7 @@
 #include "core/engine_context.h"
 #include "mesh/load_meshes.h"
 #include "tests/mesh/mesh_test_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "tools/mesh_tool/craft_sources.h"
 #include "tools/mesh_tool/mesh_preview.h"
 

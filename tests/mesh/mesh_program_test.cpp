@@ -13,7 +13,7 @@
 #include "mesh/matrix.h"
 #include "mesh/node_buffers.h"
 #include "tests/mesh/mesh_gl_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

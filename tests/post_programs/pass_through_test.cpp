@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

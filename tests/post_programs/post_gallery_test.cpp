@@ -15,7 +15,7 @@
 #include <string>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "shaders/uniform_bindings.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "timeline/scene.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "shaders/program_ids.h"
 #include "tests/shaders/pass_harness.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "tests/shaders/gl_reflection.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 extern int loadingStepsTaken;
 

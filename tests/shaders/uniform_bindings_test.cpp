@@ -14,7 +14,7 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "tests/shaders/gl_reflection.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

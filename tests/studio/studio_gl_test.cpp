@@ -21,7 +21,7 @@
 #include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "mesh/mesh.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/image_array.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"

@@ -9,7 +9,7 @@
 
 #include "app/loading_screen.h"
 #include "app/load_tables.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "text/outline_font.h"
 #include "timeline/project_data.h"
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/loading_screen.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "text/outline_font.h"
 
 namespace {

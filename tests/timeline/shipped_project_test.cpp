@@ -10,7 +10,7 @@
 #include "app/project_reader.h"
 #include "gl/gl_entry_table.h"
 #include "render/image_array.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "tests/timeline/timeline_fixture.h"
 #include "timeline/camera.h"
 #include "timeline/param_slots.h"

@@ -26,7 +26,7 @@
 #include "timeline/param_slots.h"
 #include "timeline/scene.h"
 #include "tools/frame_renderer/frame_options.h"
-#include "tools/frame_renderer/load_timer.h"
+#include "devkit/load_timer.h"
 #include "tools/option_checks.h"
 
 namespace {

@@ -13,15 +13,6 @@
 
 namespace project {
 
-bool readWholeFile(const std::string& path, std::string& out) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream text;
-  text << file.rdbuf();
-  out = text.str();
-  return true;
-}
-
 bool compileProjectFolder(const std::string& dir, Project& project, Blocks& blocks, std::string& error) {
   std::vector<std::string> sources;
   if (DIR* d = opendir(dir.c_str())) {

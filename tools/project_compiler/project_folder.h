@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "devkit/whole_file.h"
 #include "tools/project_compiler/project_model.h"
 
 namespace project {
@@ -12,7 +13,7 @@ namespace project {
 // (or the folder or file that could not be read).
 bool compileProjectFolder(const std::string& dir, Project& project, Blocks& blocks, std::string& error);
 
-// Reads a whole file; false when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& out);
+// The tools' one whole-file reader (devkit/whole_file.h).
+using ::readWholeFile;
 
 }  // namespace project

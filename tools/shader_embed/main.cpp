@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
+#include "devkit/whole_file.h"
 #include "tools/shader_embed/binding_rows.h"
 #include "tools/shader_embed/glsl_text.h"
 #include "tools/shader_embed/interface_table.h"
@@ -35,14 +36,7 @@ using shader_files::kSharedVertexTexts;
   std::exit(1);
 }
 
-bool readText(const fs::path& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
+bool readText(const fs::path& path, std::string* text) { return readWholeFile(path.string(), *text); }
 
 // Whole or not at all: a truncated source would look up to date to the build.
 void writeText(const fs::path& path, const std::string& text) {

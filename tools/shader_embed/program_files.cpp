@@ -1,10 +1,12 @@
 // The stage-file rules of data/shaders.
 #include "tools/shader_embed/program_files.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <iterator>
 
+#include "devkit/whole_file.h"
 #include "tools/shader_embed/glsl_text.h"
 #include "tools/shader_embed/interface_table.h"
 
@@ -25,9 +27,11 @@ const OwnStageProgram kOwnStagePrograms[3] = {
 };
 constexpr int kProgramCount = 28;
 
+// The scene programs: the toolkit, the scene description, the hooks both
+// scenes answer alike, the framework.
 const ComposedProgram kComposedPrograms[2] = {
-    {25, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}},
-    {26, {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"}},
+    {25, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_shared.glsl", "scene_framework.glsl"}},
+    {26, {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_shared.glsl", "scene_framework.glsl"}},
 };
 
 namespace {
@@ -52,15 +56,13 @@ const char* sharedVertexFile(int program) {
 }  // namespace
 
 std::vector<std::string> programNames(const std::string& dir, std::string& error) {
-  std::ifstream in(dir + "/interfaces.txt", std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readWholeFile(dir + "/interfaces.txt", text)) {
     error = "cannot read " + dir + "/interfaces.txt";
     return {};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
   InterfaceTable table;
-  if (!parseInterfaceTable(text.str(), &table, &error)) return {};
+  if (!parseInterfaceTable(text, &table, &error)) return {};
   std::vector<std::string> names;
   for (const ProgramInterface& p : table.programs) names.push_back(p.name);
   return names;
@@ -92,7 +94,7 @@ std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>&
   for (const ComposedProgram& c : kComposedPrograms) {
     if (c.program != program) continue;
     for (const char* part : c.parts) need(part);
-    return {{vertex}, {c.parts[0], c.parts[1], c.parts[2]}};
+    return {{vertex}, std::vector<std::string>(std::begin(c.parts), std::end(c.parts))};
   }
   return {{vertex}, need(programName + ".frag.glsl")};
 }
@@ -114,6 +116,47 @@ bool stageText(const std::vector<std::string>& files, const std::vector<std::str
       return false;
     }
     out += "\n#line 1 " + std::to_string(i) + "\n" + stripGlsl(texts[i]);
+  }
+  return true;
+}
+
+std::vector<std::string> folderNames(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool programSourcesFromFolder(const std::string& dir, int program, std::vector<std::string>& sources,
+                              std::vector<std::vector<std::string>>& files, std::string& error) {
+  const std::vector<std::string> names = folderNames(dir);
+  const std::vector<std::string> programs = programNames(dir, error);
+  if (!error.empty()) return false;
+  if (program < 0 || program >= static_cast<int>(programs.size())) {
+    error = dir + "/interfaces.txt has no program " + std::to_string(program);
+    return false;
+  }
+  files = stageFiles(names, program, programs[static_cast<size_t>(program)], error);
+  if (!error.empty()) return false;
+  sources.clear();
+  for (size_t s = 0; s < files.size(); ++s) {
+    std::vector<std::string> texts;
+    for (const std::string& f : files[s]) {
+      std::string text;
+      if (!readWholeFile(dir + "/" + f, text)) {
+        error = "cannot read " + dir + "/" + f;
+        return false;
+      }
+      texts.push_back(text);
+    }
+    std::string source;
+    if (!stageText(files[s], texts, source, error)) {
+      error = dir + "/" + error;
+      return false;
+    }
+    sources.push_back(source);
   }
   return true;
 }

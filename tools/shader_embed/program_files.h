@@ -25,10 +25,10 @@ struct OwnStageProgram {
 };
 extern const OwnStageProgram kOwnStagePrograms[3];
 
-// The scene programs' fragment texts are composed of three parts.
+// The scene programs' fragment texts are composed of four parts.
 struct ComposedProgram {
   int program;
-  const char* parts[3];
+  const char* parts[4];
 };
 extern const ComposedProgram kComposedPrograms[2];
 
@@ -50,5 +50,14 @@ std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>&
 // breaks kept.
 bool stageText(const std::vector<std::string>& files, const std::vector<std::string>& texts, std::string& out,
                std::string& error);
+
+// The file names of the folder `dir`, sorted.
+std::vector<std::string> folderNames(const std::string& dir);
+
+// The text of every stage of `program` as the files in `dir` make it now,
+// with the files of each stage. False with `error` when a file is missing,
+// cannot be read or breaks the folder's rules.
+bool programSourcesFromFolder(const std::string& dir, int program, std::vector<std::string>& sources,
+                              std::vector<std::vector<std::string>>& stageFiles, std::string& error);
 
 }  // namespace shader_files

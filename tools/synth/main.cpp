@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
 #include "tools/option_checks.h"
 #include "tools/synth/limiter.h"
 #include "tools/synth/loudness.h"

@@ -1,12 +1,12 @@
 // Loading-step timestamps from the loading screen's swap hook.
-#include "tools/frame_renderer/load_timer.h"
+#include "devkit/load_timer.h"
 
 #include <chrono>
 #include <vector>
 
 #include "app/loading_screen.h"
 #include "devkit/frame_capture.h"
-#include "platform/window.h"
+#include "seam/window.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
