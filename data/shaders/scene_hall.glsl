@@ -474,7 +474,7 @@ void bay(vec3 p) {
   repeatPolar(q, 4.0);
   float clamp0 = sdBox(vec3(q.x - pad.z - 0.9, c.y - 0.3, q.y), vec3(0.5, 0.3, 0.45)) - 0.04;
   float jaw = sdBox(vec3(q.x - pad.z - 0.25, c.y - 0.5, q.y), vec3(0.22, 0.08, 0.18));
-  addShape(min(clamp0, jaw), 7, vec3(0.09, 0.095, 0.1), vec3(q.x, c.y, q.y), 1.0, vec4(0.0, 2.0, 0.0, 0.0));
+  addShape(min(clamp0, jaw), 7, vec3(0.03, 0.032, 0.036), vec3(q.x, c.y, q.y), 1.0, vec4(0.0, 2.0, 0.0, 0.0));
 }
 
 void sceneShapes(vec3 p) {
