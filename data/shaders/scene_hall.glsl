@@ -489,16 +489,25 @@ void sceneShapes(vec3 p) {
   vec3 q = h;
   q.x = abs(q.x) - hallLayout.x;
   float cellZ = repeat1(q.z, hallLayout.y);
+  // The near things first, then the upper and outer parts of the hall, each
+  // behind a cheap lower bound of its distance: most points along a ray are
+  // far from the arcade walls, the aisles, the vault and the end walls, and
+  // once a nearer shape is known those are not worked out at all.
   column(q, cellZ);
+  landingPad(p);
+  lampArch(p);
   vec3 a = h;
   a.x = abs(a.x) - hallLayout.x;
-  arcade(a, springY);
+  float arcadeBound = max(max(abs(a.x) - 1.4, springY - a.y), a.y - springY - arcadeHeight - 0.45) - 0.3;
+  if (arcadeBound < nearestDistance) arcade(a, springY);
   lantern(a, springY);
-  aisles(a, springY);
-  vault(h, cellZ, q.z, springY + arcadeHeight);
-  endWalls(h);
-  lampArch(p);
-  landingPad(p);
+  float aisleBound = min(max(-a.x, springY - a.y - 0.1), 11.3 - a.x);
+  if (aisleBound < nearestDistance) aisles(a, springY);
+  float vaultY = springY + arcadeHeight;
+  float radial = length(vec2(h.x, h.y - vaultY)) - hallLayout.x;
+  float vaultBound = max(min(abs(radial - 1.6) - 0.5, abs(radial + 0.2) - 0.78), vaultY - h.y) - 0.01;
+  if (vaultBound < nearestDistance) vault(h, cellZ, q.z, vaultY);
+  if (hallLength - abs(h.z) - 0.1 < nearestDistance) endWalls(h);
 }
 
 // ---------------------------------------------------------------------------

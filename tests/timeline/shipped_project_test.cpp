@@ -44,9 +44,9 @@ class ShippedProject : public GlTest {
 };
 
 TEST_F(ShippedProject, StreamsAreConsumedExactly) {
-  EXPECT_EQ(read.words, 3180u);
+  EXPECT_EQ(read.words, 3205u);
   EXPECT_EQ(read.words, projectWordCount);
-  EXPECT_EQ(read.floats, 7151u);
+  EXPECT_EQ(read.floats, 7273u);
   EXPECT_EQ(read.floats, projectFloatCount);
   // The image table: the count and eight sizes; the blob: every byte.
   EXPECT_EQ(read.imageTableValues, 9u);
@@ -112,12 +112,12 @@ TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
   }
   EXPECT_EQ(blend0, 127);
   EXPECT_EQ(blend3, 3);
-  EXPECT_EQ(linear, 82);
-  EXPECT_EQ(hermite, 48);
-  EXPECT_EQ(tracks, 757);
-  EXPECT_EQ(keys, 2470);
-  EXPECT_EQ(values, 3950);
-  EXPECT_EQ(flagged, 925);
+  EXPECT_EQ(linear, 81);
+  EXPECT_EQ(hermite, 49);
+  EXPECT_EQ(tracks, 764);
+  EXPECT_EQ(keys, 2528);
+  EXPECT_EQ(values, 4014);
+  EXPECT_EQ(flagged, 936);
   EXPECT_EQ(keyless, 3);
   EXPECT_EQ(writesTime, 0);
   int links = 0;
