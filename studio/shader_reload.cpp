@@ -15,10 +15,11 @@
 std::vector<int32_t> programsUsingFile(const std::string& dir, const std::string& file) {
   const std::vector<std::string> names = shader_files::folderNames(dir);
   std::string error;
-  const std::vector<std::string> programs_ = shader_files::programNames(dir, error);
+  InterfaceTable table;
+  shader_files::readInterfaces(dir, table, error);
   std::vector<int32_t> programs;
-  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT && p < static_cast<int32_t>(programs_.size()); ++p) {
-    for (const auto& stage : shader_files::stageFiles(names, p, programs_[static_cast<size_t>(p)], error)) {
+  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT && p < static_cast<int32_t>(table.programs.size()); ++p) {
+    for (const auto& stage : shader_files::stageFiles(names, table.programs[static_cast<size_t>(p)], error)) {
       if (std::find(stage.begin(), stage.end(), file) != stage.end()) {
         programs.push_back(p);
         break;

@@ -54,6 +54,7 @@ class LoadSequenceTest : public GlTest {
     loadingScreen.swap = [] { ++swaps; };
     loadingScreen.sleep = [](uint32_t) {};
     loadingScreen.firstLoadingFrame = false;
+    installLoadingScreen();
     stepsBefore = loadingScreen.loadingStep;
     runLoadSequence();
   }

@@ -23,11 +23,18 @@ void usage(std::FILE* to = stderr) {
                "  --fps F            frame rate of the range and of the settling frames (default 60)\n"
                "  --settle N         frames rendered before each still (default 30)\n"
                "  --out DIR          output folder (default .)\n"
-               "  --view V           diagnostic view selector (default 0, the picture)\n"
+               "  --view V           diagnostic view, 0 (the picture, default) to 9\n"
                "  --data DIR         folder with music.ogg and meshes.dat (default the build's bin)\n"
                "  --profile          print the GPU time of every graph node\n"
                "  --loading-step N   also write the loading screen's frame of step N (1-based)\n");
 }
+
+const KnownOption kOptions[] = {{"--size", 1},  {"--beats", 1}, {"--range", 1}, {"--fps", 1},
+                                 {"--settle", 1}, {"--out", 1},   {"--view", 1},  {"--loading-step", 1},
+                                 {"--data", 1},  {"--profile", 0}};
+// The diagnostic views: 0 (the picture) to 9, with the sub-views of 4 and 5
+// between whole numbers.
+constexpr double kLastView = 9.999;
 
 bool parseBeat(const std::string& text, float& out) { return parseNumberIn(text.c_str(), 0.0, kMaxBeat, out); }
 
@@ -65,14 +72,13 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
       o.help = true;
       return true;
     }
+    if (!checkOptionName("frame_renderer", kOptions, argc, argv, i)) {
+      usage();
+      return false;
+    }
     if (std::strcmp(a, "--profile") == 0) {
       o.profile = true;
       continue;
-    }
-    if (!v) {
-      std::fprintf(stderr, "frame_renderer: %s needs a value\n", a);
-      usage();
-      return false;
     }
     ++i;
     if (std::strcmp(a, "--size") == 0) {
@@ -89,7 +95,7 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
     } else if (std::strcmp(a, "--out") == 0) {
       o.outputDir = v;
     } else if (std::strcmp(a, "--view") == 0) {
-      ok = parseNumberIn(v, -1000.0, 1000.0, o.view);
+      ok = parseNumberIn(v, 0.0, kLastView, o.view);
     } else if (std::strcmp(a, "--loading-step") == 0) {
       ok = parseIntegerIn(v, 1, 1000, o.loadingStep);
     } else if (std::strcmp(a, "--data") == 0) {

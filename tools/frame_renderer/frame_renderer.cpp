@@ -14,6 +14,7 @@
 
 #include "app/load_tables.h"
 #include "app/loading_screen.h"
+#include "app/project_reader.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "core/demo_globals.h"
@@ -21,6 +22,7 @@
 #include "core/param_table.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
+#include "seam/window.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
 #include "timeline/param_slots.h"
@@ -130,7 +132,18 @@ int main(int argc, char** argv) {
   if (!parseFrameOptions(argc, argv, o)) return 2;
   if (o.help) return 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  // Checked before the minutes of loading.
+  platformSetProgramName("frame_renderer");
+  // Checked before the minutes of loading: the beats against the end
+  // scene's start in the project data (the music is checked at load to last
+  // that long), the loading step against the step total.
+  const float showEnd = endSceneStart(embeddedProject());
+  if (showEnd >= 0.0f) {
+    const float lastRangeBeat = o.range ? o.rangeEnd - BEATS_PER_SECOND / o.fps : 0.0f;
+    if (o.range && !beatInShow("frame_renderer", "--range's last frame at beat", lastRangeBeat, showEnd)) return 2;
+    for (float beat : o.beats) {
+      if (!beatInShow("frame_renderer", "beat", beat, showEnd)) return 2;
+    }
+  }
   if (o.loadingStep > 0 && static_cast<uint32_t>(o.loadingStep) > loadingStepTotal()) {
     std::fprintf(stderr, "frame_renderer: bad value for --loading-step: %d (the loading screen has %u steps)\n",
                  o.loadingStep, loadingStepTotal());
@@ -151,11 +164,9 @@ int main(int argc, char** argv) {
   watchGlErrors();
   loadShow();
   EngineContext& context = EngineContext::instance();
-  LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
-  std::printf("load %.2f s: music and fonts %.2f, shader build %.2f, timeline %.2f, text layers %.2f, "
-              "environment maps %.2f, warm-up %.2f; %u of %u loading steps\n",
-              t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps, t.warmUp,
-              t.steps, loadingStepTotal());
+  LoadTimes t = finishLoadTimer();
+  std::printf("load %.2f s: %s; %u of %u loading steps\n", t.total, describeLoadTimes(t).c_str(), t.steps,
+              loadingStepTotal());
   if (!t.pictureError.empty()) {
     std::fprintf(stderr, "frame_renderer: %s\n", t.pictureError.c_str());
     stopShowClock();

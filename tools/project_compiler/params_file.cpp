@@ -15,6 +15,7 @@ int Project::findParam(const std::string& name) const {
 }
 
 bool parseParams(const std::string& text, const std::string& fileName, Project& out, std::string& error) {
+  out.paramsFile = fileName;
   int nextSlot = 0;
   for (const Param& param : out.params) nextSlot += static_cast<int>(param.initialValues.size());
   for (const SourceLine& line : splitLines(text)) {
@@ -30,6 +31,7 @@ bool parseParams(const std::string& text, const std::string& fileName, Project& 
       return fail("index, first slot and component count must be whole numbers");
     }
     param.name = w[2];
+    param.line = line.number;
     if (param.index != static_cast<int>(out.params.size())) {
       return fail("parameter '" + param.name + "' has index " + w[0] + ", expected " +
                   std::to_string(out.params.size()));
@@ -37,7 +39,10 @@ bool parseParams(const std::string& text, const std::string& fileName, Project& 
     if (param.firstSlot != nextSlot) {
       return fail("parameter '" + param.name + "' has first slot " + w[1] + ", expected " + std::to_string(nextSlot));
     }
-    if (components < 1 || components > 65535) return fail("parameter '" + param.name + "' needs 1 or more components");
+    if (components < 1) return fail("parameter '" + param.name + "' needs 1 or more components, not " + w[3]);
+    if (components > 65535) {
+      return fail("parameter '" + param.name + "': " + w[3] + " components are more than a 16-bit count holds");
+    }
     if (static_cast<int>(w.size()) - 4 != components) {
       return fail("parameter '" + param.name + "' has " + std::to_string(components) + " components but " +
                   std::to_string(w.size() - 4) + " initial values");
@@ -47,6 +52,7 @@ bool parseParams(const std::string& text, const std::string& fileName, Project& 
       float value = 0.0f;
       if (!parseFloat(w[i], value)) return fail("initial value '" + w[i] + "' is not a number");
       param.initialValues.push_back(value);
+      param.valueSpans.push_back(line.spans[i]);
     }
     nextSlot += components;
     out.params.push_back(param);

@@ -74,9 +74,15 @@ bool parseList(const char* text, std::vector<double>& out) {
   }
 }
 
+const KnownOption kOptions[] = {{"--per-frame", 0},       {"--craft", 2},         {"--scenes", 1},
+                                 {"--hits", 1},            {"--range-start", 1},   {"--fps", 1},
+                                 {"--max-gap", 1},         {"--hit-window", 1},    {"--static-threshold", 1},
+                                 {"--craft-threshold", 1}};
+
 bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    if (a[0] == '-' && !checkOptionName("show_metrics", kOptions, argc, argv, i)) return false;
     auto next = [&](int count) { return i + count < argc; };
     bool ok = true;
     if (std::strcmp(a, "--per-frame") == 0) {

@@ -28,6 +28,16 @@ bool parsePair(const char* text, char separator, std::string& a, std::string& b)
   return !a.empty() && !b.empty();
 }
 
+const KnownOption kOptions[] = {
+    {"--out", 1},    {"--size", 1},  {"--fps", 1},        {"--range", 1},      {"--codec", 1},     {"--crf", 1},
+    {"--preset", 1}, {"--jobs", 1},  {"--poster", 1},     {"--poster-out", 1}, {"--sheet", 1},     {"--data", 1},
+    {"--chunk", 1},  {"--report-fd", 1}, {"--no-sheet", 0}, {"--sheet-only", 0}, {"--quiet", 0}};
+
+bool endsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
 std::string besideOutput(const std::string& output, const char* tail) {
   std::filesystem::path p(output);
   return (p.parent_path() / (p.stem().string() + tail)).string();
@@ -64,6 +74,10 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       o.help = true;
       return true;
     }
+    if (!checkOptionName("video_export", kOptions, argc, argv, i)) {
+      printExportUsage();
+      return false;
+    }
     if (std::strcmp(a, "--no-sheet") == 0) {
       o.sheet = false;
       continue;
@@ -76,13 +90,7 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       o.quiet = true;
       continue;
     }
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (!v) {
-      std::fprintf(stderr, "video_export: %s needs a value\n", a);
-      printExportUsage();
-      return false;
-    }
-    ++i;
+    const char* v = argv[++i];
     bool ok = true;
     long long n = 0;
     double x = 0.0;
@@ -132,9 +140,7 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       ok = parseInt(v, n) && n >= 0;
       o.reportFd = static_cast<int>(n);
     } else {
-      std::fprintf(stderr, "video_export: unknown option %s\n", a);
-      printExportUsage();
-      return false;
+      return false;  // checkOptionName knows every name handled above
     }
     if (!ok) {
       std::fprintf(stderr, "video_export: bad value for %s: %s\n", a, v);
@@ -151,8 +157,18 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
     std::fprintf(stderr, "video_export: H.264 in 4:2:0 needs an even width and height\n");
     return false;
   }
+  // The kinds of output: H.264 in MP4, FFV1 in Matroska; other names
+  // would be written as MP4 under a name that says otherwise.
+  if (!endsWith(o.output, ".mp4") && !endsWith(o.output, ".mkv")) {
+    std::fprintf(stderr, "video_export: %s: name the video .mp4 (H.264) or .mkv (FFV1)\n", o.output.c_str());
+    return false;
+  }
   if (o.codec == VideoCodec::Ffv1 && std::strcmp(containerForPath(o.output), "mp4") == 0) {
     std::fprintf(stderr, "video_export: FFV1 goes into Matroska: name the file .mkv\n");
+    return false;
+  }
+  if (o.codec == VideoCodec::H264 && endsWith(o.output, ".mkv")) {
+    std::fprintf(stderr, "video_export: H.264 with AAC goes into MP4: name the file .mp4, or give --codec ffv1\n");
     return false;
   }
   if (!posterPathGiven) o.posterPath = besideOutput(o.output, "_poster.png");
