@@ -10,6 +10,7 @@
 
 #include "app/project_reader.h"
 #include "app/run_demo.h"
+#include "devkit/environment_cache.h"
 #include "seam/window.h"
 #include "studio/studio.h"
 #include "tools/option_checks.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   StudioOptions options;
   options.dataDir = STUDIO_SOURCE_DATA_DIR;
   options.binDir = SHOW_DATA_DIR;
-  options.cacheDir = STUDIO_CACHE_DIR;
+  options.cacheDir = defaultEnvironmentCacheDir();
   float beat = 0.0f;
   bool play = false;
   for (int i = 1; i < argc; ++i) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/load_sequence.h"
 #include "app/load_tables.h"
 #include "app/loading_screen.h"
 #include "app/project_reader.h"
@@ -20,6 +21,7 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "core/param_table.h"
+#include "devkit/environment_cache.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
 #include "seam/window.h"
@@ -151,6 +153,7 @@ int main(int argc, char** argv) {
   }
   if (!prepareOutputFolder(o.outputDir)) return 1;
   o.outputDir = std::filesystem::absolute(o.outputDir).string();
+  if (!o.cacheDir.empty()) o.cacheDir = std::filesystem::absolute(o.cacheDir).string();
   // music.ogg and meshes.dat are read from the working directory.
   if (chdir(o.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "frame_renderer: cannot enter %s\n", o.dataDir.c_str());
@@ -162,11 +165,15 @@ int main(int argc, char** argv) {
   startLoadTimer(static_cast<uint32_t>(o.loadingStep), loadingPath.c_str(), o.width, o.height);
   openShowDisplay();
   watchGlErrors();
-  loadShow();
+  LoadOptions load;
+  load.warmUp = o.warmUp;
+  useEnvironmentCache(load, EnvironmentCache(o.cacheDir));
+  loadShow(load);
   EngineContext& context = EngineContext::instance();
   LoadTimes t = finishLoadTimer();
-  std::printf("load %.2f s: %s; %u of %u loading steps\n", t.total, describeLoadTimes(t).c_str(), t.steps,
-              loadingStepTotal());
+  std::printf("load %.2f s: %s; %u of %u loading steps%s%s\n", t.total, describeLoadTimes(t).c_str(), t.steps,
+              loadingStepTotal(), environmentMapsFromCache() ? "; environment maps from the cache" : "",
+              load.warmUp ? "" : "; warm-up renders skipped");
   if (!t.pictureError.empty()) {
     std::fprintf(stderr, "frame_renderer: %s\n", t.pictureError.c_str());
     stopShowClock();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "devkit/environment_cache.h"
 #include "tools/option_checks.h"
 
 namespace {
@@ -31,7 +32,8 @@ bool parsePair(const char* text, char separator, std::string& a, std::string& b)
 const KnownOption kOptions[] = {
     {"--out", 1},    {"--size", 1},  {"--fps", 1},        {"--range", 1},      {"--codec", 1},     {"--crf", 1},
     {"--preset", 1}, {"--jobs", 1},  {"--poster", 1},     {"--poster-out", 1}, {"--sheet", 1},     {"--data", 1},
-    {"--chunk", 1},  {"--report-fd", 1}, {"--no-sheet", 0}, {"--sheet-only", 0}, {"--quiet", 0}};
+    {"--chunk", 1},  {"--report-fd", 1}, {"--no-sheet", 0}, {"--sheet-only", 0}, {"--quiet", 0},
+    {"--cache", 1},  {"--no-cache", 0}};
 
 bool endsWith(const std::string& text, const char* tail) {
   const size_t n = std::strlen(tail);
@@ -54,18 +56,22 @@ void printExportUsage(std::FILE* to) {
                "  --codec C         h264 (default) or ffv1 (lossless, Matroska)\n"
                "  --crf Q           H.264 quality, lower is better (default 16)\n"
                "  --preset P        x264 preset (default slow)\n"
-               "  --jobs N          render N chunks in N processes and join them (default 1)\n"
+               "  --jobs N          render N chunks in N processes and join them (default 1; on a CPU\n"
+               "                    driver such as llvmpipe one process already uses every core)\n"
                "  --poster BEAT     also write the frame nearest BEAT as a PNG\n"
                "  --poster-out FILE where the poster goes (default beside the video, _poster.png)\n"
                "  --sheet FILE      where the contact sheet goes (default beside the video, _sheet.png)\n"
                "  --no-sheet        no contact sheet\n"
                "  --sheet-only      only the contact sheet of an existing --out file (give its --range start)\n"
                "  --data DIR        folder with music.ogg and meshes.dat (default the build's bin)\n"
+               "  --cache DIR       environment map cache folder (default the build's environment_cache)\n"
+               "  --no-cache        capture the environment maps (neither read nor write the cache)\n"
                "  --quiet           no progress bar\n");
 }
 
 bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
   o.dataDir = SHOW_DATA_DIR;
+  o.cacheDir = defaultEnvironmentCacheDir();
   bool posterPathGiven = false, sheetPathGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -88,6 +94,10 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
     }
     if (std::strcmp(a, "--quiet") == 0) {
       o.quiet = true;
+      continue;
+    }
+    if (std::strcmp(a, "--no-cache") == 0) {
+      o.cacheDir.clear();
       continue;
     }
     const char* v = argv[++i];
@@ -132,6 +142,8 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       sheetPathGiven = true;
     } else if (std::strcmp(a, "--data") == 0) {
       o.dataDir = v;
+    } else if (std::strcmp(a, "--cache") == 0) {
+      o.cacheDir = v;
     } else if (std::strcmp(a, "--chunk") == 0) {
       // K:N, the K-th (0-based) of N chunks
       o.chunk = std::sscanf(v, "%d:%d", &o.chunkIndex, &o.chunkCount) == 2;

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
   o.output = std::filesystem::absolute(o.output, error).string();
   o.posterPath = std::filesystem::absolute(o.posterPath, error).string();
   o.sheetPath = std::filesystem::absolute(o.sheetPath, error).string();
+  if (!o.cacheDir.empty()) o.cacheDir = std::filesystem::absolute(o.cacheDir, error).string();
   // The folders of the outputs are made and checked before the minutes of
   // loading.
   for (const std::string* path : {&o.output, &o.posterPath, &o.sheetPath}) {
