@@ -610,6 +610,14 @@ TEST_F(StudioTest, ARebuiltProgramGetsTheUniformsItsNewTextReads) {
   studio->frame(0.0);
 }
 
+// The line of `text` that holds `part`.
+std::string lineWith(const std::string& text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at == std::string::npos) return "";
+  const size_t begin = text.rfind('\n', at) + 1;
+  return text.substr(begin, text.find('\n', at) - begin);
+}
+
 TEST_F(StudioTest, ADeletedProjectFileKeepsItsClipsAndSaysSo) {
   const fs::path reveal = dataCopy / "project/22_reveal.txt";
   const std::string text = readText(reveal);
@@ -631,7 +639,11 @@ TEST_F(StudioTest, ValuesOutsideTheirRangeAreWarnedWithFileAndLine) {
   const fs::path reveal = dataCopy / "project/22_reveal.txt";
   const std::string text = readText(reveal);
   EXPECT_TRUE(studio->rangeWarnings().empty()) << studio->rangeWarnings()[0];
-  saveText(reveal, replaced(text, "camera.fov        @0 42             @4 36", "camera.fov        @0 -500           @4 36"));
+  // The first key of reveal.low's field of view, whatever it is now.
+  const std::string fov = lineWith(text, "  camera.fov  ");
+  const std::string first = fov.substr(0, fov.find(' ', fov.find("@0 ") + 3));
+  ASSERT_NE(fov.find("@0 "), std::string::npos) << fov;
+  saveText(reveal, replaced(text, first, "  camera.fov        @0 -500"));
   ASSERT_TRUE(framesUntil([&] { return !studio->rangeWarnings().empty(); }));
   const std::string& w = studio->rangeWarnings()[0];
   EXPECT_NE(w.find("22_reveal.txt:"), std::string::npos) << w;
@@ -735,14 +747,6 @@ TEST_F(StudioTest, BadgesSayWhatThePictureIsAndZeroRestoresIt) {
   EXPECT_TRUE(studio->badges().empty());
 }
 
-// The line of `text` that holds `part`.
-std::string lineWith(const std::string& text, const std::string& part) {
-  const size_t at = text.find(part);
-  if (at == std::string::npos) return "";
-  const size_t begin = text.rfind('\n', at) + 1;
-  return text.substr(begin, text.find('\n', at) - begin);
-}
-
 // Lines of `after` that differ from `before` (the same line count).
 std::vector<std::string> changedLines(const std::string& before, const std::string& after) {
   std::vector<std::string> a, b, out;
@@ -762,18 +766,21 @@ TEST_F(StudioTest, KeyEditsFromThePanelsRewriteTheirLinesAndReachTheNextFrame) {
   studio->transport().seek(24.0f);
   studio->frame(0.0);
   const float fovBefore = value(SLOT_CAMERA_FOV);
+  // Up to its second key: "  camera.fov        @0 <first value>" and the
+  // padding before "@4".
+  const std::string fov = lineWith(original, "  camera.fov  ");
+  const std::string head = fov.substr(0, fov.find("@4"));
+  ASSERT_NE(fov.find("@4"), std::string::npos) << fov;
   // Each edit, then undo and redo: the one line it touches, as expected.
   struct Step {
     const char* what;
     std::function<EditResult()> edit;
-    const char* line;  // the camera.fov line afterwards
+    std::string line;  // the camera.fov line afterwards
   } steps[] = {
-      {"drag key 2 to @3.5 = 38", [&] { return studio->moveKey(c, k, 1, 3.5f, {38.0f}); },
-       "  camera.fov        @0 42             @3.5 38"},
-      {"type 37.25 into key 2", [&] { return studio->setKeyValue(c, k, 1, 0, 37.25f); },
-       "  camera.fov        @0 42             @3.5 37.25"},
-      {"undo", [&] { return studio->undoEdit(); }, "  camera.fov        @0 42             @3.5 38"},
-      {"redo", [&] { return studio->redoEdit(); }, "  camera.fov        @0 42             @3.5 37.25"},
+      {"drag key 2 to @3.5 = 38", [&] { return studio->moveKey(c, k, 1, 3.5f, {38.0f}); }, head + "@3.5 38"},
+      {"type 37.25 into key 2", [&] { return studio->setKeyValue(c, k, 1, 0, 37.25f); }, head + "@3.5 37.25"},
+      {"undo", [&] { return studio->undoEdit(); }, head + "@3.5 38"},
+      {"redo", [&] { return studio->redoEdit(); }, head + "@3.5 37.25"},
   };
   for (const Step& step : steps) {
     const std::string before = readText(reveal);

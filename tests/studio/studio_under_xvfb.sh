@@ -105,7 +105,8 @@ press 0
 # redo; the source's line checked after each.
 reveal=$work/data/project/22_reveal.txt
 fovline() { grep -m1 '^  camera.fov  ' "$reveal"; }
-[ "$(fovline)" = "  camera.fov        @0 42             @4 36" ] || fail "unexpected source: $(fovline)"
+head=$(fovline | sed 's/@4 .*//')   # up to the second key: "  camera.fov  @0 <value>  "
+[ -n "$head" ] && fovline | grep -q '@4 ' || fail "unexpected source: $(fovline)"
 press Home Next Right             # beat 22
 width=$(DISPLAY=$display xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
 right=$(awk -v w="$width" 'BEGIN { r = 0.3 * w; if (r < 260) r = 260; if (r > 420) r = 420; print int(w - r) }')
@@ -127,7 +128,7 @@ DISPLAY=$display xdotool mousemove --window "$window" $((kx - 80)) $((ky - 20));
 DISPLAY=$display xdotool mouseup 1
 await "moved key 2 of camera.fov in reveal.low" 60 || fail "the dragged key was not moved"
 dragged=$(fovline)
-echo "$dragged" | grep -Eq '^  camera\.fov        @0 42             @3\.[0-9]+ [0-9.]+$' || fail "the drag wrote: $dragged"
+case "$dragged" in "$head"@3.*) ;; *) fail "the drag wrote: $dragged" ;; esac
 await "key value field at" 60 || fail "no key panel"
 sleep 2
 read -r vx vy < <(grep "key value field at" "$log" | tail -1 | awk '{print $(NF-1), $NF}')
