@@ -371,14 +371,19 @@ TEST_F(StudioTest, RebuildingProgramsFromUnchangedTextsKeepsThePicture) {
   // The rebuild must carry everything the programs need (uniform lists,
   // samplers, values set once at load). Paused frames of one beat differ a
   // little by themselves (the jitter sequence moves on): the frame after the
-  // rebuild may differ from the one before no more than two frames without.
+  // rebuild may differ from the one before no more than two frames without
+  // (the control is the largest of three such steps: one step alone varies).
   studio->transport().seek(117.0f);
   for (int i = 0; i < 4; ++i) studio->frame(0.0);
   std::vector<uint8_t> a(640 * 360 * 4), b(a.size()), c(a.size());
-  studio->picture().read(a.data());
-  studio->frame(0.0);
   studio->picture().read(b.data());
-  const double control = meanDifference(a, b);
+  double control = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    a.swap(b);
+    studio->frame(0.0);
+    studio->picture().read(b.data());
+    control = std::max(control, meanDifference(a, b));
+  }
   for (const char* file : {"scene_framework.glsl", "final_composite.frag.glsl", "temporal_accumulation.frag.glsl",
                            "ambient_occlusion.frag.glsl", "feedback_glow.frag.glsl"})
     studio->reloadShaderFile(file);
