@@ -107,7 +107,7 @@ int32_t environmentLevelSize(int32_t level) {
 
 EnvironmentMap::EnvironmentMap()
     : cubeTextures(), cubeSizes(), captureTime(0.0f), capturePosition{0.0f, 0.0f, 0.0f}, captureFramebuffer(0),
-      filterFramebuffer(0) {}
+      filterFramebuffer(0), pendingCapture_(0), filterAtlas_(0), filterSources_{} {}
 
 void EnvironmentMap::setCapture(float time, const float position[3]) {
   captureTime = time;
@@ -152,15 +152,22 @@ void EnvironmentMap::clearCubes(int32_t firstLevel, int32_t endLevel) {
 }
 
 void EnvironmentMap::capture() {
-  Scene* scene = findActiveScene(captureTime);
-  createTextures();
-  if (!scene) return;
+  beginCapture();
+  for (int32_t face = 0; face < 6; ++face) captureFace(face);
+  endCapture();
+}
 
+void EnvironmentMap::beginCapture() {
+  createTextures();
   // The faces go into a fresh texture: level 0 still names the previous
   // capture, which the scene samples while it renders.
-  uint32_t fresh = newCube(ENVIRONMENT_CAPTURE_SIZE);
+  if (pendingCapture_ == 0) pendingCapture_ = newCube(ENVIRONMENT_CAPTURE_SIZE);
   glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
 
+void EnvironmentMap::captureFace(int32_t faceIndex) {
+  Scene* scene = findActiveScene(captureTime);
+  if (!scene || pendingCapture_ == 0) return;
   // Graphs evaluated now resize to the face; they return at the next frame.
   const int32_t savedWidth = screenWidth;
   const int32_t savedHeight = screenHeight;
@@ -170,25 +177,35 @@ void EnvironmentMap::capture() {
 
   float* values = EngineContext::instance().params.values.items;
   const float local = captureTime - scene->clip.start;
-  for (const CubeFace& face : CUBE_FACES) {
-    attachFace(captureFramebuffer, face, fresh);
-    glDisable(GL_DEPTH_TEST);
-    values[kFovSlot] = 90.0f;
-    writeSlots(values, kPositionSlot, capturePosition);
-    writeSlots(values, kDirectionSlot, face.forward);
-    writeSlots(values, kUpSlot, face.up);
-    glViewport(0, 0, screenWidth, screenHeight);
-    scene->renderView(local, captureTime, 1);
-  }
+  const CubeFace& face = CUBE_FACES[faceIndex];
+  attachFace(captureFramebuffer, face, pendingCapture_);
+  glDisable(GL_DEPTH_TEST);
+  values[kFovSlot] = 90.0f;
+  writeSlots(values, kPositionSlot, capturePosition);
+  writeSlots(values, kDirectionSlot, face.forward);
+  writeSlots(values, kUpSlot, face.up);
+  glViewport(0, 0, screenWidth, screenHeight);
+  scene->renderView(local, captureTime, 1);
 
   screenWidth = savedWidth;
   screenHeight = savedHeight;
   evaluateParams(captureTime);
+}
 
+void EnvironmentMap::endCapture() {
+  if (pendingCapture_ == 0) return;
+  if (!findActiveScene(captureTime)) {
+    // Nothing to capture: level 0 stays as it was.
+    GLuint unused = pendingCapture_;
+    glDeleteTextures(1, &unused);
+    pendingCapture_ = 0;
+    return;
+  }
   GLuint old = cubeTextures.items[0];
   glDeleteTextures(1, &old);
-  cubeTextures.items[0] = fresh;
-  generateCubeMipmaps(fresh);
+  cubeTextures.items[0] = pendingCapture_;
+  generateCubeMipmaps(pendingCapture_);
+  pendingCapture_ = 0;
 }
 
 uint32_t newFilterAtlas() {
@@ -202,8 +219,33 @@ uint32_t newFilterAtlas() {
   return texture;
 }
 
+int64_t filterLevelWork(int32_t level, float strength, bool separate) {
+  const int32_t size = environmentLevelSize(level);
+  const float ratio = 256.0f / static_cast<float>(size);
+  const float factor = ratio * ratio * strength;
+  const float rho = level < 1 ? 0.1f : static_cast<float>(level) / 10.0f;
+  const float samples = separate ? 200.0f : 2000.0f * factor * (rho <= 0.1f ? 5.0f : 1.0f);
+  return static_cast<int64_t>(6) * size * size * static_cast<int64_t>(samples);
+}
+
+int32_t filterLevelParts(int32_t level, float strength, bool separate, int64_t partWork) {
+  const int32_t size = environmentLevelSize(level);
+  const float roughness = static_cast<float>(level) / 10.0f;
+  const float ratio = 256.0f / static_cast<float>(size);
+  const int32_t rows = filterGroups(size, ratio * ratio * strength, roughness, separate) * size;
+  int64_t parts = partWork <= 0 ? 1 : (filterLevelWork(level, strength, separate) + partWork - 1) / partWork;
+  if (parts < 1) parts = 1;
+  if (parts > rows) parts = rows;
+  return static_cast<int32_t>(parts);
+}
+
 void filterLevel(int32_t level, float strength, bool separate, uint32_t source, uint32_t target, uint32_t atlas,
                  uint32_t framebuffer) {
+  filterLevelPart(level, strength, separate, source, target, atlas, framebuffer, 0, 1);
+}
+
+void filterLevelPart(int32_t level, float strength, bool separate, uint32_t source, uint32_t target, uint32_t atlas,
+                     uint32_t framebuffer, int32_t part, int32_t parts) {
   float forwards[18], ups[18];
   for (int32_t f = 0; f < 6; ++f) {
     for (int32_t i = 0; i < 3; ++i) {
@@ -217,12 +259,20 @@ void filterLevel(int32_t level, float strength, bool separate, uint32_t source, 
   const float factor = ratio * ratio * strength;
   const int32_t groups = filterGroups(size, factor, roughness, separate);
   // The level's integration in one draw over the atlas; the load waits for
-  // it with the window answered.
+  // it with the window answered. A part draws a band of the atlas's rows
+  // only: every pixel's sum is its own, so the bands add up to the whole.
+  const int32_t rows = groups * size;
+  const int32_t firstRow = static_cast<int32_t>(static_cast<int64_t>(rows) * part / parts);
+  const int32_t endRow = static_cast<int32_t>(static_cast<int64_t>(rows) * (part + 1) / parts);
   glFlush();
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlas, 0);
-  glViewport(0, 0, 6 * size, groups * size);
+  glViewport(0, 0, 6 * size, rows);
   glDisable(GL_DEPTH_TEST);
+  if (parts > 1) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, firstRow, 6 * size, endRow - firstRow);
+  }
   shaderPrograms.use(PROGRAM_ENVIRONMENT_FILTER);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_CUBE_MAP, source);
@@ -235,19 +285,22 @@ void filterLevel(int32_t level, float strength, bool separate, uint32_t source, 
   glUniform3fv(kFilterAtlasForward, 6, forwards);
   glUniform3fv(kFilterAtlasUp, 6, ups);
   drawFullscreenTriangle();
+  if (parts > 1) glDisable(GL_SCISSOR_TEST);
   endLoadSlice();
 
-  // Each face adds its pixels' group sums up.
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, atlas);
-  glUniform1f(kFilterPass, 2.0f);
-  for (int32_t f = 0; f < 6; ++f) {
-    attachFace(framebuffer, CUBE_FACES[f], target);
-    glViewport(0, 0, size, size);
-    glUniform1f(kFilterGatherFace, static_cast<float>(f));
-    drawFullscreenTriangle();
+  if (part + 1 == parts) {
+    // Each face adds its pixels' group sums up.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glUniform1f(kFilterPass, 2.0f);
+    for (int32_t f = 0; f < 6; ++f) {
+      attachFace(framebuffer, CUBE_FACES[f], target);
+      glViewport(0, 0, size, size);
+      glUniform1f(kFilterGatherFace, static_cast<float>(f));
+      drawFullscreenTriangle();
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
   bindDefaultFramebuffer();
@@ -255,9 +308,14 @@ void filterLevel(int32_t level, float strength, bool separate, uint32_t source, 
 }
 
 void EnvironmentMap::filter(float strength, bool separate) {
-  uint32_t sources[ENVIRONMENT_LEVELS] = {};
+  beginFilter(separate);
+  for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) filterPart(level, strength, separate, 0, 1);
+  endFilter(separate);
+}
+
+void EnvironmentMap::beginFilter(bool separate) {
   for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
-    sources[level] = separate ? cubeTextures.items[level] : cubeTextures.items[0];
+    filterSources_[level] = separate ? cubeTextures.items[level] : cubeTextures.items[0];
   }
   if (separate) {
     for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
@@ -266,21 +324,26 @@ void EnvironmentMap::filter(float strength, bool separate) {
     glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
     clearCubes(1, ENVIRONMENT_LEVELS);
   }
+  if (filterAtlas_ == 0) filterAtlas_ = newFilterAtlas();
+}
 
-  const uint32_t atlas = newFilterAtlas();
-  for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
-    filterLevel(level, strength, separate, sources[level], cubeTextures.items[level], atlas, filterFramebuffer);
-    generateCubeMipmaps(cubeTextures.items[level]);
-  }
-  GLuint atlasName = atlas;
+void EnvironmentMap::filterPart(int32_t level, float strength, bool separate, int32_t part, int32_t parts) {
+  filterLevelPart(level, strength, separate, filterSources_[level], cubeTextures.items[level], filterAtlas_,
+                  filterFramebuffer, part, parts);
+  if (part + 1 == parts) generateCubeMipmaps(cubeTextures.items[level]);
+}
+
+void EnvironmentMap::endFilter(bool separate) {
+  GLuint atlasName = filterAtlas_;
   glDeleteTextures(1, &atlasName);
-
+  filterAtlas_ = 0;
   if (separate) {
     for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
-      GLuint old = sources[level];
+      GLuint old = filterSources_[level];
       glDeleteTextures(1, &old);
     }
   }
+  for (uint32_t& source : filterSources_) source = 0;
 }
 
 void EnvironmentMap::captureAndFilter() {

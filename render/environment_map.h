@@ -35,6 +35,16 @@ int32_t environmentLevelSize(int32_t level);
 uint32_t newFilterAtlas();
 void filterLevel(int32_t level, float strength, bool separate, uint32_t source, uint32_t target, uint32_t atlas,
                  uint32_t framebuffer);
+// The same level in `parts` parts (part 0 .. parts - 1, in order): each
+// part draws one band of the atlas's rows, the last one gathers the faces.
+// The parts leave the target exactly as the whole level does.
+void filterLevelPart(int32_t level, float strength, bool separate, uint32_t source, uint32_t target, uint32_t atlas,
+                     uint32_t framebuffer, int32_t part, int32_t parts);
+// The filter samples a level takes (pixels of its six faces times the
+// samples each integrates), and the parts that keep each part at or below
+// `partWork` of them (at most one per atlas row).
+int64_t filterLevelWork(int32_t level, float strength, bool separate);
+int32_t filterLevelParts(int32_t level, float strength, bool separate, int64_t partWork);
 
 class EnvironmentMap {
  public:
@@ -59,6 +69,22 @@ class EnvironmentMap {
   void filter(float strength, bool separate);
   // The whole precalculation, once per map during loading.
   void captureAndFilter();
+
+  // capture() and filter() in small parts, for a caller that spreads them
+  // over frames; run in order, they give the same maps. A capture: begin,
+  // the six faces (0 .. 5), end (the faces become level 0). A filter:
+  // begin, for each level 1 .. 10 its parts 0 .. parts - 1, end.
+  void beginCapture();
+  void captureFace(int32_t face);
+  void endCapture();
+  void beginFilter(bool separate);
+  void filterPart(int32_t level, float strength, bool separate, int32_t part, int32_t parts);
+  void endFilter(bool separate);
   // Level L on unit firstUnit + L as GL_TEXTURE_CUBE_MAP; unit 0 active after.
   void bindToUnits(int32_t firstUnit) const;
+
+ private:
+  uint32_t pendingCapture_;  // the capture being made, 0 between captures
+  uint32_t filterAtlas_;     // during a filter
+  uint32_t filterSources_[ENVIRONMENT_LEVELS];
 };

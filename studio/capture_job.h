@@ -1,10 +1,13 @@
 // The environment maps captured again without stopping the studio: the
-// precalculation of each map runs one step per studio frame (creating and
-// clearing, the two captures and the three filter passes) into maps of its
-// own, while the running maps stay bound; the finished maps are swapped in
-// at once. While a capture step renders, the map being made stands in the
-// engine's list, so that its second capture sees its own first filtering as
-// the load-time precalculation does.
+// precalculation of each map runs in small steps, one per studio frame,
+// into maps of its own, while the running maps stay bound; the finished
+// maps are swapped in at once. A step is the clearing, one face of one of
+// the two captures, or one part of one level of one of the three filter
+// passes (a level's atlas draw cut into bands of rows so that no part
+// integrates more than kFilterPartWork samples). While a capture step
+// renders, the map being made stands in the engine's list, so that its
+// second capture sees its own first filtering as the load-time
+// precalculation does.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,20 +17,44 @@ class EnvironmentMap;
 
 class CaptureJob {
  public:
+  // What one step renders: scene faces and filter samples.
+  struct Work {
+    int32_t faces = 0;
+    int64_t filterSamples = 0;
+  };
+
   // Starts over (a running job is dropped, its maps kept for the next).
   void begin();
   bool active() const { return step_ >= 0; }
   // One step; true when the last step swapped the new maps in.
   bool step();
-  void cancel() { step_ = -1; }
+  void cancel();
   // 0..1 of the steps done.
   float progress() const;
   // What the next step does, for the progress line.
   std::string nextStepName() const;
-  static constexpr int32_t kStepsPerMap = 6;
+  // What the last step rendered.
+  const Work& lastWork() const { return lastWork_; }
+  int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }
+  // At most this many filter samples per step (a level of the first filter
+  // integrates about 30 million, of the others about 160 million).
+  static constexpr int64_t kFilterPartWork = int64_t{1} << 24;
 
  private:
+  enum Kind : uint8_t { Clear, CaptureFace, FilterPart };
+  struct Step {
+    int32_t map;
+    Kind kind;
+    int8_t pass;  // capture 0..1, filter 0..2
+    int8_t face;  // CaptureFace
+    int8_t level;  // FilterPart
+    int32_t part, parts;
+  };
+  void run(const Step& s);
+
   std::vector<EnvironmentMap*> spares_;  // one per map: the next capture's target
-  int32_t step_ = -1;                   // over all maps, -1 when idle
-  int32_t mapCount_ = 0;
+  std::vector<Step> steps_;
+  int32_t step_ = -1;  // index into steps_, -1 when idle
+  bool filtering_ = false;  // a filter begun and not ended (its atlas held)
+  Work lastWork_;
 };

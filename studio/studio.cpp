@@ -384,6 +384,12 @@ void Studio::frame(double seconds) {
 }
 
 void Studio::stepCapture() {
+  const Clock::time_point now = Clock::now();
+  if (captureFrames_ > 0) {
+    const double frame = std::chrono::duration<double>(now - lastCaptureStep_).count();
+    if (frame > longestCaptureFrame_) longestCaptureFrame_ = frame;
+  }
+  lastCaptureStep_ = now;
   ++captureFrames_;
   picture_.redirect(false);
   setLoadPollHandler(pollDuringCapture);
@@ -393,8 +399,8 @@ void Studio::stepCapture() {
   if (!finished) return;
   EngineContext& context = EngineContext::instance();
   for (int32_t i = 0; i < context.environmentMapCount(); ++i) cache_.store(*context.environmentMap(i), environmentKey_, i);
-  std::printf("luminal-studio: environment maps captured in %.1f s over %d frames\n", secondsSince(captureBegan_),
-              captureFrames_);
+  std::printf("luminal-studio: environment maps captured in %.1f s over %d frames (longest frame %.2f s)\n",
+              secondsSince(captureBegan_), captureFrames_, longestCaptureFrame_);
   // An edit made while it ran may have changed what it captures again.
   noteEnvironmentInputs();
 }
@@ -669,6 +675,7 @@ void Studio::restoreOrCapture(bool allowCache) {
   ++capturesStarted_;
   captureBegan_ = Clock::now();
   captureFrames_ = 0;
+  longestCaptureFrame_ = 0.0;
   std::printf("luminal-studio: capturing the environment maps over the next frames\n");
 }
 

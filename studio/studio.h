@@ -146,6 +146,7 @@ class Studio {
   // how far it is (0..1).
   bool capturing() const { return capture_.active(); }
   float captureProgress() const { return capture_.progress(); }
+  const CaptureJob& captureJob() const { return capture_; }
   int32_t capturesStarted() const { return capturesStarted_; }
   // Parameters at the playhead (the inspector's rows), filtered by a part
   // of their name ("" all).
@@ -291,6 +292,9 @@ class Studio {
   CaptureJob capture_;
   std::chrono::steady_clock::time_point captureBegan_;
   int32_t captureFrames_ = 0;
+  // The longest time between two capture steps (a step and a studio frame).
+  std::chrono::steady_clock::time_point lastCaptureStep_;
+  double longestCaptureFrame_ = 0.0;
   std::map<std::string, std::string> noteByKey_;
   int32_t capturesStarted_ = 0;
   VideoJob video_;

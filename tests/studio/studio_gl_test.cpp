@@ -671,7 +671,23 @@ TEST_F(StudioTest, TheSaveToFrameFigureIsTakenWhenTheFrameIsDone) {
   framesUntil([&] { return studio->lastReload().shown && value(SLOT_GRAIN_STRENGTH) == 0.35f; });
 }
 
-TEST_F(StudioTest, ACaptureRunsOverFramesWhileTheOldMapsStayInUse) {
+// Every face of every level of a map, as floats.
+std::vector<float> mapTexels(const EnvironmentMap& map) {
+  std::vector<float> texels;
+  for (int32_t level = 0; level < map.cubeTextures.count; ++level) {
+    const int32_t size = map.cubeSizes.items[level];
+    glBindTexture(GL_TEXTURE_CUBE_MAP, map.cubeTextures.items[level]);
+    for (const CubeFace& face : CUBE_FACES) {
+      const size_t at = texels.size();
+      texels.resize(at + static_cast<size_t>(size) * size * 4);
+      glGetTexImage(face.target, 0, GL_RGBA, GL_FLOAT, texels.data() + at);
+    }
+  }
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  return texels;
+}
+
+TEST_F(StudioTest, ACaptureRunsInSmallStepsWhileTheOldMapsStayInUseAndGivesTheOneShotMaps) {
   studio->transport().seek(60.0f);
   studio->frame(0.0);
   EngineContext& context = EngineContext::instance();
@@ -679,19 +695,65 @@ TEST_F(StudioTest, ACaptureRunsOverFramesWhileTheOldMapsStayInUse) {
   const uint32_t level0 = running->cubeTextures.items[0];
   studio->key('e');
   EXPECT_TRUE(studio->capturing());
+  const int32_t steps = studio->captureJob().stepCount();
   int frames = 0;
   float progress = -1.0f;
-  while (studio->capturing() && frames < 100) {
+  int64_t filterSamples = 0;
+  while (studio->capturing() && frames < 10000) {
     EXPECT_EQ(context.environmentMap(0), running) << "frame " << frames;
     EXPECT_GT(studio->captureProgress(), progress);
     progress = studio->captureProgress();
     studio->frame(0.0);
+    const CaptureJob::Work& work = studio->captureJob().lastWork();
+    // A step renders one scene face or one bounded part of a filter level.
+    EXPECT_LE(work.faces, 1) << "frame " << frames;
+    EXPECT_FALSE(work.faces > 0 && work.filterSamples > 0) << "frame " << frames;
+    EXPECT_LE(work.filterSamples, CaptureJob::kFilterPartWork) << "frame " << frames;
+    filterSamples += work.filterSamples;
     ++frames;
   }
   EXPECT_FALSE(studio->capturing());
-  EXPECT_GE(frames, 6) << "one step a frame";
+  EXPECT_EQ(frames, steps) << "one step a frame";
+  // Per map: the clearing, 2 x 6 faces and the three filters' 30 levels at least.
+  EXPECT_GE(steps, context.environmentMapCount() * (1 + 12 + 30));
+  int64_t wholeFilters = 0;
+  for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
+    wholeFilters += filterLevelWork(level, 0.02f, false) + filterLevelWork(level, 0.2f, false) +
+                    filterLevelWork(level, 0.2f, true);
+  }
+  EXPECT_GE(filterSamples, wholeFilters * context.environmentMapCount()) << "every level filtered whole";
   EXPECT_NE(context.environmentMap(0), running) << "the new maps are swapped in at the end";
   EXPECT_EQ(running->cubeTextures.items[0], level0) << "the old maps were never written";
+
+  // The same maps as the load's one-shot precalculation, in the same slot
+  // (the captured scene samples its own map).
+  for (int32_t i = 0; i < context.environmentMapCount(); ++i) {
+    EnvironmentMap*& slot = context.environmentMaps.items[i];
+    EnvironmentMap* stepped = slot;
+    EnvironmentMap oneShot;
+    oneShot.setCapture(stepped->captureTime, stepped->capturePosition);
+    slot = &oneShot;
+    oneShot.captureAndFilter();
+    slot = stepped;
+    const std::vector<float> a = mapTexels(*stepped), b = mapTexels(oneShot);
+    ASSERT_EQ(a.size(), b.size());
+    size_t differing = 0;
+    float largest = 0.0f;
+    for (size_t t = 0; t < a.size(); ++t) {
+      const float d = std::fabs(a[t] - b[t]);
+      if (!(d <= 1.0f / 255.0f)) ++differing;
+      if (d > largest) largest = d;
+    }
+    EXPECT_EQ(differing, 0u) << "map " << i << ": largest difference " << largest;
+    for (int32_t level = 0; level < oneShot.cubeTextures.count; ++level) {
+      GLuint name = oneShot.cubeTextures.items[level];
+      glDeleteTextures(1, &name);
+    }
+    GLuint framebuffers[2] = {oneShot.captureFramebuffer, oneShot.filterFramebuffer};
+    glDeleteFramebuffers(2, framebuffers);
+  }
+  studio->frame(0.0);
+
   // The next capture reuses the maps it swapped out: nothing piles up.
   studio->key('e');
   while (studio->capturing()) studio->frame(0.0);
