@@ -38,7 +38,7 @@ class CaptureJob {
   int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }
   // At most this many filter samples per step (a level of the first filter
   // integrates about 30 million, of the others about 160 million).
-  static constexpr int64_t kFilterPartWork = int64_t{1} << 24;
+  static constexpr int64_t kFilterPartWork = int64_t{1} << 25;
 
  private:
   enum Kind : uint8_t { Clear, CaptureFace, FilterPart };

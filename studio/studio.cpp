@@ -385,22 +385,22 @@ void Studio::frame(double seconds) {
 
 void Studio::stepCapture() {
   const Clock::time_point now = Clock::now();
-  if (captureFrames_ > 0) {
-    const double frame = std::chrono::duration<double>(now - lastCaptureStep_).count();
-    if (frame > longestCaptureFrame_) longestCaptureFrame_ = frame;
-  }
-  lastCaptureStep_ = now;
   ++captureFrames_;
   picture_.redirect(false);
   setLoadPollHandler(pollDuringCapture);
   const bool finished = capture_.step();
+  // The step's work done before the studio's own frame: the longest step is
+  // how long the window can stay unanswered between two of its frames.
+  glFinish();
+  const double step = secondsSince(now);
+  if (step > longestCaptureStep_) longestCaptureStep_ = step;
   setLoadPollHandler(nullptr);
   picture_.redirect(true);
   if (!finished) return;
   EngineContext& context = EngineContext::instance();
   for (int32_t i = 0; i < context.environmentMapCount(); ++i) cache_.store(*context.environmentMap(i), environmentKey_, i);
-  std::printf("luminal-studio: environment maps captured in %.1f s over %d frames (longest frame %.2f s)\n",
-              secondsSince(captureBegan_), captureFrames_, longestCaptureFrame_);
+  std::printf("luminal-studio: environment maps captured in %.1f s over %d frames (longest step %.2f s)\n",
+              secondsSince(captureBegan_), captureFrames_, longestCaptureStep_);
   // An edit made while it ran may have changed what it captures again.
   noteEnvironmentInputs();
 }
@@ -675,7 +675,7 @@ void Studio::restoreOrCapture(bool allowCache) {
   ++capturesStarted_;
   captureBegan_ = Clock::now();
   captureFrames_ = 0;
-  longestCaptureFrame_ = 0.0;
+  longestCaptureStep_ = 0.0;
   std::printf("luminal-studio: capturing the environment maps over the next frames\n");
 }
 

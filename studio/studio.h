@@ -292,9 +292,7 @@ class Studio {
   CaptureJob capture_;
   std::chrono::steady_clock::time_point captureBegan_;
   int32_t captureFrames_ = 0;
-  // The longest time between two capture steps (a step and a studio frame).
-  std::chrono::steady_clock::time_point lastCaptureStep_;
-  double longestCaptureFrame_ = 0.0;
+  double longestCaptureStep_ = 0.0;  // seconds, of the running capture
   std::map<std::string, std::string> noteByKey_;
   int32_t capturesStarted_ = 0;
   VideoJob video_;

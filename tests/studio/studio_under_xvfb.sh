@@ -5,12 +5,15 @@
 # a PNG of the window, a key of the field of view dragged and a value typed
 # into it, undo and redo (the source's line checked each time), a camera key
 # set from the free camera, a broken scene shader that starts no capture,
-# then Escape during a capture; expects exit code 0.
+# then Escape during a capture; started again, its window closed during a
+# capture (WM_DELETE_WINDOW, as a window manager sends it) must end it
+# within two seconds; expects exit code 0.
 # Usage: studio_under_xvfb.sh <luminal-studio> <repository data dir> <cache dir> [screenshot.png]
 set -u
 studio=$1 data=$2 cache=$3 shot=${4:-}
 here=$(cd "$(dirname "$0")" && pwd)
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb/xdotool missing"; exit 1; }
+/usr/bin/python3 -c "import Xlib" 2>/dev/null || { echo "python3-xlib missing"; exit 1; }
 work=$(mktemp -d)
 display=":$((100 + RANDOM % 800))"
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -21,9 +24,12 @@ mkdir -p "$work/data"
 cp -r "$data/shaders" "$data/project" "$work/data/"
 log=$work/studio.log
 
-DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LP_NUM_THREADS=${LP_NUM_THREADS:-4} \
-  "$studio" --data "$work/data" --size 640x360 --cache "$cache" --out "$work" >"$log" 2>&1 &
-pid=$!
+start_studio() {
+  DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LP_NUM_THREADS=${LP_NUM_THREADS:-4} \
+    "$studio" --data "$work/data" --size 640x360 --cache "$cache" --out "$work" >"$log" 2>&1 &
+  pid=$!
+}
+start_studio
 # Ends the studio; a process that does not end on TERM within 5 s is killed.
 end_studio() {
   kill $pid 2>/dev/null
@@ -178,14 +184,30 @@ sleep 4
 DISPLAY=$display xdotool key Escape
 for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 kill -0 $pid 2>/dev/null && fail "still running 5 s after Escape during a capture"
-for _ in $(seq 300); do
-  if ! kill -0 $pid 2>/dev/null; then
-    wait $pid
-    code=$?
-    echo "studio ended with code $code after Escape"
-    [ $code -eq 0 ] || cat "$log"
-    exit $code
-  fi
-  sleep 0.1
-done
-fail "still running 30 s after Escape"
+wait $pid
+code=$?
+echo "studio ended with code $code after Escape"
+[ $code -eq 0 ] || fail "code $code after Escape"
+
+# Closing the window (the window manager's WM_DELETE_WINDOW) in the middle
+# of a capture ends the studio within two seconds, whichever step runs.
+mv "$log" "$work/studio_escape.log"
+start_studio
+await "first picture" 900 || fail "no first picture after the restart"
+window=$(DISPLAY=$display timeout 30 xdotool search --onlyvisible --name "luminal-studio" | head -1)
+[ -n "$window" ] || fail "no window after the restart"
+DISPLAY=$display xdotool windowfocus --sync "$window" 2>/dev/null
+press e
+await "capturing the environment maps over the next frames" 60 || fail "E started no capture after the restart"
+sleep 3
+closed=$(date +%s.%N)
+DISPLAY=$display /usr/bin/python3 "$here/close_window.py" "$window" || fail "the close request could not be sent"
+for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
+ended=$(date +%s.%N)
+kill -0 $pid 2>/dev/null && fail "still running 2 s after the window was closed during a capture"
+wait $pid
+code=$?
+grep -q "environment maps captured" "$log" && fail "the capture had ended before the window was closed"
+awk -v c=$code -v a="$closed" -v b="$ended" \
+  'BEGIN { printf "studio ended with code %d %.2f s after its window was closed during a capture\n", c, b - a }'
+exit $code
