@@ -107,7 +107,7 @@ int32_t environmentLevelSize(int32_t level) {
 
 EnvironmentMap::EnvironmentMap()
     : cubeTextures(), cubeSizes(), captureTime(0.0f), capturePosition{0.0f, 0.0f, 0.0f}, captureFramebuffer(0),
-      filterFramebuffer(0), pendingCapture_(0), filterAtlas_(0), filterSources_{} {}
+      filterFramebuffer(0), filterAtlas_(0), filterSources_{} {}
 
 void EnvironmentMap::setCapture(float time, const float position[3]) {
   captureTime = time;
@@ -152,22 +152,15 @@ void EnvironmentMap::clearCubes(int32_t firstLevel, int32_t endLevel) {
 }
 
 void EnvironmentMap::capture() {
-  beginCapture();
-  for (int32_t face = 0; face < 6; ++face) captureFace(face);
-  endCapture();
-}
-
-void EnvironmentMap::beginCapture() {
+  Scene* scene = findActiveScene(captureTime);
   createTextures();
+  if (!scene) return;
+
   // The faces go into a fresh texture: level 0 still names the previous
   // capture, which the scene samples while it renders.
-  if (pendingCapture_ == 0) pendingCapture_ = newCube(ENVIRONMENT_CAPTURE_SIZE);
+  uint32_t fresh = newCube(ENVIRONMENT_CAPTURE_SIZE);
   glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-}
 
-void EnvironmentMap::captureFace(int32_t faceIndex) {
-  Scene* scene = findActiveScene(captureTime);
-  if (!scene || pendingCapture_ == 0) return;
   // Graphs evaluated now resize to the face; they return at the next frame.
   const int32_t savedWidth = screenWidth;
   const int32_t savedHeight = screenHeight;
@@ -177,35 +170,25 @@ void EnvironmentMap::captureFace(int32_t faceIndex) {
 
   float* values = EngineContext::instance().params.values.items;
   const float local = captureTime - scene->clip.start;
-  const CubeFace& face = CUBE_FACES[faceIndex];
-  attachFace(captureFramebuffer, face, pendingCapture_);
-  glDisable(GL_DEPTH_TEST);
-  values[kFovSlot] = 90.0f;
-  writeSlots(values, kPositionSlot, capturePosition);
-  writeSlots(values, kDirectionSlot, face.forward);
-  writeSlots(values, kUpSlot, face.up);
-  glViewport(0, 0, screenWidth, screenHeight);
-  scene->renderView(local, captureTime, 1);
+  for (const CubeFace& face : CUBE_FACES) {
+    attachFace(captureFramebuffer, face, fresh);
+    glDisable(GL_DEPTH_TEST);
+    values[kFovSlot] = 90.0f;
+    writeSlots(values, kPositionSlot, capturePosition);
+    writeSlots(values, kDirectionSlot, face.forward);
+    writeSlots(values, kUpSlot, face.up);
+    glViewport(0, 0, screenWidth, screenHeight);
+    scene->renderView(local, captureTime, 1);
+  }
 
   screenWidth = savedWidth;
   screenHeight = savedHeight;
   evaluateParams(captureTime);
-}
 
-void EnvironmentMap::endCapture() {
-  if (pendingCapture_ == 0) return;
-  if (!findActiveScene(captureTime)) {
-    // Nothing to capture: level 0 stays as it was.
-    GLuint unused = pendingCapture_;
-    glDeleteTextures(1, &unused);
-    pendingCapture_ = 0;
-    return;
-  }
   GLuint old = cubeTextures.items[0];
   glDeleteTextures(1, &old);
-  cubeTextures.items[0] = pendingCapture_;
-  generateCubeMipmaps(pendingCapture_);
-  pendingCapture_ = 0;
+  cubeTextures.items[0] = fresh;
+  generateCubeMipmaps(fresh);
 }
 
 uint32_t newFilterAtlas() {

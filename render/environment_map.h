@@ -70,13 +70,10 @@ class EnvironmentMap {
   // The whole precalculation, once per map during loading.
   void captureAndFilter();
 
-  // capture() and filter() in small parts, for a caller that spreads them
-  // over frames; run in order, they give the same maps. A capture: begin,
-  // the six faces (0 .. 5), end (the faces become level 0). A filter:
-  // begin, for each level 1 .. 10 its parts 0 .. parts - 1, end.
-  void beginCapture();
-  void captureFace(int32_t face);
-  void endCapture();
+  // filter() in small parts, for a caller that spreads it over frames; run
+  // in order (begin, for each level 1 .. 10 its parts 0 .. parts - 1, end),
+  // they give the same maps. A capture stays whole: the scene's temporal
+  // accumulation and previous camera carry from face to face.
   void beginFilter(bool separate);
   void filterPart(int32_t level, float strength, bool separate, int32_t part, int32_t parts);
   void endFilter(bool separate);
@@ -84,7 +81,6 @@ class EnvironmentMap {
   void bindToUnits(int32_t firstUnit) const;
 
  private:
-  uint32_t pendingCapture_;  // the capture being made, 0 between captures
   uint32_t filterAtlas_;     // during a filter
   uint32_t filterSources_[ENVIRONMENT_LEVELS];
 };

@@ -19,18 +19,18 @@ void CaptureJob::begin() {
   while (static_cast<int32_t>(spares_.size()) < mapCount) spares_.push_back(new EnvironmentMap());
   steps_.clear();
   for (int32_t m = 0; m < mapCount; ++m) {
-    steps_.push_back({m, Clear, 0, 0, 0, 0, 1});
+    steps_.push_back({m, Clear, 0, 0, 0, 1});
     // The order of captureAndFilter: capture, filter, capture, filter, filter.
     const int8_t order[5][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {1, 2}};
     for (const auto& o : order) {
       if (o[0] == 0) {
-        for (int8_t f = 0; f < 6; ++f) steps_.push_back({m, CaptureFace, o[1], f, 0, 0, 1});
+        steps_.push_back({m, Capture, o[1], 0, 0, 1});
         continue;
       }
       const int8_t pass = o[1];
       for (int8_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
         const int32_t parts = filterLevelParts(level, kFilterStrength[pass], kFilterSeparate[pass], kFilterPartWork);
-        for (int32_t p = 0; p < parts; ++p) steps_.push_back({m, FilterPart, pass, 0, level, p, parts});
+        for (int32_t p = 0; p < parts; ++p) steps_.push_back({m, FilterPart, pass, level, p, parts});
       }
     }
   }
@@ -57,7 +57,7 @@ std::string CaptureJob::nextStepName() const {
   const Step& s = steps_[static_cast<size_t>(step_)];
   switch (s.kind) {
     case Clear: return "clearing";
-    case CaptureFace: return std::string(kCaptureNames[s.pass]) + ", face " + std::to_string(s.face + 1) + " of 6";
+    case Capture: return kCaptureNames[s.pass];
     case FilterPart: {
       std::string name = std::string(kFilterNames[s.pass]) + ", level " + std::to_string(s.level);
       if (s.parts > 1) name += ", part " + std::to_string(s.part + 1) + " of " + std::to_string(s.parts);
@@ -79,15 +79,13 @@ void CaptureJob::run(const Step& s) {
       fresh->createTextures();
       fresh->clearCubes(0, ENVIRONMENT_LEVELS);
       break;
-    case CaptureFace:
+    case Capture:
       // The captured scene samples this very map: the new one, as it
       // would during loading.
       slot = fresh;
-      if (s.face == 0) fresh->beginCapture();
-      fresh->captureFace(s.face);
-      if (s.face == 5) fresh->endCapture();
+      fresh->capture();
       slot = running;
-      lastWork_.faces = 1;
+      lastWork_.faces = 6;
       break;
     case FilterPart: {
       const float strength = kFilterStrength[s.pass];

@@ -1,10 +1,12 @@
 // The environment maps captured again without stopping the studio: the
 // precalculation of each map runs in small steps, one per studio frame,
 // into maps of its own, while the running maps stay bound; the finished
-// maps are swapped in at once. A step is the clearing, one face of one of
-// the two captures, or one part of one level of one of the three filter
-// passes (a level's atlas draw cut into bands of rows so that no part
-// integrates more than kFilterPartWork samples). While a capture step
+// maps are swapped in at once. A step is the clearing, one of the two
+// captures (its six faces together: the scene's temporal accumulation and
+// previous camera carry from face to face, and a studio frame between two
+// faces would change what the next one sees), or one part of one level of
+// one of the three filter passes (a level's atlas draw cut into bands of
+// rows so that no part integrates more than kFilterPartWork samples). While a capture step
 // renders, the map being made stands in the engine's list, so that its
 // second capture sees its own first filtering as the load-time
 // precalculation does.
@@ -36,17 +38,17 @@ class CaptureJob {
   // What the last step rendered.
   const Work& lastWork() const { return lastWork_; }
   int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }
-  // At most this many filter samples per step (a level of the first filter
-  // integrates about 30 million, of the others about 160 million).
+  // At most this many filter samples per step (about 0.1-0.3 s on llvmpipe;
+  // a level of the middle filter integrates about 160 million, its level 1
+  // five times as many).
   static constexpr int64_t kFilterPartWork = int64_t{1} << 25;
 
  private:
-  enum Kind : uint8_t { Clear, CaptureFace, FilterPart };
+  enum Kind : uint8_t { Clear, Capture, FilterPart };
   struct Step {
     int32_t map;
     Kind kind;
     int8_t pass;  // capture 0..1, filter 0..2
-    int8_t face;  // CaptureFace
     int8_t level;  // FilterPart
     int32_t part, parts;
   };
