@@ -281,14 +281,6 @@ MarchResult march(vec3 origin, vec3 direction, float s0, int budget, float rho, 
 // ---------------------------------------------------------------------------
 // 6. Surfaces.
 
-// Unnormalized central-difference gradient with step e.
-vec3 distanceGradient(vec3 p, float e) {
-  vec2 k = vec2(e, 0.0);
-  return vec3(sceneDistance(p + k.xyy) - sceneDistance(p - k.xyy),
-              sceneDistance(p + k.yxy) - sceneDistance(p - k.yxy),
-              sceneDistance(p + k.yyx) - sceneDistance(p - k.yyx));
-}
-
 // Antialiased checker of 4-unit tiles: the sign flips at every tile edge and
 // is ramped over the pixel's footprint on the floor.
 MaterialRef floorMaterialRef(vec3 h, float pixelsize, float cosine) {
@@ -354,23 +346,50 @@ Hit traceRay(vec3 origin, vec3 direction, float s0, int budget, float rho, bool 
     h.normal = analyticNormal;
     return h;
   }
-  float stepDistance = h.dist;
-  if (refine) {
-    float e = m.error;
-    int steps = int(refineIterations);
-    for (int i = 0; i < steps; ++i) {
-      h.pos -= direction * (e - sceneDistance(h.pos));
-      e = rho * length(h.pos - origin);
+  // The refinement steps (G-buffer pass) and the six taps of the normal's
+  // central differences share one loop: this driver runs every loop body at
+  // least once and every straight-line query always, so seven separate
+  // queries would cost seven distance evaluations in every pass, the final
+  // shading included, where one loop whose pixels are all masked off costs
+  // one. Each query and each sum is the one the separate form makes.
+  int steps = refine ? int(refineIterations) : 0;
+  float e = m.error;
+  float tapStep = 0.0;
+  float plusTap = 0.0;
+  vec3 n = vec3(0.0);
+  for (int k = 0; k < steps + 6; ++k) {
+    if (k == steps) {
+      // Refinement done: the tap step of the normal.
+      float stepDistance = min(2.5 * (h.dist + reflectedFrom), farDistance);
+      if (refine) {
+        h.dist = length(h.pos - origin);
+        stepDistance = h.dist;
+      }
+      tapStep = max(max(0.0001, abs(0.1 * m.error)), stepDistance * rho * normalStepScale);
     }
-    h.dist = length(h.pos - origin);
-    stepDistance = h.dist;
-  } else {
-    stepDistance = min(2.5 * (h.dist + reflectedFrom), farDistance);
+    int tap = k - steps;
+    vec3 offset = vec3(0.0);
+    if (tap >= 0) {
+      float signedStep = (tap & 1) == 0 ? tapStep : -tapStep;
+      int axis = tap >> 1;
+      offset = axis == 0 ? vec3(signedStep, 0.0, 0.0) : (axis == 1 ? vec3(0.0, signedStep, 0.0) : vec3(0.0, 0.0, signedStep));
+    }
+    float d = sceneDistance(h.pos + offset);
+    if (tap < 0) {
+      h.pos -= direction * (e - d);
+      e = rho * length(h.pos - origin);
+    } else if ((tap & 1) == 0) {
+      plusTap = d;
+    } else {
+      float difference = plusTap - d;
+      int axis = tap >> 1;
+      if (axis == 0) n.x = difference;
+      else if (axis == 1) n.y = difference;
+      else n.z = difference;
+    }
   }
-  float e = max(max(0.0001, abs(0.1 * m.error)), stepDistance * rho * normalStepScale);
-  vec3 n = distanceGradient(h.pos, e);
   float len = max(0.0001, length(n));
-  h.rf = len - 2.0 * e;
+  h.rf = len - 2.0 * tapStep;
   h.normal = normalize(n / len);
   return h;
 }
@@ -850,13 +869,15 @@ void main() {
   } else if (shading) {
     vec3 picture = debugView != 0.0 ? diagnosticView(debugView, px, g0, g1, g2, g3, reflectionSample, uv) : vec3(-1.0);
     if (picture.r < 0.0) {
+      // One sky for the miss and the fog: this driver evaluates both.
+      vec3 sky = sceneSky(rd);
       if (dist < 0.999 * farDistance) {
         picture = shaded;
       } else {
-        picture = proceduralSky > 0.0 ? sceneSky(rd) : environment(rd, missRoughness) * missTint;
+        picture = proceduralSky > 0.0 ? sky : environment(rd, missRoughness) * missTint;
       }
       float weight = exp(-dist * pow(0.3, fogExponent));
-      vec3 fog = proceduralSky > 0.5 ? sceneSky(rd) : fogColor;
+      vec3 fog = proceduralSky > 0.5 ? sky : fogColor;
       picture = mix(fog, picture, weight);
       picture = sceneVolumetric(eye, rd, dist, picture);
       if (overlaySwitch > 0.5) picture = overlayPanel(picture, gl_FragCoord.xy);
