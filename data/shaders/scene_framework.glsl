@@ -556,18 +556,33 @@ vec3 evaluateLight(Light light, vec3 pos, vec3 n, vec3 v, float roughness, float
 // once more on the geometric normal g as a clearcoat (no diffuse colour,
 // roughness 0.08, reflectance coatF0), blended over them by coatWeight. One
 // loop for both, so every light is placed and shaped once per pixel.
+//
+// A light whose shaped intensity is not above 0 adds nothing, and this
+// driver runs the body of an if whatever its condition, so each pixel first
+// walks on to its next lit light (placing and shaping only) and the outer
+// loop evaluates lit lights alone, in the rig's order: it ends once every
+// pixel of the group has run out of lit lights.
 vec3 rigLighting(vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0, vec3 diffuseColor,
                  vec3 specularColor, float coatWeight, float coatF0, vec3 coatSpecular) {
   vec3 sum = vec3(0.0);
   vec3 coat = vec3(0.0);
   int count = sceneLightCount();
-  for (int i = 0; i < count; ++i) {
-    Light light = sceneLight(i);
-    light.intensity *= sceneLightShape(i, light, pos);
-    if (light.intensity > 0.0) {
-      sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor);
-      if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular);
+  int next = 0;
+  for (int lit = 0; lit < count; ++lit) {
+    Light light;
+    bool found = false;
+    for (; next < count; ++next) {
+      light = sceneLight(next);
+      light.intensity *= sceneLightShape(next, light, pos);
+      if (light.intensity > 0.0) {
+        found = true;
+        break;
+      }
     }
+    if (!found) break;
+    ++next;
+    sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor);
+    if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular);
   }
   return coatWeight > 0.0 ? mix(sum, coat, coatWeight) : sum;
 }
