@@ -229,7 +229,16 @@ int main(int argc, char** argv) {
       frame(lead < 0.0f ? 0.0f : lead);
       presentFrame();
     }
+    // With --profile each still also reports its own GPU time, so the
+    // worst frame of a set shows beside the means printed at the end.
+    const double sceneBefore = sceneProfiler ? sceneProfiler->totalMilliseconds() * sceneProfiler->frames() : 0.0;
+    const double postBefore = postProfiler ? postProfiler->totalMilliseconds() * postProfiler->frames() : 0.0;
     frame(beat);
+    if (sceneProfiler) {
+      std::printf("still %.3f GPU ms: scene %.2f post %.2f\n", beat,
+                  sceneProfiler->totalMilliseconds() * sceneProfiler->frames() - sceneBefore,
+                  postProfiler->totalMilliseconds() * postProfiler->frames() - postBefore);
+    }
     if (!writeAndReport(o, stillName(beat), beat)) ++failures;
     presentFrame();
   }
