@@ -499,15 +499,14 @@ vec3 skyModel(vec3 d) {
 // 8. Lights: sphere, tube and point lights with representative-point
 // specular.
 
-// tubes false leaves out the tube's code, for lights known to have none.
 vec3 evaluateLight(Light light, vec3 pos, vec3 n, vec3 v, float roughness, float f0,
-                   vec3 diffuseColor, vec3 specularColor, bool tubes) {
+                   vec3 diffuseColor, vec3 specularColor) {
   vec3 L = light.pos - pos;
   float d = length(L);
   roughness = clamp(roughness, 0.07, 1.0);
   float alpha = roughness * roughness;
   vec3 mirrorRay = reflect(-v, n);
-  bool tube = tubes && light.len > 0.0;
+  bool tube = light.len > 0.0;
   bool sphere = light.radius > 0.0;
   float normalisation = 1.0;
   float falloff = 1.0 / (d * d);
@@ -556,23 +555,18 @@ vec3 evaluateLight(Light light, vec3 pos, vec3 n, vec3 v, float roughness, float
 // The rig's lights on the shading normal n and, when coatWeight is above 0,
 // once more on the geometric normal g as a clearcoat (no diffuse colour,
 // roughness 0.08, reflectance coatF0), blended over them by coatWeight. One
-// evaluation of a light serves both, so every light is placed and shaped
-// once per pixel (a lit tube twice).
+// loop for both, so every light is placed and shaped once per pixel.
 //
-// This driver runs the body of an if whatever its condition, and leaves a
-// loop only when every pixel of the group is done. So a light that adds
-// nothing (shaped intensity not above 0) is walked past before the costly
-// part, and the lights without a tube are evaluated in a loop without the
-// tube's code; the lit tubes follow in a second loop over just the part of
-// the rig where the first walk met them. Each light's terms are the ones a
-// single loop over the rig makes; only where a tube comes before a later
-// light without one does the order of the sum change.
+// A light whose shaped intensity is not above 0 adds nothing, and this
+// driver runs the body of an if whatever its condition, so each pixel first
+// walks on to its next lit light (placing and shaping only) and the outer
+// loop evaluates lit lights alone, in the rig's order: it ends once every
+// pixel of the group has run out of lit lights.
 vec3 rigLighting(vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0, vec3 diffuseColor,
                  vec3 specularColor, float coatWeight, float coatF0, vec3 coatSpecular) {
   vec3 sum = vec3(0.0);
   vec3 coat = vec3(0.0);
   int count = sceneLightCount();
-  int firstTube = count, lastTube = -1;
   int next = 0;
   for (int lit = 0; lit < count; ++lit) {
     Light light;
@@ -581,26 +575,14 @@ vec3 rigLighting(vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0, ve
       light = sceneLight(next);
       light.intensity *= sceneLightShape(next, light, pos);
       if (light.intensity > 0.0) {
-        if (!(light.len > 0.0)) {
-          found = true;
-          break;
-        }
-        firstTube = min(firstTube, next);
-        lastTube = max(lastTube, next);
+        found = true;
+        break;
       }
     }
     if (!found) break;
     ++next;
-    sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor, false);
-    if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular, false);
-  }
-  for (int i = firstTube; i <= lastTube; ++i) {
-    Light light = sceneLight(i);
-    light.intensity *= sceneLightShape(i, light, pos);
-    if (light.intensity > 0.0 && light.len > 0.0) {
-      sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor, true);
-      if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular, true);
-    }
+    sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor);
+    if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular);
   }
   return coatWeight > 0.0 ? mix(sum, coat, coatWeight) : sum;
 }
