@@ -29,6 +29,7 @@
 #include "render/image_array.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
 #include "studio/edit_session.h"
 #include "studio/studio.h"
 #include "tests/audio/fake_music_device.h"
