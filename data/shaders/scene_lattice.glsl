@@ -403,7 +403,7 @@ void cityTowers(vec3 p) {
   // Far out the skyline flattens into the streets: there a tower would be
   // smaller than a pixel, and the march would take the cell bound below for
   // a surface.
-  float far = 1.0 - smoothstep(110.0, 170.0, length(p.xz - cameraPosition.xz));
+  float far = 1.0 - smoothstep(90.0, 140.0, length(p.xz - cameraPosition.xz));
   if (far <= 0.0) {
     addShape(y + 0.05, 9, p);
     return;
@@ -601,8 +601,8 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m.sssColor = vec3(0.2, 0.4, 1.0);
     // Only a few node crystals glow, and dimly.
     float gain = r.i == 3 ? 1.0 : (corridor() ? 0.8 * step(0.55, r.params.y) : 0.25 * step(0.85, r.params.y));
-    if (place == HEART && r.i == 3) gain = 2.0;
-    if (place == OPEN_SPACE) gain = 0.5;
+    if (place == HEART && r.i == 3) gain = 2.0 + 4.0 * min(heartShatter(), 1.0);
+    if (place == OPEN_SPACE) gain = 0.22;
     vec4 params = r.params;
     float around = atan(s.pos.z, s.pos.x) / TAU;
     params.y = r.i == 3 ? around : params.y * 0.3 + around;
@@ -636,7 +636,6 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     // Tower: dark glass, its facade a grid of windows, some lit warm, some
     // cool, more of them on every kick; a lit crown at the top edge.
     m = makeMaterial(r.color, 0.3, 0.12);
-    m.clearcoat = 1.0;
     vec3 n = s.n;
     float u = abs(n.x) > abs(n.z) ? r.pos.z : r.pos.x;
     float v = r.pos.y;
