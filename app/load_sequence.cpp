@@ -4,11 +4,13 @@
 // while the loading screen is still up.
 #include "app/load_sequence.h"
 
+#include "app/load_steps.h"
 #include "app/load_tables.h"
-#include "app/loading_screen.h"
+#include "core/load_progress.h"
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
 #include "render/environment_map.h"
+#include "seam/window.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"
 
@@ -35,10 +37,10 @@ void createSharedImages() {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void runLoadSequence(const LoadOptions& options) {
+void setUpLoadSequence() {
   EngineContext& context = EngineContext::instance();
   // Late swaps tear instead of waiting a whole refresh.
-  wglSwapIntervalEXT(-1);
+  platformSetSwapInterval(-1);
 
   context.blankEnvironmentMap = new EnvironmentMap();
   context.blankEnvironmentMap->createTextures();
@@ -49,13 +51,24 @@ void runLoadSequence(const LoadOptions& options) {
   }
 
   createSharedImages();
+}
 
+void loadTextLayers() {
+  EngineContext& context = EngineContext::instance();
   for (int32_t i = 0; i < textItemTableCount; ++i) {
     context.addTextItem(const_cast<TextItem*>(&textItemTable[i]));
   }
   buildTextLayers();
+}
 
+void createEnvironmentMapTextures() {
+  EngineContext& context = EngineContext::instance();
   for (int32_t i = 0; i < context.environmentMapCount(); ++i) context.environmentMap(i)->createTextures();
+}
+
+void loadEnvironmentMaps(const LoadOptions& options) {
+  EngineContext& context = EngineContext::instance();
+  createEnvironmentMapTextures();
   for (int32_t i = 0; i < context.environmentMapCount(); ++i) {
     EnvironmentMap& map = *context.environmentMap(i);
     if (!options.restoreEnvironmentMap || !options.restoreEnvironmentMap(map, i)) {
@@ -64,10 +77,15 @@ void runLoadSequence(const LoadOptions& options) {
     }
     advanceLoading();
   }
+}
 
+void warmUpScenes(const LoadOptions& options) {
+  EngineContext& context = EngineContext::instance();
   for (int32_t i = 0; i < context.scenes.count; ++i) {
     Scene* scene = context.scenes.items[i];
     for (int32_t r = 0; options.warmUp && r < WARM_UP_RENDERS; ++r) scene->renderFrame(0.0f, 0.0f);
     advanceLoading();
   }
 }
+
+void runLoadSequence(const LoadOptions& options) { runLoadSteps(LOAD_SEQUENCE_SET_UP, LOAD_STEP_COUNT, options); }

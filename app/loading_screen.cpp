@@ -3,13 +3,12 @@
 // shows only against the lit squares.
 #include "app/loading_screen.h"
 
-#include "app/load_tables.h"
+#include "app/load_steps.h"
 #include "core/demo_globals.h"
 #include "core/scalar_math.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "text/outline_font.h"
-#include "timeline/project_data.h"
 
 const char LOADING_TEXT[] = "LOADING...  DECRUNCHING...  WRESTLING SHADERS... PRECALCING...";
 
@@ -23,15 +22,17 @@ void presentBlack() {
 }
 }  // namespace
 
-uint32_t loadingStepTotal() {
-  uint32_t sceneCount = projectWords[0];
-  return 29u + static_cast<uint32_t>(environmentMapTableCount) + 2u * sceneCount +
-         static_cast<uint32_t>(textItemTableCount);
+void installLoadingScreen() {
+  setLoadStepHandler(advanceLoadingScreen);
+  setLoadPollHandler(pollLoadingScreen);
 }
 
-// Wherever the screen is linked in, the load steps draw it (the show also
-// installs it explicitly before its first step).
-static const bool screenInstalled = (setLoadStepHandler(advanceLoadingScreen), true);
+void pollLoadingScreen() {
+  // Escape (or any quit) while loading ends the show at once.
+  for (PlatformMessage m; (m = platformTakeMessage()) != PlatformMessage::None;) {
+    if (m == PlatformMessage::Quit) platformExit(0);
+  }
+}
 
 void advanceLoadingScreen() {
   if (loadingScreen.firstLoadingFrame) {
@@ -39,10 +40,7 @@ void advanceLoadingScreen() {
     presentBlack();
     loadingScreen.sleep(1000);
   }
-  // Escape (or any quit) while loading ends the show at once.
-  for (PlatformMessage m; (m = platformTakeMessage()) != PlatformMessage::None;) {
-    if (m == PlatformMessage::Quit) platformExit(0);
-  }
+  pollLoadingScreen();
   uint32_t total = loadingStepTotal();
   uint32_t step = loadingScreen.loadingStep++;
   drawLoadingFrame(step, total);

@@ -2,7 +2,7 @@
 // queue is empty. The hooks default to the platform and the show; tests
 // replace them to observe the message-before-frame rule.
 #pragma once
-#include "platform/window.h"
+#include "seam/window.h"
 
 struct MainLoopHooks {
   PlatformMessage (*takeMessage)();

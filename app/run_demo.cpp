@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/load_sequence.h"
+#include "app/load_steps.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "app/timeline_start.h"
@@ -13,7 +14,7 @@
 #include "core/demo_globals.h"
 #include "core/fatal.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "shaders/driver_limits.h"
 #include "shaders/shader_program_table.h"
 #include "text/outline_font.h"
@@ -36,17 +37,16 @@ void loadShowMusic(MusicPlayer& player, const char* fileName) {
   fatalError(line);
 }
 
-void loadShow() { loadShow(LoadOptions{}); }
-
-void loadShow(const LoadOptions& options) {
+void loadMusicAndFonts(const LoadOptions&) {
   loadShowMusic(musicPlayer, "music.ogg");
   createOutlineFonts();
-  setLoadStepHandler(advanceLoadingScreen);  // every load step below draws the screen
-  advanceLoading();  // the black second, then the first progress frame
-  shaderPrograms.buildAll();  // the 28 shader programs, one loading step each
-  initTimeline();  // scene kinds, project data, each scene's precalculation
-  runLoadSequence(options);
+  installLoadingScreen();  // every load step from here on draws the screen
+  advanceLoading();        // the black second, then the first progress frame
 }
+
+void loadShow() { loadShow(LoadOptions{}); }
+
+void loadShow(const LoadOptions& options) { runLoadSteps(0, LOAD_STEP_COUNT, options); }
 
 void startShowClock() {
   musicPlayer.resume();

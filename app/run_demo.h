@@ -12,10 +12,14 @@ void openShowDisplay();
 // (exit code 1) with one line naming the file and the cause.
 class MusicPlayer;
 void loadShowMusic(MusicPlayer& player, const char* fileName);
-// Every load step, with the loading screen advancing after each. Tools may
-// pass options for the load-time sequence (the show passes none).
+// Every load step of the table in app/load_steps.h, with the loading screen
+// advancing after each. Tools may pass options for the load-time sequence
+// (the show passes none).
 void loadShow();
 void loadShow(const LoadOptions& options);
+// The first row of that table: the music, the outline fonts, the loading
+// screen installed and its first step.
+void loadMusicAndFonts(const LoadOptions& options);
 // Resumes the paused music: from here on demo time advances.
 void startShowClock();
 // Stops the music and waits for its thread.

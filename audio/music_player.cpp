@@ -13,9 +13,9 @@
 #include "audio/silent_music_device.h"
 #include "audio/vorbis_decoder.h"
 #include "core/heap.h"
-#include "platform/files.h"
-#include "platform/music_device.h"
-#include "platform/window.h"
+#include "seam/files.h"
+#include "seam/music_device.h"
+#include "seam/window.h"
 
 MusicPlayer musicPlayer;
 

@@ -1,7 +1,7 @@
 // The buffer ring's arithmetic, shared by every music device.
 #include "audio/music_ring.h"
 
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 
 namespace {
 int32_t framesFrom(int32_t first, int32_t total) {

@@ -1,4 +1,4 @@
-// Clock reports (platform/music_device.h) from a played count that the
+// Clock reports (seam/music_device.h) from a played count that the
 // output updates in steps and that is read far more often: waveOut's
 // position moves every 10 ms or so, by that many frames at once, and the
 // worker reads it every millisecond. A report holds the first reading of
@@ -18,7 +18,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 
 // How long a playing count may stand still before its report stops running:
 // five of waveOut's usual 10 ms steps.

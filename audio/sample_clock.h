@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 
 // The heard count at `nowNs` from `report`, at `rate` frames per second.
 uint64_t extrapolateHeard(const MusicClockReport& report, int64_t nowNs, uint32_t rate);

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "audio/music_ring.h"
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 
 class SilentMusicDevice final : public MusicDevice {
  public:

@@ -4,9 +4,9 @@
 // wall-clock time of each capture and filter (after glFinish) and the GPU
 // time of every scene graph pass during the captures, then the warm-up
 // renders of every scene, then optionally timed frames at chosen beats with
-// the per-pass GPU time of both graphs. With --levels it also times program 0
-// alone per level and filter kind; with --shader-dir it rebuilds programs 0,
-// 25 and 26 from the GLSL files of a folder first, so a changed text can be
+// the per-pass GPU time of both graphs. With --levels it also times program environment_filter
+// alone per level and filter kind; with --shader-dir it rebuilds environment_filter,
+// scene_hall and scene_lattice from the GLSL files of a folder first, so a changed text can be
 // measured without rebuilding the show.
 #include <algorithm>
 #include <chrono>
@@ -28,6 +28,7 @@
 #endif
 
 #include "app/load_sequence.h"
+#include "app/load_steps.h"
 #include "app/load_tables.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
@@ -36,7 +37,7 @@
 #include "core/engine_context.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/environment_map.h"
 #include "render/pass_conventions.h"
 #include "render/pass_profiler.h"
@@ -44,12 +45,14 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
 #include "text/outline_font.h"
 #include "text/text_layers.h"
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
 #include "shaders/program_ids.h"
 #include "devkit/gl_program.h"
+#include "tools/shader_embed/program_files.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -99,29 +102,20 @@ double timed(Work work) {
 void noSwap() {}
 void noSleep(uint32_t) {}
 
-bool readText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
-// Program `program` rebuilt from fragment text parts of `dir`.
-bool rebuildProgram(int32_t program, const char* vertex, const std::string& dir, const std::vector<std::string>& parts) {
-  std::string fragment;
-  for (const std::string& part : parts) {
-    std::string text;
-    if (!readText(dir + "/" + part, text)) {
-      std::fprintf(stderr, "load_profile: cannot read %s/%s\n", dir.c_str(), part.c_str());
-      return false;
-    }
-    fragment += text + "\n";
-  }
+// Program `program` rebuilt from the files of `dir` by the folder's stage
+// rules (a vertex and a fragment stage).
+bool rebuildProgram(int32_t program, const std::string& dir) {
+  std::vector<std::string> sources;
+  std::vector<std::vector<std::string>> files;
   std::string error;
+  if (!shader_files::programSourcesFromFolder(dir, program, sources, files, error) || sources.size() != 2) {
+    std::fprintf(stderr, "load_profile: program %d: %s\n", program,
+                 error.empty() ? "not a vertex and a fragment stage" : error.c_str());
+    return false;
+  }
   const GLuint name = buildGlProgram(
-      {{GL_VERTEX_SHADER, vertex, "the vertex stage"}, {GL_FRAGMENT_SHADER, fragment, "the fragment stage"}}, &error);
+      {{GL_VERTEX_SHADER, sources[0], "the vertex stage"}, {GL_FRAGMENT_SHADER, sources[1], "the fragment stage"}},
+      &error);
   if (!name) {
     std::fprintf(stderr, "load_profile: program %d: %s\n", program, error.c_str());
     return false;
@@ -132,11 +126,8 @@ bool rebuildProgram(int32_t program, const char* vertex, const std::string& dir,
 }
 
 bool rebuildFromDir(const std::string& dir) {
-  return rebuildProgram(PROGRAM_ENVIRONMENT_FILTER, shaderFullscreenA, dir, {"environment_filter.frag.glsl"}) &&
-         rebuildProgram(PROGRAM_SCENE_HALL, shaderFullscreenB, dir,
-                        {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}) &&
-         rebuildProgram(PROGRAM_SCENE_LATTICE, shaderFullscreenB, dir,
-                        {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"});
+  return rebuildProgram(PROGRAM_ENVIRONMENT_FILTER, dir) && rebuildProgram(PROGRAM_SCENE_HALL, dir) &&
+         rebuildProgram(PROGRAM_SCENE_LATTICE, dir);
 }
 
 void printNodes(const char* what, const PassProfiler& profiler, bool sceneNames) {
@@ -151,7 +142,7 @@ void printNodes(const char* what, const PassProfiler& profiler, bool sceneNames)
   std::printf("  total %.1f\n", profiler.totalMilliseconds());
 }
 
-// One face of every level drawn with program 0 as `filter` would, into a
+// One face of every level drawn with program environment_filter as `filter` would, into a
 // scratch cube of the level's size, timed with a GPU query; six times that
 // is the level's share of one filter call.
 void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, const std::vector<int32_t>& levels,
@@ -176,7 +167,7 @@ void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, 
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_CUBE_MAP, separate ? map.cubeTextures.items[level] : map.cubeTextures.items[0]);
     const float ratio = 256.0f / static_cast<float>(size);
-    glUniform2f(1000, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
+    glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
     glUniform1f(0, static_cast<float>(level) / 10.0f);
     glUniform3fv(2, 1, CUBE_FACES[5].forward);
     glUniform3fv(3, 1, CUBE_FACES[5].up);
@@ -211,7 +202,7 @@ void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, 
 
 const std::vector<int32_t> kAllLevels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-// One capture for a real source, then program 0 alone at a few levels of
+// One capture for a real source, then program environment_filter alone at a few levels of
 // each filter kind; the results go to `dumpPath` when given, so two texts
 // can be compared value by value.
 void benchFilter(const Options& o) {
@@ -415,38 +406,36 @@ int main(int argc, char** argv) {
   loadingScreen.swap = noSwap;
   loadingScreen.sleep = noSleep;
   openShowDisplay();
-  createOutlineFonts();
 
-  Clock::time_point start = Clock::now();
-  shaderPrograms.buildAll();
-  std::printf("shader build %.2f s\n", secondsSince(start));
-  if (!o.shaderDir.empty()) {
-    start = Clock::now();
-    if (!rebuildFromDir(o.shaderDir)) return 1;
-    std::printf("programs 0, 25, 26 rebuilt from %s in %.2f s\n", o.shaderDir.c_str(), secondsSince(start));
+  // Every row of the show's load-step table in its order, timed; the two
+  // long ones are taken apart by their profilers instead.
+  const LoadOptions load;
+  for (const LoadStep& step : loadSteps) {
+    const Clock::time_point start = Clock::now();
+    switch (step.id) {
+      case LOAD_ENVIRONMENT_MAPS:
+        createEnvironmentMapTextures();
+        if (o.filterBench) {
+          benchFilter(o);
+          return 0;
+        }
+        if (o.maps) profileMaps(o);
+        break;
+      case LOAD_WARM_UP:
+        if (o.warmUp) profileWarmUp();
+        break;
+      default:
+        step.work(load);
+        break;
+    }
+    std::printf("%s %.2f s\n", step.name, secondsSince(start));
+    if (step.id == LOAD_SHADER_BUILD && !o.shaderDir.empty()) {
+      const Clock::time_point rebuilt = Clock::now();
+      if (!rebuildFromDir(o.shaderDir)) return 1;
+      std::printf("environment_filter, scene_hall, scene_lattice rebuilt from %s in %.2f s\n", o.shaderDir.c_str(),
+                  secondsSince(rebuilt));
+    }
   }
-  initTimeline();
-
-  // The load sequence's own set-up, then its two long steps one by one.
-  EngineContext& context = EngineContext::instance();
-  context.blankEnvironmentMap = new EnvironmentMap();
-  context.blankEnvironmentMap->createTextures();
-  for (int32_t i = 0; i < environmentMapTableCount; ++i) {
-    EnvironmentMap* map = new EnvironmentMap();
-    context.addEnvironmentMap(map);
-    map->setCapture(environmentMapTable[i].captureTime, environmentMapTable[i].capturePosition);
-  }
-  createSharedImages();
-  for (int32_t i = 0; i < textItemTableCount; ++i) context.addTextItem(const_cast<TextItem*>(&textItemTable[i]));
-  buildTextLayers();
-  for (int32_t i = 0; i < context.environmentMapCount(); ++i) context.environmentMap(i)->createTextures();
-
-  if (o.filterBench) {
-    benchFilter(o);
-    return 0;
-  }
-  if (o.maps) profileMaps(o);
-  if (o.warmUp) profileWarmUp();
   profileBeats(o);
   return 0;
 }

@@ -9,7 +9,7 @@
 
 #include "audio/vorbis_decoder.h"
 #include "core/heap.h"
-#include "platform/files.h"
+#include "seam/files.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/image_array.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"

@@ -23,7 +23,7 @@
 #include "devkit/frame_capture.h"
 #include "devkit/gl_program.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/environment_map.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"

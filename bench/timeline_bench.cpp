@@ -10,7 +10,7 @@
 #include "app/project_reader.h"
 #include "core/engine_context.h"
 #include "core/show_timing.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "timeline/camera.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"

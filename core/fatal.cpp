@@ -2,7 +2,7 @@
 #include "core/fatal.h"
 
 #include "core/heap.h"
-#include "platform/window.h"
+#include "seam/window.h"
 
 void fatalError(const char* message) {
   platformShowError(message);

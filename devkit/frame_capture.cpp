@@ -8,9 +8,9 @@
 #include "app/main_loop.h"
 #include "gl/gl_entry_table.h"
 #include "audio/music_player.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "shaders/shader_build_checks.h"
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -24,7 +24,7 @@ struct Picture {
   std::vector<uint8_t> rgba;  // rows top-down
 };
 Picture readScreen(int width, int height);
-// The picture as a PNG file, complete or not at all (see tools/file_output.h);
+// The picture as a PNG file, complete or not at all (see devkit/file_output.h);
 // false, with the cause in `error` when given, if it cannot be written.
 bool writePng(const std::string& path, const Picture& picture, std::string* error = nullptr);
 

@@ -1,15 +1,14 @@
 // Compile and link with the driver's info logs; whole programs from texts or files.
 #include "devkit/gl_program.h"
 
-#include <fstream>
-#include <sstream>
 #include <utility>
 
+#include "devkit/whole_file.h"
+
 std::string readTextFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  std::string text;
+  readWholeFile(path, text);
+  return text;
 }
 
 GLuint compileGlStage(GLenum type, const char* source, std::string* log) {

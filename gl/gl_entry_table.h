@@ -3,7 +3,7 @@
 // never changed afterwards. Engine code calls them by their GL names; the
 // macros below route each name through its slot of the table.
 #pragma once
-#include "platform/gl.h"
+#include "seam/gl.h"
 
 // The three WGL entries, typed without the Windows headers.
 typedef void*(APIENTRY* PfnWglCreateContextAttribsARB)(void* deviceContext, void* shareContext, const int* attributes);

@@ -5,8 +5,8 @@
 #include "core/heap.h"
 #include "mesh/mesh_reader.h"
 #include "mesh/node_buffers.h"
-#include "platform/files.h"
-#include "platform/window.h"
+#include "seam/files.h"
+#include "seam/window.h"
 
 void loadMeshes() {
   size_t size = 0;

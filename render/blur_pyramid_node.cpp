@@ -30,10 +30,10 @@ void BlurPyramidNode::render(float, int32_t) {
   RenderTarget* destination = scratchTarget;
   RenderTarget* other = target;
   for (int32_t level = 0; level < BLUR_PYRAMID_LEVELS; ++level) {
-    setUniform1i(program, 750, level);
+    setUniform1i(program, LOCATION_PYRAMID_LEVEL, level);
     setUniform2f(program, LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
     for (int32_t pass = 0; pass < 2; ++pass) {
-      setUniform1i(program, 751, pass);
+      setUniform1i(program, LOCATION_PYRAMID_PASS, pass);
       if (level != 0 || pass != 0) {
         RenderTarget* swapped = destination;
         destination = other;

@@ -1,4 +1,4 @@
-// BlurPyramidNode: a Gaussian pyramid built with program 14, level by level.
+// BlurPyramidNode: a Gaussian pyramid built with program blur_pyramid, level by level.
 // Each level gets a horizontal pass into the scratch texture and a vertical
 // pass into the output, each reading only the level below; level L of the
 // output holds a wider blur than level L − 1. Only inputs[0] is used.

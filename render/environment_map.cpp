@@ -1,11 +1,12 @@
 // Environment map precalculation: cube map allocation and clearing, the
 // six-face capture of the active scene at a temporary screen size, and the
-// roughness filtering of levels 1 to 10 with program 0.
+// roughness filtering of levels 1 to 10 with program environment_filter.
 #include "render/environment_map.h"
 
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
+#include "render/framebuffer.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_locations.h"
@@ -59,7 +60,7 @@ void generateCubeMipmaps(uint32_t texture) {
   glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
   glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
   glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bindDefaultFramebuffer();
 }
 
 void attachFace(uint32_t framebuffer, const CubeFace& face, uint32_t texture) {
@@ -108,7 +109,7 @@ void EnvironmentMap::createTextures() {
   glGenFramebuffers(2, framebuffers);
   captureFramebuffer = framebuffers[0];
   filterFramebuffer = framebuffers[1];
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bindDefaultFramebuffer();
   glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
   clearCubes(0, ENVIRONMENT_LEVELS);
 }
@@ -120,7 +121,7 @@ void EnvironmentMap::clearCubes(int32_t firstLevel, int32_t endLevel) {
       attachFace(framebuffer, face, cubeTextures.items[level]);
       glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      bindDefaultFramebuffer();
       glActiveTexture(GL_TEXTURE0);
     }
     generateCubeMipmaps(cubeTextures.items[level]);
@@ -201,7 +202,7 @@ void EnvironmentMap::filter(float strength, bool separate) {
       glUniform1f(kFilterSeparate, separate ? 1.0f : 0.0f);
       drawFullscreenTriangle();
       glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      bindDefaultFramebuffer();
       glUseProgram(0);
       glActiveTexture(GL_TEXTURE0);
     }

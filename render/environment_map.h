@@ -2,7 +2,7 @@
 // once during loading and sampled by the geometry scene's program on units
 // 10 to 20. Level 0 is a capture of the scene itself (six faces rendered
 // with a 90 degree field of view from `capturePosition` at `captureTime`);
-// levels 1 to 10 are filtered from it by program 0 for roughness 0.1 … 1.0.
+// levels 1 to 10 are filtered from it by program environment_filter for roughness 0.1 … 1.0.
 // The capture runs twice, so the second one sees the first one's filtering
 // wherever the captured scene samples this very map.
 #pragma once

@@ -41,7 +41,7 @@ void FeedbackNode::render(float, int32_t) {
   shaderPrograms.use(program);
   applyParamBindings(program);
   setUniform2f(program, LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
-  setUniform1f(program, 800, frameDelta);
+  setUniform1f(program, LOCATION_FRAME_DELTA, frameDelta);
   bindInputs(inputs);
   stateTargets[0]->bindColourToUnit(GL_TEXTURE0 + kStateUnit, 0);
   drawFullscreenTriangle();

@@ -1,6 +1,6 @@
 // FeedbackNode: a pass that sees its own previous result. Its program draws
 // into one of two state targets while sampling the other on unit 31, then
-// program 7 copies the new state into the node's own target, so the output
+// the copy program copies the new state into the node's own target, so the output
 // texture name never changes while the state ping-pongs.
 #pragma once
 #include "render/render_node.h"

@@ -3,6 +3,16 @@
 
 #include "gl/gl_entry_table.h"
 
+namespace {
+uint32_t defaultName = 0;
+}
+
+void setDefaultFramebuffer(uint32_t name) { defaultName = name; }
+
+uint32_t defaultFramebuffer() { return defaultName; }
+
+void bindDefaultFramebuffer() { glBindFramebuffer(GL_FRAMEBUFFER, defaultName); }
+
 void Framebuffer::create() {
   bound = false;
   glGenFramebuffers(1, &name);
@@ -16,7 +26,7 @@ void Framebuffer::bind() {
 
 void Framebuffer::unbind() {
   if (!bound) return;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bindDefaultFramebuffer();
   bound = false;
 }
 

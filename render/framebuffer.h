@@ -4,6 +4,16 @@
 #pragma once
 #include <cstdint>
 
+// The framebuffer that stands for the window's: the engine binds it wherever
+// it means the screen (the last pass of the post graph draws into it, the
+// captures and passes unbind to it). 0, the window, unless a developer
+// program installs its own: the studio draws the show into a picture of its
+// own and scales that into its window. Changed between frames only.
+void setDefaultFramebuffer(uint32_t name);
+uint32_t defaultFramebuffer();
+// Binds it to GL_FRAMEBUFFER.
+void bindDefaultFramebuffer();
+
 struct Framebuffer {
   bool bound;
   uint32_t name;

@@ -1,5 +1,5 @@
-// MipChainNode: program 19 builds a two-texture pyramid (levels 0 to 8),
-// each level read from the one below, then program 18 composes the output
+// MipChainNode: program reflection_pyramid builds a two-texture pyramid (levels 0 to 8),
+// each level read from the one below, then program reflection_resolve composes the output
 // from the whole pyramid on units 0 and 1 and the remaining inputs on units
 // 2 … n − 1. The pyramid is sized from the screen at construction and is
 // not resized with the node. A pyramid smaller than 256 texels both ways has

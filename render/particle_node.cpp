@@ -10,6 +10,7 @@
 #include "shaders/uniform_bindings.h"
 #include "shaders/uniform_locations.h"
 #include "timeline/camera.h"
+#include "timeline/param_slots.h"
 
 constexpr int32_t kTextLayerUnit = 7;
 constexpr int32_t kInputUnit = 3;
@@ -51,17 +52,17 @@ void ParticleNode::step(float time, bool reset) {
   const int32_t program = simulationProgram;
   shaderPrograms.use(program);
   applyParamBindings(program);
-  setUniform1f(program, 0, time);
-  setUniform1f(program, 100, kStateSize);
+  setUniform1f(program, LOCATION_TIME, time);
+  setUniform1f(program, LOCATION_PARTICLE_STATE_SIZE, kStateSize);
   if (reset) lastStepTime = time;
-  setUniform1f(program, 200, reset ? 1.0f : 0.0f);
+  setUniform1f(program, LOCATION_PARTICLE_RESET, reset ? 1.0f : 0.0f);
   glActiveTexture(GL_TEXTURE0 + kTextLayerUnit);
   glBindTexture(GL_TEXTURE_2D_ARRAY, context.textLayerTexture);
   glActiveTexture(GL_TEXTURE0);
   drawFullscreenTriangle();
   // Set after the draw: a program keeps its uniforms, so each step sees the
   // interval measured at the step before it.
-  setUniform1f(program, 201, time - lastStepTime);
+  setUniform1f(program, LOCATION_PARTICLE_STEP, time - lastStepTime);
   unbindUnits(inputs.count);
   newerState->unbindAndRestore();
   lastStepTime = time;
@@ -73,16 +74,16 @@ void ParticleNode::draw(float time, float interval) {
   olderState->bindColourToUnit(GL_TEXTURE0 + kOlderPositionUnit, 0);
   const int32_t program = drawProgram;
   shaderPrograms.use(program);
-  setUniform1f(program, 0, time);
+  setUniform1f(program, LOCATION_TIME, time);
   setScreenTexelSize(program, LOCATION_TEXEL_SIZE);
-  setUniform1f(program, 100, kStateSize);
+  setUniform1f(program, LOCATION_PARTICLE_STATE_SIZE, kStateSize);
   applyParamBindings(program);
   setPreviousCamera(program);
-  setUniform1f(program, 201, interval);
+  setUniform1f(program, LOCATION_PARTICLE_STEP, interval);
   float projection[16];
   projectionMatrix(projection);
-  setUniformMatrix4(program, 4, projection);
-  setUniform1f(program, 10, EngineContext::instance().params.value(29));
+  setUniformMatrix4(program, LOCATION_PROJECTION, projection);
+  setUniform1f(program, LOCATION_FIELD_OF_VIEW, EngineContext::instance().params.value(SLOT_CAMERA_FOV));
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glEnable(GL_BLEND);
   glDrawArrays(GL_POINTS, 0, PARTICLE_COUNT);

@@ -6,6 +6,8 @@
 #include "core/scalar_math.h"
 #include "gl/gl_entry_table.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
+#include "timeline/param_slots.h"
 
 int32_t scaledSize(int32_t size, float scale) {
   return static_cast<int32_t>(floorOf(static_cast<float>(size) / scale + 0.5f));
@@ -65,7 +67,7 @@ void setScreenTexelSize(int32_t program, int32_t location) {
 
 void setPreviousCamera(int32_t program) {
   ParamTable& params = EngineContext::instance().params;
-  setUniform3fv(program, 11, &params.previous(20));
-  setUniform3fv(program, 12, &params.previous(23));
-  setUniform3fv(program, 13, &params.previous(26));
+  setUniform3fv(program, LOCATION_PREVIOUS_CAMERA_POSITION, &params.previous(SLOT_CAMERA_POSITION));
+  setUniform3fv(program, LOCATION_PREVIOUS_CAMERA_DIRECTION, &params.previous(SLOT_CAMERA_DIRECTION));
+  setUniform3fv(program, LOCATION_PREVIOUS_CAMERA_UP, &params.previous(SLOT_CAMERA_UP));
 }

@@ -1,5 +1,5 @@
 // The temporal accumulation node: history ping-pong and the camera uniforms
-// program 23 reprojects with.
+// program temporal_accumulation reprojects with.
 #include "render/temporal_node.h"
 
 #include "core/demo_globals.h"
@@ -10,6 +10,7 @@
 #include "shaders/uniform_bindings.h"
 #include "shaders/uniform_locations.h"
 #include "timeline/camera.h"
+#include "timeline/param_slots.h"
 
 TemporalNode::TemporalNode(int32_t width, int32_t height)
     : RenderNode(width, height, 1.0f, 2, false, false, false), historyTextures() {
@@ -61,12 +62,12 @@ void TemporalNode::render(float, int32_t) {
   bindTextureToUnit(1, historyTextures[1]);
   setScreenTexelSize(program, LOCATION_TEXEL_SIZE);
   applyParamBindings(program);
-  setUniform1i(program, 0, frameIndex);
+  setUniform1i(program, LOCATION_TEMPORAL_FRAME_INDEX, frameIndex);
   setPreviousCamera(program);
   float projection[16];
   projectionMatrix(projection);
-  setUniformMatrix4(program, 4, projection);
-  setUniform1f(program, 10, EngineContext::instance().params.value(29));
+  setUniformMatrix4(program, LOCATION_PROJECTION, projection);
+  setUniform1f(program, LOCATION_FIELD_OF_VIEW, EngineContext::instance().params.value(SLOT_CAMERA_FOV));
   drawFullscreenTriangle();
   endPass();
   glUseProgram(0);

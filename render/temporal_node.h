@@ -1,4 +1,4 @@
-// TemporalNode: program 23 with a per-pixel history kept across frames in
+// TemporalNode: program temporal_accumulation with a per-pixel history kept across frames in
 // two ping-pong textures. Last frame's history is sampled on unit 1 (in
 // place of any input there) and this frame's is written through colour
 // attachment 1, so the target's own second texture is never drawn into.

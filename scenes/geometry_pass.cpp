@@ -19,10 +19,10 @@
 #include "timeline/camera.h"
 
 namespace {
-constexpr int32_t kTimeLocation = 0;
-constexpr int32_t kProjectionLocation = 4;
-constexpr int32_t kBindShapeLocation = 530;
-constexpr int32_t kPaletteLocation = 534;
+constexpr int32_t kTimeLocation = LOCATION_TIME;
+constexpr int32_t kProjectionLocation = LOCATION_PROJECTION;
+constexpr int32_t kBindShapeLocation = LOCATION_BIND_SHAPE;
+constexpr int32_t kPaletteLocation = LOCATION_JOINT_PALETTE;
 
 void bindMeshImages(int32_t arrayIndex) {
   EngineContext& context = EngineContext::instance();

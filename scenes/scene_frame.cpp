@@ -6,6 +6,7 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
+#include "render/framebuffer.h"
 #include "render/environment_map.h"
 #include "render/image_array.h"
 #include "render/render_graph.h"
@@ -21,13 +22,17 @@
 namespace {
 constexpr int32_t kOverlaySelectorSlot = SLOT_OVERLAY_LAYER;
 constexpr int32_t kOverlaySwitchSlot = SLOT_OVERLAY_FROM_IMAGES;
-// Three arrays of eight vec2 for the final composite (locations 900, 910, 920).
-const int32_t kCompositeArrays[3][2] = {{900, 337}, {910, 353}, {920, 369}};
-// The previous frame's camera for the motion blur (locations 11, 12, 13).
-const int32_t kPreviousCamera[3][2] = {{11, 20}, {12, 23}, {13, 26}};
+// Three arrays of eight vec2 for the final composite: (location, slot).
+const int32_t kCompositeArrays[3][2] = {{LOCATION_COMPOSITE_PAIRS_900, SLOT_POST_PAIRS900},
+                                        {LOCATION_COMPOSITE_PAIRS_910, SLOT_POST_PAIRS910},
+                                        {LOCATION_COMPOSITE_PAIRS_920, SLOT_POST_PAIRS920}};
+// The previous frame's camera for the motion blur: (location, slot).
+const int32_t kPreviousCamera[3][2] = {{LOCATION_PREVIOUS_CAMERA_POSITION, SLOT_CAMERA_POSITION},
+                                       {LOCATION_PREVIOUS_CAMERA_DIRECTION, SLOT_CAMERA_DIRECTION},
+                                       {LOCATION_PREVIOUS_CAMERA_UP, SLOT_CAMERA_UP}};
 
-constexpr int32_t kTimeLocation = 0;
-constexpr int32_t kCapturePositionLocation = 52;
+constexpr int32_t kTimeLocation = LOCATION_TIME;
+constexpr int32_t kCapturePositionLocation = LOCATION_CAPTURE_POSITION;
 constexpr int32_t kEnvironmentFirstUnit = 10;
 constexpr int32_t kTextLayerUnit = 7;
 constexpr int32_t kTextLayerUnitAgain = 30;
@@ -66,7 +71,7 @@ void PostProcessedScene::renderFrame(float local, float global) {
   // At a cut the previous frame's camera belongs to another shot: the
   // motion blur, the temporal reprojection and the particles see none.
   if (cameraCut) usePresentCameraAsPrevious(context.params);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  bindDefaultFramebuffer();
   post.beginFrame();
   renderView(local, global, 0);
   bindOverlayImageArray();
@@ -113,7 +118,7 @@ void DeferredScene::beginScenePasses(float local, float, int32_t offscreen) {
   glActiveTexture(GL_TEXTURE0);
   applyParamBindings(p);
 
-  // A link outside the list selects the blank map; location 52 then keeps
+  // A link outside the list selects the blank map; the capture position then keeps
   // whatever it held.
   EnvironmentMap* map = context.environmentMap(clip.linkValue(LINK_ENVIRONMENT_MAP, 0));
   if (map) {

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shaders/program_ids.h"  // generated: PROGRAM_* and SHADER_PROGRAM_COUNT
-
-constexpr int32_t SHADER_STAGE_COUNT = 59;
+// generated: PROGRAM_*, SHADER_PROGRAM_COUNT, SHADER_STAGE_COUNT
+#include "shaders/program_ids.h"
 
 struct ShaderStage {
   uint32_t type;       // GL_VERTEX_SHADER, GL_GEOMETRY_SHADER or GL_FRAGMENT_SHADER
@@ -23,9 +22,9 @@ class ShaderProgramTable {
   // 0 until built.
   uint32_t programNames[SHADER_PROGRAM_COUNT] = {};
 
-  // Builds programs 0 to 27 in order, one loading step each, and records
+  // Builds every program in order, one loading step each, and records
   // each program's active uniform locations in EngineContext. Returns the
-  // stage cursor at the end (SHADER_STAGE_COUNT). Program 27 stays current.
+  // stage cursor at the end (SHADER_STAGE_COUNT). The last one stays current.
   int32_t buildAll();
   // Builds one program from stages[cursor] on and advances cursor past its
   // stages. The program is left current.

@@ -14,7 +14,7 @@
 #include "core/demo_globals.h"
 #include "gl/gl_entry_table.h"
 #include "app/load_tables.h"
-#include "platform/files.h"
+#include "seam/files.h"
 #include "core/engine_context.h"
 #include "core/heap.h"
 #include "render/environment_map.h"

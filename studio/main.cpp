@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/run_demo.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "studio/studio.h"
 
 namespace {

@@ -1,33 +1,15 @@
-// The redirect swaps one slot of the entry table: the engine keeps calling
-// glBindFramebuffer by its name and never learns of it.
+// The redirect is the engine's default-framebuffer hook
+// (render/framebuffer.h): the engine binds that framebuffer wherever it
+// means the window's, so the show draws into the picture.
 #include "studio/picture_target.h"
 
 #include <cstring>
 #include <vector>
 
 #include "gl/gl_entry_table.h"
-
-namespace {
-PFNGLBINDFRAMEBUFFERPROC realBind = nullptr;
-GLuint redirectedTo = 0;
-int bindSlot = -1;
-
-void APIENTRY bindRedirected(GLenum target, GLuint framebuffer) {
-  realBind(target, framebuffer == 0 ? redirectedTo : framebuffer);
-}
-
-int findBindSlot() {
-  for (int i = 0; i < GL_ENTRY_COUNT; ++i)
-    if (std::strcmp(glEntryNames[i], "glBindFramebuffer") == 0) return i;
-  return -1;
-}
-}  // namespace
+#include "render/framebuffer.h"
 
 void PictureTarget::create(int32_t width, int32_t height) {
-  if (bindSlot < 0) {
-    bindSlot = findBindSlot();
-    realBind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(glEntryPoints[bindSlot]);
-  }
   width_ = width;
   height_ = height;
   if (!framebuffer_) {
@@ -47,24 +29,23 @@ void PictureTarget::create(int32_t width, int32_t height) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
-  realBind(GL_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth_, 0);
-  realBind(GL_FRAMEBUFFER, redirectedTo);
+  bindDefaultFramebuffer();
 }
 
 void PictureTarget::redirect(bool on) {
-  redirectedTo = on ? framebuffer_ : 0;
-  glEntryPoints[bindSlot] = on ? reinterpret_cast<void*>(&bindRedirected) : reinterpret_cast<void*>(realBind);
-  realBind(GL_FRAMEBUFFER, redirectedTo);
+  setDefaultFramebuffer(on ? framebuffer_ : 0);
+  bindDefaultFramebuffer();
 }
 
-void PictureTarget::bindWindow() const { realBind(GL_FRAMEBUFFER, 0); }
+void PictureTarget::bindWindow() const { glBindFramebuffer(GL_FRAMEBUFFER, 0); }
 
 void PictureTarget::read(uint8_t* rgba) const {
   GLint previous = 0;
   glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-  realBind(GL_READ_FRAMEBUFFER, framebuffer_);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   std::vector<uint8_t> bottomUp(static_cast<size_t>(width_) * height_ * 4);
@@ -72,5 +53,5 @@ void PictureTarget::read(uint8_t* rgba) const {
   const size_t row = static_cast<size_t>(width_) * 4;
   for (int32_t y = 0; y < height_; ++y)
     std::memcpy(rgba + static_cast<size_t>(y) * row, bottomUp.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
-  realBind(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
 }

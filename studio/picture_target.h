@@ -1,8 +1,9 @@
 // The show's picture in a framebuffer of its own. The show draws its last
-// pass to framebuffer 0 (the window); the studio's window is of any size
-// and also carries the strip, so while the redirect is on, every bind of
-// framebuffer 0 through the GL entry table binds the picture instead. The
-// studio then draws the picture scaled into the real window.
+// pass into the engine's default framebuffer (the window's unless set,
+// render/framebuffer.h); the studio's window is of any size and also
+// carries the strip, so while the redirect is on, the picture is that
+// default framebuffer. The studio then draws the picture scaled into the
+// real window.
 #pragma once
 #include <cstdint>
 
@@ -11,8 +12,8 @@ class PictureTarget {
   // A colour texture (RGBA8, linear filtering) and a depth buffer of
   // width x height; call again to change the size.
   void create(int32_t width, int32_t height);
-  // On: binding framebuffer 0 binds the picture (and binds it now). Off:
-  // the table's own entry again, and the window's framebuffer bound.
+  // On: the picture is the engine's default framebuffer (and bound now).
+  // Off: the window is again, and bound.
   void redirect(bool on);
   // The window's framebuffer, whatever the redirect.
   void bindWindow() const;

@@ -12,24 +12,14 @@
 #include "tools/project_compiler/project_folder.h"
 #include "tools/shader_embed/program_files.h"
 
-namespace {
-std::vector<std::string> folderNames(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(dir, error))
-    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-}  // namespace
-
 std::vector<int32_t> programsUsingFile(const std::string& dir, const std::string& file) {
-  const std::vector<std::string> names = folderNames(dir);
+  const std::vector<std::string> names = shader_files::folderNames(dir);
   std::string error;
-  const std::vector<std::string> programs_ = shader_files::programNames(dir, error);
+  InterfaceTable table;
+  shader_files::readInterfaces(dir, table, error);
   std::vector<int32_t> programs;
-  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT && p < static_cast<int32_t>(programs_.size()); ++p) {
-    for (const auto& stage : shader_files::stageFiles(names, p, programs_[static_cast<size_t>(p)], error)) {
+  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT && p < static_cast<int32_t>(table.programs.size()); ++p) {
+    for (const auto& stage : shader_files::stageFiles(names, table.programs[static_cast<size_t>(p)], error)) {
       if (std::find(stage.begin(), stage.end(), file) != stage.end()) {
         programs.push_back(p);
         break;
@@ -41,36 +31,10 @@ std::vector<int32_t> programsUsingFile(const std::string& dir, const std::string
 
 bool programSourcesFromFolder(const std::string& dir, int32_t program, std::vector<std::string>& sources,
                               std::vector<std::vector<std::string>>& stageFiles, std::string& error) {
-  const std::vector<std::string> names = folderNames(dir);
-  const std::vector<std::string> programs = shader_files::programNames(dir, error);
-  if (!error.empty()) return false;
-  if (program < 0 || program >= static_cast<int32_t>(programs.size())) {
-    error = dir + "/interfaces.txt has no program " + std::to_string(program);
-    return false;
-  }
-  stageFiles = shader_files::stageFiles(names, program, programs[static_cast<size_t>(program)], error);
-  if (!error.empty()) return false;
-  sources.clear();
+  if (!shader_files::programSourcesFromFolder(dir, program, sources, stageFiles, error)) return false;
   if (static_cast<int32_t>(stageFiles.size()) != ShaderProgramTable::stageCounts[program]) {
     error = "program " + std::to_string(program) + ": the folder's stages do not match the program table";
     return false;
-  }
-  for (size_t s = 0; s < stageFiles.size(); ++s) {
-    std::vector<std::string> texts;
-    for (const std::string& f : stageFiles[s]) {
-      std::string text;
-      if (!project::readWholeFile(dir + "/" + f, text)) {
-        error = "cannot read " + dir + "/" + f;
-        return false;
-      }
-      texts.push_back(text);
-    }
-    std::string source;
-    if (!shader_files::stageText(stageFiles[s], texts, source, error)) {
-      error = dir + "/" + error;
-      return false;
-    }
-    sources.push_back(source);
   }
   return true;
 }

@@ -29,12 +29,13 @@
 #include "studio/project_swap.h"
 #include "studio/shader_reload.h"
 #include "app/project_reader.h"
+#include "timeline/camera.h"
 #include "timeline/param_slots.h"
 #include "timeline/scene.h"
 #include "timeline/timeline.h"
 #include "timeline/track_eval.h"
 #include "devkit/frame_capture.h"
-#include "tools/frame_renderer/load_timer.h"
+#include "devkit/load_timer.h"
 #include "tools/project_compiler/project_folder.h"
 
 namespace fs = std::filesystem;
@@ -126,9 +127,9 @@ bool Studio::start(const StudioOptions& options) {
   load.storeEnvironmentMap = storeInCache;
   loadShow(load);
   EngineContext& context = EngineContext::instance();
-  const LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
-  std::printf("luminal-studio: loaded in %.2f s (shader build %.2f, timeline %.2f, environment maps %.2f%s)\n",
-              t.total, t.shaderBuild, t.timeline, t.environmentMaps, t.environmentMaps < 1.0 ? ", from the cache" : "");
+  const LoadTimes t = finishLoadTimer();
+  std::printf("luminal-studio: loaded in %.2f s (%s%s)\n", t.total, describeLoadTimes(t).c_str(),
+              t.seconds[LOAD_ENVIRONMENT_MAPS] < 1.0 ? ", maps from the cache" : "");
 
   // The studio never ends by reaching the end scene: it stops there.
   float end = 0.0f;
@@ -523,6 +524,11 @@ std::vector<std::string> Studio::clipNamesAt(float beat) const {
 std::string Studio::cameraLine() const {
   EngineContext& context = EngineContext::instance();
   const float beat = transport_->beat();
+  // The table holds whatever was evaluated last: a seek since the last
+  // frame, the environment maps' key (evaluated at their capture time) or
+  // a capture leave another beat's camera there. The beat's own, then.
+  evaluateParams(beat);
+  placeCamera();
   const float* v = context.params.values.items + kCameraSlot;
   // Key times are from the clip's start: take the last active clip that
   // keys the camera position, else the beat itself.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/window.h"
+#include "seam/window.h"
 #include "studio/content_reload.h"
 #include "studio/environment_cache.h"
 #include "studio/file_watcher.h"

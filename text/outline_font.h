@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/font_outlines.h"
+#include "seam/font_outlines.h"
 
 struct OutlineFont {
   uint32_t listBase;

@@ -1,6 +1,6 @@
 // Rendering text items into the text layer array. Glyphs are drawn at four
 // times the layer resolution, box-filtered 2:1 by the copy program, then
-// resampled by program 8; the optional signed distance is computed on the
+// resampled by program text_resample; the optional signed distance is computed on the
 // CPU at the middle resolution.
 #include "text/text_layers.h"
 

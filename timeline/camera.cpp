@@ -30,19 +30,20 @@ Vec3 turnFree(Vec3 v, float roll, float pitch, float yaw) {
 
 void placeCamera(float* s) {
   // A not-a-number switch counts as off.
-  if (!(s[1] > 0.0f)) return;
-  const float elevation = s[5], azimuth = s[6], distance = s[7];
-  const float pitch = s[8], yaw = s[9], roll = s[10], fov = s[11], aim = s[12];
+  if (!(s[SLOT_RIG_ON] > 0.0f)) return;
+  const float elevation = s[SLOT_RIG_ELEVATION], azimuth = s[SLOT_RIG_AZIMUTH], distance = s[SLOT_RIG_DISTANCE];
+  const float pitch = s[SLOT_RIG_PITCH], yaw = s[SLOT_RIG_YAW], roll = s[SLOT_RIG_ROLL];
+  const float fov = s[SLOT_RIG_FOV], aim = s[SLOT_RIG_AIM];
 
   Vec3 offset = vec3(0.0f, 0.0f, -1.0f);
   rotatePair(offset.z, offset.y, elevation);
   rotatePair(offset.x, offset.z, azimuth);
-  const Vec3 position = add(slotVec3(s, 2), scale(offset, distance));
+  const Vec3 position = add(slotVec3(s, SLOT_RIG_ORIGIN), scale(offset, distance));
 
   const Vec3 freeDirection = turnFree(vec3(0.0f, 0.0f, -1.0f), roll, pitch, azimuth + yaw);
   const Vec3 freeUp = turnFree(vec3(0.0f, 1.0f, 0.0f), roll, pitch, azimuth + yaw);
 
-  Vec3 look = sub(slotVec3(s, 13), position);
+  Vec3 look = sub(slotVec3(s, SLOT_RIG_TARGET), position);
   normalize(look);
   Vec3 right = cross(look, vec3(0.0f, 1.0f, 0.0f));
   normalize(right);
@@ -55,16 +56,16 @@ void placeCamera(float* s) {
   Vec3 side = cross(direction, up);
   up = cross(normalize(side), direction);
 
-  storeVec3(s, CAMERA_POSITION_SLOT, position);
-  storeVec3(s, CAMERA_DIRECTION_SLOT, direction);
-  storeVec3(s, CAMERA_UP_SLOT, up);
-  s[CAMERA_FOV_SLOT] = fov;
+  storeVec3(s, SLOT_CAMERA_POSITION, position);
+  storeVec3(s, SLOT_CAMERA_DIRECTION, direction);
+  storeVec3(s, SLOT_CAMERA_UP, up);
+  s[SLOT_CAMERA_FOV] = fov;
 }
 
 void placeCamera() {
   ParamTable& params = EngineContext::instance().params;
   // Without a loaded project the table has no camera slots to rewrite.
-  if (params.values.count <= CAMERA_FOV_SLOT) return;
+  if (params.values.count <= SLOT_CAMERA_FOV) return;
   placeCamera(params.values.items);
 }
 
@@ -84,7 +85,7 @@ void perspectiveMatrix(float fovDegrees, float out[16]) {
 }
 
 void projectionMatrix(float out[16]) {
-  perspectiveMatrix(EngineContext::instance().params.values.items[CAMERA_FOV_SLOT], out);
+  perspectiveMatrix(EngineContext::instance().params.values.items[SLOT_CAMERA_FOV], out);
 }
 
 float latticeHash(int32_t x, int32_t y) {

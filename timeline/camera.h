@@ -3,13 +3,12 @@
 // keyed directly or computed every frame by the rig from parameters 1..11;
 // the perspective projection that goes with it; and the smooth noise that
 // the geometry scene's camera shake samples.
+// The slots are the generated SLOT_* names of params.txt; the fixed ones
+// are checked in timeline/fixed_slots.h.
 #pragma once
 #include <cstdint>
 
-constexpr int32_t CAMERA_POSITION_SLOT = 20;
-constexpr int32_t CAMERA_DIRECTION_SLOT = 23;
-constexpr int32_t CAMERA_UP_SLOT = 26;
-constexpr int32_t CAMERA_FOV_SLOT = 29;
+#include "timeline/fixed_slots.h"
 
 // When the rig switch (slot 1) is above 0, rewrites slots 20..29 of `values`
 // from the rig slots 1..15; otherwise leaves them as the clips wrote them.

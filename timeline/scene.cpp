@@ -1,7 +1,7 @@
 // The base scene operations and the end scene.
 #include "timeline/scene.h"
 
-#include "platform/window.h"
+#include "seam/window.h"
 
 void Scene::preFrame(float, float) {}
 void Scene::renderFrame(float local, float global) { renderView(local, global, 0); }

@@ -41,7 +41,7 @@ void updateTimeline(float time) {
   placeCamera();
   ParamTable& params = EngineContext::instance().params;
   cameraCut = (scene && scene != lastScene) ||
-              (params.values.count > CAMERA_FOV_SLOT && params.previousValues.count > CAMERA_FOV_SLOT &&
+              (params.values.count > SLOT_CAMERA_FOV && params.previousValues.count > SLOT_CAMERA_FOV &&
                cameraJumped(params.values.items, params.previousValues.items, frameDelta));
   if (scene) {
     if (scene != lastScene) scene->activate();

@@ -27,7 +27,8 @@ float lerp(float p, float q, float s) { return (1.0f - s) * p + s * q; }
 
 float zeroIfNaN(float x) { return x != x ? 0.0f : x; }
 
-// The kinds that interpolate between keys; any kind outside 0..4 gives 0.
+// The kinds that interpolate between keys; any kind outside 0..4 gives 0,
+// except on a two-key track, where every kind of 1 or more is linear.
 bool interpolates(int32_t kind) { return kind >= InterpolationLinear && kind <= InterpolationHermite; }
 
 struct Segment {
@@ -76,7 +77,7 @@ Segment findSegment(const DynArray<TrackKey>& keys, float x, int32_t kind) {
   s.kind = kind;
   if (count == 1) {
     s.kind = InterpolationStep;
-  } else if (count == 2 && interpolates(kind)) {
+  } else if (count == 2 && kind >= InterpolationLinear) {
     s.kind = InterpolationLinear;
     if (s.i1 != s.i2) {
       // Before the first key: extend the first segment backwards.

@@ -1,5 +1,5 @@
 #version 430
-// Program 21: screen-space ambient occlusion at half resolution. For each
+// Program ambient_occlusion: screen-space ambient occlusion at half resolution. For each
 // pixel a few directions in screen space (rotated by a 4 x 4 interleaved
 // pattern, so neighbouring pixels sample different directions and the
 // guided smoothing pass can average the noise away) are marched outwards;

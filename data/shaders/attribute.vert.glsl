@@ -1,5 +1,5 @@
 #version 430
-// Vertex stage with one attribute (program 5).
+// Vertex stage with one attribute (program particle_field).
 //
 // The attribute at location 0 carries the corners of a quad; only the signs
 // of its x and y are used, so any vertex stream with corners in the four

@@ -1,5 +1,5 @@
 #version 430
-// Program 14: one pass of the blur pyramid. The blur pyramid node runs it
+// Program blur_pyramid: one pass of the blur pyramid. The blur pyramid node runs it
 // twice per mip level, horizontally into its scratch texture and vertically
 // back into its own, so that each level holds a wider Gaussian than the level
 // above. The horizontal pass reads the level above (it is the one that

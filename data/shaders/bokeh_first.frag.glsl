@@ -1,5 +1,5 @@
 #version 430
-// Program 11: hexagonal depth of field, first pass. A hexagonal bokeh is the
+// Program bokeh_first: hexagonal depth of field, first pass. A hexagonal bokeh is the
 // sum of three rhombi, each the sweep of a line along two of three directions
 // 120 degrees apart. This pass gathers along two of them: output 1 holds the
 // first direction alone, output 0 the mean of both; the second pass adds the

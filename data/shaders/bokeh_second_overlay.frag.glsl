@@ -1,5 +1,5 @@
 #version 430
-// Program 12: hexagonal depth of field, second pass, and the layer overlay.
+// Program bokeh_second_overlay: hexagonal depth of field, second pass, and the layer overlay.
 // Completes the hexagon of the first pass with its third direction (and a
 // half-weighted repeat of the first pass's single direction), normalises the
 // radius-premultiplied colour, adds the particle layer, and finally blends

@@ -1,5 +1,5 @@
 #version 430
-// Program 13: spectral chromatic aberration. Twelve samples spread radially
+// Program chromatic_aberration: spectral chromatic aberration. Twelve samples spread radially
 // like the wavelengths of a dispersing lens, each tinted by where its
 // wavelength falls on three smooth spectral bands (red, green, blue), so
 // edges break into a continuous rainbow fringe rather than three offset

@@ -1,5 +1,5 @@
 #version 430
-// Program 7: copy. Unit 0 at the pixel's texture coordinate; a value that is
+// Program copy: unit 0 at the pixel's texture coordinate; a value that is
 // not a number shows as opaque yellow, so a NaN that reaches a copy is seen
 // instead of spreading silently. Used by the feedback node's copy step and
 // the text layers' downsampling (with linear filtering: a 2:1 copy is the

@@ -1,5 +1,5 @@
 #version 430
-// Program 6: feedback glow. The post graph's feedback node keeps a per-pixel
+// Program feedback_glow: feedback glow. The post graph's feedback node keeps a per-pixel
 // glow state (unit 31) that adapts towards the light of the current frame like
 // the eye's three cone channels: each channel relaxes exponentially towards an
 // equilibrium set by the incoming light, at a rate that grows with that light.

@@ -1,5 +1,5 @@
 #version 430
-// Program 20: firefly suppression on the half-resolution reflection march.
+// Program firefly_suppress: firefly suppression on the half-resolution reflection march.
 // A glossy march is noisy: single pixels that hit a light are far brighter
 // than their neighbours and would bloom into sparkles. Each pixel is clamped
 // to a luminance-weighted mean of its four diagonal neighbours; higher levels

@@ -1,5 +1,5 @@
 #version 430
-// Full-screen triangle, variant A (programs 0, 4 and 6 to 23).
+// Full-screen triangle, variant A (the programs of vertex A in interfaces.txt).
 //
 // No vertex attributes: vertex i of a three-vertex draw is placed from
 // gl_VertexID at clip (-1, -1), (3, -1), (-1, 3), one triangle that covers the

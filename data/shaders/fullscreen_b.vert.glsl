@@ -1,5 +1,5 @@
 #version 430
-// Full-screen triangle, variant B (programs 2, 25, 26 and 27).
+// Full-screen triangle, variant B (the programs of vertex B in interfaces.txt).
 //
 // The same triangle as variant A under other output names. Fragment stages
 // of these programs read:

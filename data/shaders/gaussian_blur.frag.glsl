@@ -1,5 +1,5 @@
 #version 430
-// Program 9: separable Gaussian blur, one direction per pass (location 3:
+// Program gaussian_blur: separable Gaussian blur, one direction per pass (location 3:
 // 0 along x, 1 along y). The radius is given in pixels of a 720-line picture
 // (location 700) and turned into pixels of this pass through its texel
 // height and resolution divisor; sigma is a third of the radius, so the

@@ -1,5 +1,5 @@
 #version 430
-// Program 10: guided smoothing of the half-resolution ambient occlusion. The
+// Program guided_upsample: guided smoothing of the half-resolution ambient occlusion. The
 // occlusion pass is noisy by design (a rotating 4 x 4 sample pattern); this
 // pass averages each 4 x 4 block, weighting every sample by how closely its
 // surface matches the centre's in normal and distance, so the noise goes and

@@ -1,5 +1,5 @@
 #version 430
-// Program 2: lens ghosts. Five reflections of the bright parts of the
+// Program lens_ghosts: five reflections of the bright parts of the
 // picture (inputs 2 and 0), each mirrored through the screen centre at its
 // own scale and tinted with its own colour of the rainbow, as the surfaces
 // of a lens stack would throw them. The ghosts fade towards the rim of the

@@ -1,5 +1,5 @@
 #version 430
-// Program 27: line blur. Blurs unit 1 along one direction (location 2) over
+// Program line_blur: blurs unit 1 along one direction (location 2) over
 // a half-length of (location 1) texels with triangular weights, a cheap
 // anamorphic streak; taps that fall outside the picture are left out. The
 // pass is off (unit 1 passes through) while |location 809| is below 0.0001.

@@ -1,5 +1,5 @@
 #version 430
-// Program 16: camera motion blur. Each pixel is lifted back into the world
+// Program motion_blur: camera motion blur. Each pixel is lifted back into the world
 // from the view distance in the alpha channel and the current camera, then
 // projected with the previous frame's camera; ten samples along the
 // resulting screen motion, centred on the pixel, blur what the camera's own

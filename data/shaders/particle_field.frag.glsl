@@ -1,5 +1,5 @@
 #version 430
-// Program 5: particle state placed on a distance field, drawn with the
+// Program particle_field: particle state placed on a distance field, drawn with the
 // one-attribute vertex stage over the 256 x 256 state. Each particle starts
 // at a scattered point around the field and is pulled onto its surface by a
 // few Newton steps along the field's gradient. The field is a rippled

@@ -1,5 +1,5 @@
 #version 430
-// Program 4: particle state seeding and drift, a particle simulation step.
+// Program particle_seed: particle state seeding and drift, a particle simulation step.
 // One fragment per particle of the 256 x 256 state (three outputs:
 // position, velocity, colour). A reset step scatters the particles over a
 // 20-unit box centred on (0, 20, 0) with tiny velocities and gives each a

@@ -1,4 +1,4 @@
-// Program 1, fragment stage, own part (after particle_common.frag.glsl): a
+// Program particle_sprites, fragment stage, own part (after particle_common.frag.glsl): a
 // hexagonal aperture swept along the motion. Fragments outside the hexagon,
 // or behind the scene where that counts, are discarded.
 

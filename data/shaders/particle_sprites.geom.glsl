@@ -1,4 +1,4 @@
-// Program 1, geometry stage, own part (after particle_common.geom.glsl): a
+// Program particle_sprites, geometry stage, own part (after particle_common.geom.glsl): a
 // hexagonal sprite whose colour is scaled so that it keeps its energy
 // however wide it is blurred or stretched.
 

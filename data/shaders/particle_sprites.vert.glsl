@@ -1,4 +1,4 @@
-// Program 1, vertex stage, own part (after particle_common.vert.glsl): the
+// Program particle_sprites, vertex stage, own part (after particle_common.vert.glsl): the
 // sprite radius in pixels is the depth-of-field circle of the post graph's
 // bokeh pass (aperture 809, focus 810, largest radius 811), but never
 // smaller than the particle's own projected size.

@@ -1,4 +1,4 @@
-// Program 3, fragment stage, own part (after particle_common.frag.glsl): a
+// Program particle_sprites_soft, fragment stage, own part (after particle_common.frag.glsl): a
 // soft Gaussian disc swept along the motion, fading out where it comes close
 // to the scene behind it (where that counts) instead of being cut.
 

@@ -1,4 +1,4 @@
-// Program 3, geometry stage, own part (after particle_common.geom.glsl): a
+// Program particle_sprites_soft, geometry stage, own part (after particle_common.geom.glsl): a
 // soft disc, dimmed as it stretches.
 
 // The soft disc fades out by two radii, along and across.

@@ -1,4 +1,4 @@
-// Program 3, vertex stage, own part (after particle_common.vert.glsl): the
+// Program particle_sprites_soft, vertex stage, own part (after particle_common.vert.glsl): the
 // second particle sprite variant has a sprite radius of its own: 811 pixels
 // at one unit of distance, shrinking with distance, never below one pixel.
 // No depth of field.

@@ -1,5 +1,5 @@
 #version 430
-// Program 17: radial lens blur. Blurs along the line from the screen centre
+// Program radial_blur: radial lens blur. Blurs along the line from the screen centre
 // with a Gaussian whose width grows with the square of the distance from the
 // centre and with the strength, as a wide lens smears its rim. Wide kernels
 // read coarser mip levels of the (mipmapped) input so the tap count stays

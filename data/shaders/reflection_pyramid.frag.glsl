@@ -1,5 +1,5 @@
 #version 430
-// Program 19: one level of the reflection pyramid. The mip-chain node runs it
+// Program reflection_pyramid: one level of the reflection pyramid. The mip-chain node runs it
 // for level 0 from the (firefly-suppressed) half-resolution reflection march
 // and then for each smaller level from the one above. Unlike a box filter,
 // each level averages only taps whose mirror ray matches the centre's under a

@@ -1,5 +1,5 @@
 #version 430
-// Program 18: reflection resolve. Reads the reflection pyramid at the level
+// Program reflection_resolve: reflection resolve. Reads the reflection pyramid at the level
 // that matches the surface's roughness, narrowed where the reflected object is
 // close to the surface (contact reflections stay sharp), and gathers thirteen
 // taps whose directions agree with the centre's. The alpha is the confidence

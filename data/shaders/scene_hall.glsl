@@ -461,17 +461,6 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   return m;
 }
 
-vec3 sceneSky(vec3 d) {
-  int variant = int(skyVariant);
-  if (variant == 0) return skyModel(d);
-  return voidSky(d, variant == 2);
-}
-
-float sceneAnalytic(vec3 ro, vec3 rd, out vec3 n) {
-  n = vec3(0.0, 1.0, 0.0);
-  return NO_HIT;
-}
-
 // Light in the air: every lit spot throws a beam along its aim down to the
 // floor, widening with its cone and fading with distance. Each beam is a
 // soft line; the ray takes the beam's glow at their closest approach, in

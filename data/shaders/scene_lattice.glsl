@@ -655,15 +655,4 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   return m;
 }
 
-vec3 sceneSky(vec3 d) {
-  int variant = int(skyVariant);
-  if (variant == 0) return skyModel(d);
-  return voidSky(d, variant == 2);
-}
-
-float sceneAnalytic(vec3 ro, vec3 rd, out vec3 n) {
-  n = vec3(0.0, 1.0, 0.0);
-  return NO_HIT;
-}
-
 vec3 sceneVolumetric(vec3 ro, vec3 rd, float dist, vec3 c) { return c; }

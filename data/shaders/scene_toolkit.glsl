@@ -2,7 +2,8 @@
 // Raymarched scene programs, part 1 of 3: the toolkit.
 //
 // A scene program's fragment text is this toolkit, then one scene description
-// (scene_hall.glsl or scene_lattice.glsl), then scene_framework.glsl. The
+// (scene_hall.glsl or scene_lattice.glsl), then the hooks both scenes share
+// (scene_shared.glsl), then scene_framework.glsl. The
 // toolkit holds what a scene description builds with: the uniforms shared by
 // scene and framework, the records they exchange, distance primitives, the
 // polyhedra of the nineteen face vectors, domain operations, combinations,

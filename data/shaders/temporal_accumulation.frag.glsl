@@ -1,5 +1,5 @@
 #version 430
-// Program 23: temporal accumulation. The scene is rendered with a different
+// Program temporal_accumulation: temporal accumulation. The scene is rendered with a different
 // sub-pixel jitter every frame; this pass reprojects last frame's result
 // through the current and the previous camera, clips it against the colour
 // range of the current 3 x 3 neighbourhood (so stale history cannot ghost),

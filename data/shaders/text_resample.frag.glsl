@@ -1,5 +1,5 @@
 #version 430
-// Program 8: text layer resample. A cubic B-spline sample of unit 0 at the
+// Program text_resample: text layer resample. A cubic B-spline sample of unit 0 at the
 // pixel's texture coordinate, on a texel grid taken as 1024 x 1024 whatever
 // the texture's size, made of four bilinear samples: per axis the four
 // spline weights are paired, and each pair is read with one linear fetch

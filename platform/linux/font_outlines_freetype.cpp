@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/font_outlines.h"
+#include "seam/font_outlines.h"
 
 namespace {
 // Windows-1252 code points of 0x80 … 0x9F (0 where the code is unassigned);

@@ -43,7 +43,7 @@
 #include <thread>
 
 #include "audio/music_ring.h"
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 
 namespace {
 

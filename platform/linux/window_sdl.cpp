@@ -14,10 +14,10 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "platform/gl.h"
+#include "seam/gl.h"
 #include "platform/linux/restore_on_signal.h"
 #include "platform/linux/scaled_present.h"
-#include "platform/window.h"
+#include "seam/window.h"
 
 namespace {
 SDL_Window* window = nullptr;
@@ -116,11 +116,6 @@ void checkContextVersion() {
   }
 }
 
-int swapIntervalShim(int interval) {
-  if (SDL_GL_SetSwapInterval(interval) == 0) return 1;
-  // No adaptive sync here: plain vertical sync is the nearest.
-  return interval < 0 && SDL_GL_SetSwapInterval(1) == 0;
-}
 void* unusedWglShim() { return nullptr; }
 }  // namespace
 
@@ -268,10 +263,17 @@ void platformSwapBuffers() {
   SDL_GL_SwapWindow(window);
 }
 
+void platformSetSwapInterval(int32_t interval) {
+  if (SDL_GL_SetSwapInterval(interval) == 0) return;
+  // No adaptive sync here: plain vertical sync is the nearest.
+  if (interval < 0) SDL_GL_SetSwapInterval(1);
+}
+
 void* platformGetProcAddress(const char* name) {
-  if (std::strcmp(name, "wglSwapIntervalEXT") == 0) return reinterpret_cast<void*>(&swapIntervalShim);
-  if (std::strcmp(name, "wglCreateContextAttribsARB") == 0 || std::strcmp(name, "wglChoosePixelFormatARB") == 0) {
-    // Never called: SDL made the context. Present so the table is complete.
+  if (std::strncmp(name, "wgl", 3) == 0) {
+    // The table's three WGL entries: never called here (SDL made the context
+    // and platformSetSwapInterval sets the interval). Present so the table
+    // is complete.
     return reinterpret_cast<void*>(&unusedWglShim);
   }
   return SDL_GL_GetProcAddress(name);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/heap.h"
-#include "platform/files.h"
+#include "seam/files.h"
 
 uint8_t* platformReadFile(const char* path, size_t* size) {
   *size = 0;

@@ -2,7 +2,7 @@
 // context, then wglUseFontOutlinesA builds the display lists and metrics.
 #include <windows.h>
 
-#include "platform/font_outlines.h"
+#include "seam/font_outlines.h"
 
 static_assert(sizeof(GlyphMetricsFloat) == sizeof(GLYPHMETRICSFLOAT), "metrics layout");
 

@@ -22,7 +22,7 @@
 #include "audio/music_ring.h"
 #include "audio/pcm_format.h"
 #include "audio/position_reports.h"
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 
 namespace {
 

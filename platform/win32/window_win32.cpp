@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "platform/gl.h"
-#include "platform/window.h"
+#include "gl/gl_entry_table.h"
+#include "seam/gl.h"
+#include "seam/window.h"
 
 namespace {
 const char kClassName[] = "watched best in FULLQELT";
@@ -142,6 +143,8 @@ PlatformMessage platformTakeMessage() {
 
 void platformSwapBuffers() { SwapBuffers(deviceContext); }
 
+void platformSetSwapInterval(int32_t interval) { wglSwapIntervalEXT(interval); }
+
 void* platformGetProcAddress(const char* name) { return reinterpret_cast<void*>(wglGetProcAddress(name)); }
 
 void platformSleep(uint32_t milliseconds) { Sleep(milliseconds); }
@@ -150,6 +153,9 @@ void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 
 void platformShowError(const char* message) {
   ChangeDisplaySettingsA(nullptr, 0);  // so the message box is readable
+  // Also on stderr, for a show started from a console (and its tests).
+  std::fprintf(stderr, "luminal: %s\n", message);
+  std::fflush(stderr);
   MessageBoxA(nullptr, message, kClassName, MB_OK | MB_ICONERROR);
 }
 

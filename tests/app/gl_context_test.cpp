@@ -1,5 +1,5 @@
 // The headless context the tests and tools run on.
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 TEST_F(GlTest, ContextIsAtLeast43Compatibility) {
   GLint major = 0, minor = 0, profile = 0;

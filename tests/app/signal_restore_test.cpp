@@ -8,7 +8,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-#include "platform/window.h"
+#include "seam/window.h"
 
 namespace {
 

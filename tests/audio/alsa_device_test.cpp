@@ -14,7 +14,7 @@
 
 #include "app/run_demo.h"
 #include "audio/music_player.h"
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 #include "tests/audio/ogg_encoder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 
 struct RecordedWrite {
   int32_t slot;

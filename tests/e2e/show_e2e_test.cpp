@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "app/load_sequence.h"
+#include "app/load_steps.h"
 #include "app/loading_screen.h"
 #include "app/run_demo.h"
 #include "core/demo_globals.h"
@@ -128,7 +130,12 @@ class ShowEndToEnd : public ::testing::Test {
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallbackARB(countErrors, nullptr);
-    loadShow();
+    // loadShow, row by row, with the bar steps each row takes.
+    for (const LoadStep& step : loadSteps) {
+      const uint32_t before = loadingScreen.loadingStep;
+      step.work(LoadOptions{});
+      barStepsTaken[step.id] = loadingScreen.loadingStep - before;
+    }
     loadErrors = glErrors;
     for (float beat : kBeats) frames.push_back(renderScene(beat));
     renderWholeShow();
@@ -222,16 +229,20 @@ class ShowEndToEnd : public ::testing::Test {
   static PictureStats closing;
   static double wholeShowSeconds;
   static int loadErrors;
+  static uint32_t barStepsTaken[LOAD_STEP_COUNT];
 };
 std::vector<SceneFrame> ShowEndToEnd::frames;
 std::vector<ShowBeat> ShowEndToEnd::show;
 double ShowEndToEnd::wholeShowSeconds = 0.0;
 PictureStats ShowEndToEnd::closing{};
 int ShowEndToEnd::loadErrors = 0;
+uint32_t ShowEndToEnd::barStepsTaken[LOAD_STEP_COUNT] = {};
 
 TEST_F(ShowEndToEnd, LoadingFillsTheBarExactlyOnce) {
   EXPECT_EQ(loadingScreen.loadingStep, loadingStepTotal());
   EXPECT_EQ(loadingStepTotal(), 46u);
+  // Every row of the load-step table takes the bar steps it counts.
+  for (const LoadStep& step : loadSteps) EXPECT_EQ(barStepsTaken[step.id], step.barSteps()) << step.name;
   EngineContext& context = EngineContext::instance();
   EXPECT_EQ(context.scenes.count, 8);
   EXPECT_EQ(context.environmentMapCount(), 1);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/mesh_tool/craft.h"
+#include "tools/mesh_tool/craft_from_files.h"
 #include "tools/mesh_tool/craft_sources.h"
 #include "tools/mesh_tool/mesh_file_writer.h"
 
@@ -59,8 +59,7 @@ int main(int argc, char** argv) {
   CraftSources sources;
   std::string error;
   MeshRecord craft;
-  if (!sources.readParams(argv[1], error) || !sources.readAtlas(argv[2], error) ||
-      !buildCraft(sources, craft, error)) {
+  if (!buildCraftFromFiles(argv[1], argv[2], sources, craft, error)) {
     std::fprintf(stderr, "mesh_seed_maker: %s\n", error.c_str());
     return 1;
   }

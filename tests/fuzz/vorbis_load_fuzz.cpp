@@ -8,7 +8,7 @@
 #include "audio/music_ring.h"
 #include "audio/vorbis_decoder.h"
 #include "core/heap.h"
-#include "platform/music_device.h"
+#include "seam/music_device.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The shipped craft on llvmpipe: meshes.dat from the build loaded through
-// loadMeshes, drawn with program 24 in the diagnostic normal view, written
+// loadMeshes, drawn with program mesh in the diagnostic normal view, written
 // as craft_normals.png next to this test for a person to look at, and
 // checked for what a viewer would notice first: the craft is there, both
 // arms are there, the written normals are unit vectors, and folding the
@@ -15,7 +15,7 @@
 #include "core/engine_context.h"
 #include "mesh/load_meshes.h"
 #include "tests/mesh/mesh_test_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "tools/mesh_tool/craft_sources.h"
 #include "tools/mesh_tool/mesh_preview.h"
 

@@ -1,4 +1,4 @@
-// GL helpers of the mesh tests: program 24 built from its three texts in
+// GL helpers of the mesh tests: program mesh built from its three texts in
 // data/shaders, a G-buffer of four RGBA32F textures with depth, an image
 // array of constant-colour layers, and nodes made from vertex lists.
 #pragma once

@@ -1,4 +1,4 @@
-// Program 24 on llvmpipe: a square drawn with drawNodeTree into a G-buffer,
+// Program mesh on llvmpipe: a square drawn with drawNodeTree into a G-buffer,
 // the four outputs read back per material mode, with and without skinning,
 // and the view, jitter and diagnostic paths of the vertex and fragment
 // stages. The camera looks down -z from the origin through an identity
@@ -12,8 +12,9 @@
 
 #include "mesh/matrix.h"
 #include "mesh/node_buffers.h"
+#include "shaders/uniform_locations.h"
 #include "tests/mesh/mesh_gl_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ class MeshProgram : public GlTest {
     glUniform1f(252, scene.ringNoise);
     glUniformMatrix4fv(530, 1, GL_FALSE, scene.bindShape.m);
     glUniformMatrix4fv(534, 64, GL_FALSE, scene.palette[0].m);
-    glUniform2fv(1000, 1, scene.texel);
-    glUniform1i(1013, scene.frameIndex);
+    glUniform2fv(LOCATION_TEXEL_SIZE, 1, scene.texel);
+    glUniform1i(LOCATION_FRAME_INDEX, scene.frameIndex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, images);
     gbuffer.begin();

@@ -15,9 +15,9 @@
 #include "mesh/load_meshes.h"
 #include "mesh/matrix.h"
 #include "mesh/node_buffers.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "tests/mesh/mesh_gl_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Program 14 (blur pyramid pass): each pass reads the level the node expects
+// Program blur_pyramid (one pass of the pyramid): each pass reads the level the node expects
 // (the level above for the horizontal pass, never below 0) and blurs with a
 // Gaussian of 1.2 texels at level 0 and 2.4 texels on every smaller level.
 #include <gtest/gtest.h>
@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(BlurPyramidTest, SigmaAndSourceLevelPerPass) {
     PassTarget target(size, size);
     setUniformInt(program, 750, c.level);
     setUniformInt(program, 751, c.direction);
-    setUniform(program, 1000, 1.0f / size, 1.0f / size);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / size, 1.0f / size);
     drawPass(target, {{0, source}});
     Pixels out = target.read();
     // The blurred profile across the line, normalised to its peak.

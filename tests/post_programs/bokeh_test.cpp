@@ -1,4 +1,4 @@
-// Programs 11 and 12 (hexagonal depth of field, layer overlay): the two
+// Programs bokeh_first and bokeh_second_overlay (hexagonal depth of field, layer overlay): the two
 // passes together keep the colour of an evenly blurred picture and spread a
 // point light over the blur radius and no further; the second pass adds the
 // particle layer (clamped) and places text and image overlays upright.
@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ void setFocus(float aperture, float focus, float maxRadius) {
     }
     setUniform(program, 11, maxRadius);
     setUniform(program, 12, 2.0f);
-    setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
   }
 }
 

@@ -1,4 +1,4 @@
-// Program 6 (feedback glow): the state adapts towards the light of the frame
+// Program feedback_glow: the state adapts towards the light of the frame
 // by a time step that never drops below one 60 Hz frame, and a non-finite
 // result resets the pixel instead of poisoning the state.
 #include <gtest/gtest.h>
@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(FeedbackGlowTest, StateAdvancesByRateTimesStepOfAtLeastOneFrame) {
     setUniform(program, 800, c.beatsSinceLastFrame);
     setUniform(program, 201, c.rate);
     setUniform(program, 200, 0.1f);
-    setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
     drawPass(target, {{0, frame}, {1, pyramid}, {31, previous}});
     Pixels out = target.read();
     std::array<float, 3> expected = adapted(light, 0.1f, state, c.expectedStep);
@@ -88,7 +89,7 @@ TEST_F(FeedbackGlowTest, PyramidLevelsAddToTheLight) {
   setUniform(program, 800, 0.1f);
   setUniform(program, 201, 1.0f);
   setUniform(program, 200, 0.1f);
-  setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+  setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
   drawPass(target, {{0, frame}, {1, pyramid}, {31, previous}});
   Pixels out = target.read();
   std::array<float, 3> expected = adapted({30.0f, 15.0f, 300.0f}, 0.1f, 0.0f, 0.1f);
@@ -113,7 +114,7 @@ TEST_F(FeedbackGlowTest, NonFiniteStateBecomesZero) {
   setUniform(program, 800, 0.05f);
   setUniform(program, 201, 1.0f);
   setUniform(program, 200, 0.1f);
-  setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+  setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
   drawPass(target, {{0, frame}, {1, pyramid}, {31, previous}});
   Pixels out = target.read();
   for (int ch = 0; ch < 4; ++ch) {

@@ -1,4 +1,4 @@
-// Program 15 (final composite): with every default only the dither and the
+// Program final_composite: with every default only the dither and the
 // sRGB encoding change the tone-mapped colour; a fade with alpha 1 replaces
 // the picture; the diagnostic view 991 = 9 shows and clears the tile counters.
 #include <gtest/gtest.h>
@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -31,8 +32,8 @@ class FinalCompositeTest : public GlTest {
     black = makeFlatTexture(kSize, kSize, {0, 0, 0, 0});
     blackPyramid = makeFlatTexture(kSize, kSize, {0, 0, 0, 0}, true);
     glUseProgram(program);
-    glUniform2f(1000, 1.0f / kSize, 1.0f / kSize);
-    glUniform1i(1013, 37);
+    glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
+    glUniform1i(LOCATION_FRAME_INDEX, 37);
   }
   void TearDown() override {
     deleteTexture(main);

@@ -1,4 +1,4 @@
-// Program 20 (firefly suppression): level 1 only ever lowers a pixel, to the
+// Program firefly_suppress: level 1 only ever lowers a pixel, to the
 // luminance-weighted mean of its diagonal neighbours; levels 2 and 3 leave
 // the brightest one or two neighbours out, so clustered fireflies go too.
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Programs 13 (chromatic aberration) and 17 (radial blur) with their effect
+// Programs chromatic_aberration and radial_blur with their effect
 // on: both act along the radius from the screen centre. The aberration pulls
 // the long wavelengths inwards most (a red rim beyond a bright block's far
 // edge) and keeps the alpha; the radial blur smears a line across the radius
@@ -9,7 +9,8 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(LensEffectsTest, AberrationGivesARedRimAwayFromTheCentre) {
   Pixels in = pattern([](int x, int y) { return x >= 400 && x < 560 && y >= 100 && y < 260; });
   GLuint texture = makeTexture(kW, kH, in);
   setUniform(program, 1, 10.0f);
-  setUniform(program, 1000, 1.0f / kW, 1.0f / kH);
+  setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kW, 1.0f / kH);
   PassTarget target(kW, kH);
   drawPass(target, {{0, texture}, {1, texture}});
   Pixels out = target.read();
@@ -71,7 +72,7 @@ TEST_F(LensEffectsTest, RadialBlurSmearsAcrossTheRadiusOnly) {
     });
     GLuint texture = makeTexture(kW, kH, in, true);
     setUniform(program, 3, 20.0f);
-    setUniform(program, 1000, 1.0f / kW, 1.0f / kH);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kW, 1.0f / kH);
     PassTarget target(kW, kH);
     drawPass(target, {{0, texture}});
     Pixels out = target.read();

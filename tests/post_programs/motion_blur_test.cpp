@@ -1,4 +1,4 @@
-// Program 16 (camera motion blur): a sideways camera step smears a vertical
+// Program motion_blur: a sideways camera step smears a vertical
 // line horizontally over 0.9 of half its screen motion, centred on it, and
 // the motion is capped at 100 (in the program's length measure), so a cut
 // does not smear across the screen.
@@ -8,7 +8,8 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST_F(MotionBlurTest, SidewaysStepSmearsAlongTheMotionUpToTheCap) {
     setUniform(program, 13, 0, 1, 0);
     setUniform(program, 20, 1.0f);
     setUniform(program, 991, 0.0f);
-    setUniform(program, 1000, 1.0f / kW, 1.0f / kH);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kW, 1.0f / kH);
     PassTarget target(kW, kH);
     drawPass(target, {{0, input}, {1, input}});
     Pixels out = target.read();

@@ -1,4 +1,4 @@
-// Programs 21 (ambient occlusion) and 10 (guided smoothing) on small
+// Programs ambient_occlusion and guided_upsample (guided smoothing) on small
 // synthetic G-buffers: a flat wall is not occluded, a crease is, the sky is
 // never occluded, and the smoothing averages within a surface without
 // bleeding across a depth edge.
@@ -8,7 +8,8 @@
 #include <functional>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class OcclusionTest : public GlTest {
     setUniform(program, 3, 0.0f, 1.0f, 0.0f);
     setUniform(program, 4, 60.0f);
     setUniform(program, 11, radius);
-    setUniform(program, 1000, 1.0f / kHalf, 1.0f / kHalf);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kHalf, 1.0f / kHalf);
     PassTarget target(kHalf, kHalf);
     drawPass(target, {{0, g.colourDistance}, {1, g.normalMetallic}});
     return target.read();

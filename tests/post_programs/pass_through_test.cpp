@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(PassThroughTest, OffSettingsCopyTheInput) {
     }
     for (int unit : c.zeroUnits) units.push_back({unit, makeFlatTexture(kSize, kSize, {0, 0, 0, 0})});
     for (const UniformValue& u : c.uniforms) apply(program, u);
-    setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
     PassTarget target(kSize, kSize);
     drawPass(target, units);
     Pixels out = target.read();

@@ -15,7 +15,8 @@
 #include <string>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ TEST_F(PostGalleryTest, Gallery) {
   auto program = [](const char* file) {
     GLuint p = postProgram(file);
     glUseProgram(p);
-    glUniform2f(1000, 1.0f / kW, 1.0f / kH);
+    glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / kW, 1.0f / kH);
     return p;
   };
 
@@ -168,7 +169,7 @@ TEST_F(PostGalleryTest, Gallery) {
   int w = kW, h = kH;
   for (int level = 0; level < 8; ++level) {
     setUniformInt(pyramidProgram, 750, level);
-    setUniform(pyramidProgram, 1000, 1.0f / w, 1.0f / h);
+    setUniform(pyramidProgram, LOCATION_TEXEL_SIZE, 1.0f / w, 1.0f / h);
     for (int pass = 0; pass < 2; ++pass) {
       setUniformInt(pyramidProgram, 751, pass);
       GLuint destination = pyramid[pass], source = pass == 0 ? (level == 0 ? lens.textures[0] : pyramid[1]) : pyramid[0];
@@ -203,7 +204,7 @@ TEST_F(PostGalleryTest, Gallery) {
 
   // Streaks at a quarter of the resolution.
   GLuint streakProgram = program("streaks.frag.glsl");
-  setUniform(streakProgram, 1000, 4.0f / kW, 4.0f / kH);
+  setUniform(streakProgram, LOCATION_TEXEL_SIZE, 4.0f / kW, 4.0f / kH);
   PassTarget streaks(kW / 4, kH / 4);
   drawPass(streaks, {{0, glowState.textures[0]}, {1, lens.textures[0]}, {2, pyramid[1]}});
   writePng(dir, "7_streaks", streaks.read(), kW / 4, kH / 4, true);
@@ -216,7 +217,7 @@ TEST_F(PostGalleryTest, Gallery) {
   setUniform(composite, 807, 0.8f);
   setUniform(composite, 808, 0.35f);
   setUniform(composite, 810, 0.5f);
-  setUniformInt(composite, 1013, 12);
+  setUniformInt(composite, LOCATION_FRAME_INDEX, 12);
   PassTarget screen(kW, kH);
   drawPass(screen, {{0, streaks.textures[0]}, {1, lens.textures[0]}, {2, glowState.textures[0]},
                     {3, pyramid[1]}, {4, input}});

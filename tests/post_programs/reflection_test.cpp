@@ -1,4 +1,4 @@
-// Programs 19 (reflection pyramid level) and 18 (reflection resolve): a level
+// Programs reflection_pyramid (one level) and reflection_resolve: a level
 // keeps full weight on a smooth surface and drops taps across a depth edge;
 // the resolve picks a coarser level for rougher surfaces and gives no
 // confidence to rough surfaces or to hits beyond 0.8 of the far distance.
@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -53,8 +54,8 @@ TEST_F(ReflectionTest, PyramidLevelWeightsFollowSurfaceAndDepth) {
   setUniform(program, 3, 0, 0.8f, -0.6f);
   setUniform(program, 4, 60.0f);
   setUniform(program, 10, 1.0f);
-  setUniform(program, 1001, 0.0f);
-  setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+  setUniform(program, LOCATION_PASS_VALUE, 0.0f);
+  setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
   PassTarget target(kSize, kSize, 2);
   drawPass(target, {{0, colour}, {1, normals}, {2, depth}, {3, roughness}});
   Pixels c = target.read(0), d = target.read(1);
@@ -118,7 +119,7 @@ TEST_F(ReflectionTest, ResolveLevelAndConfidence) {
     GLuint depth = makeFlatTexture(kSize, kSize, {0.5f, 0.5f, 0.5f, viewDistance});
     GLuint roughness = makeFlatTexture(kSize, kSize, {0, 0, 0, c.roughness});
     setUniform(program, 11, far);
-    setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
     PassTarget target(kSize, kSize);
     drawPass(target, {{0, colours}, {1, directions}, {2, depth}, {3, roughness}});
     Pixels out = target.read();

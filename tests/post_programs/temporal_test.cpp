@@ -1,4 +1,4 @@
-// Program 23 (temporal accumulation): the history is reprojected with the
+// Program temporal_accumulation: the history is reprojected with the
 // current and previous cameras (the motion measure in output 1 shows the
 // reprojection), a camera cut restarts from the current frame, and a history
 // far outside the current neighbourhood is clipped before it is blended.
@@ -7,7 +7,8 @@
 #include <cmath>
 
 #include "tests/post_programs/post_pass.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void setCameraAtRest(GLuint program, int frameIndex) {
   setUniform(program, 10, 60.0f);
   setUniform(program, 14, 1.0f);
   setUniform(program, 15, 1.0f);
-  setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+  setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
 }
 
 class TemporalTest : public GlTest {};
@@ -89,7 +90,7 @@ TEST_F(TemporalTest, ReprojectionCutAndClip) {
     setUniform(program, 13, 0, 1, 0);
     setUniform(program, 14, 1.0f);
     setUniform(program, 15, 1.0f);
-    setUniform(program, 1000, 1.0f / kSize, 1.0f / kSize);
+    setUniform(program, LOCATION_TEXEL_SIZE, 1.0f / kSize, 1.0f / kSize);
     PassTarget target(kSize, kSize, 2);
     drawPass(target, {{0, frame}, {1, history}});
     Pixels out = target.read(0), next = target.read(1);

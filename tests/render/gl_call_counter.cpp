@@ -3,7 +3,7 @@
 
 #include <dlfcn.h>
 
-#include "platform/gl.h"
+#include "seam/gl.h"
 
 int glTextureCallCount = 0;
 

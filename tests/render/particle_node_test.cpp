@@ -8,7 +8,7 @@
 #include "render/particle_node.h"
 #include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "render/render_graph.h"
 #include "render/temporal_node.h"
 #include "scenes/scene_graphs.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "render/shader_pass_node.h"
 #include "shaders/program_ids.h"
 #include "tests/render/test_programs.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void clearColourTexture(RenderTarget& target, int32_t i, float r, float g, float
 }
 
 // The table slots the test programs take, each with its slot's parameter
-// bindings; node 0's pass always names program 0.
+// bindings; node 0's pass always names program environment_filter.
 constexpr int32_t kDestinationProgram = PROGRAM_ENVIRONMENT_FILTER;
 constexpr int32_t kProbeProgram = PROGRAM_PARTICLE_FIELD;
 constexpr int32_t kUniformsProgram = PROGRAM_FEEDBACK_GLOW;

@@ -9,7 +9,7 @@
 #include "shaders/shader_program_table.h"
 #include "tests/render/gl_call_counter.h"
 #include "tests/render/test_programs.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/environment_map.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "timeline/scene.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "shaders/shader_program_table.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

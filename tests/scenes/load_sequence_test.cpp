@@ -17,7 +17,7 @@
 #include "shaders/uniform_bindings.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "timeline/scene.h"
 
 namespace {
@@ -54,6 +54,7 @@ class LoadSequenceTest : public GlTest {
     loadingScreen.swap = [] { ++swaps; };
     loadingScreen.sleep = [](uint32_t) {};
     loadingScreen.firstLoadingFrame = false;
+    installLoadingScreen();
     stepsBefore = loadingScreen.loadingStep;
     runLoadSequence();
   }

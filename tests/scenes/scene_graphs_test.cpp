@@ -15,7 +15,7 @@
 #include "scenes/geometry_scene.h"
 #include "scenes/scene_graphs.h"
 #include "shaders/program_ids.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/environment_map.h"
 #include "render/pass_conventions.h"
 #include "render/render_graph.h"
@@ -24,9 +24,10 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
 #include "tests/render/test_programs.h"
 #include "tests/scenes/scene_test_support.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "timeline/param_slots.h"
 
 namespace {
@@ -36,7 +37,7 @@ constexpr int kW = 64, kH = 36;
 constexpr float kNear = 0.01f, kFar = 10000.0f;
 constexpr float kFarDistance = 1000.0f;  // location 11's default
 
-// Slots of program 26's bindings used here.
+// Slots of program scene_lattice's bindings used here.
 constexpr int32_t kJitterSlot = SLOT_JITTER_ON;             // location 39
 constexpr int32_t kFogExponentSlot = SLOT_FOG_EXPONENT;     // location 19
 constexpr int32_t kMissRoughnessSlot = SLOT_SKY_ENV_ROUGHNESS;  // location 29
@@ -273,8 +274,8 @@ TEST_F(SceneProgramTest, OcclusionViewsShowTheirInputRaisedAndTripled) {
     // Only the final pass, with the chosen input in place of the graph's.
     shaderPrograms.use(kProgram);
     applyParamBindings(kProgram);
-    glUniform2f(1000, 1.0f / kW, 1.0f / kH);
-    glUniform1f(1023, 8.0f);
+    glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / kW, 1.0f / kH);
+    glUniform1f(LOCATION_NODE_INDEX, 8.0f);
     glUniform1f(24, c.view);
     glUniform1f(1010, 2.0f);
     glActiveTexture(GL_TEXTURE0 + c.unit);
@@ -297,7 +298,7 @@ TEST_F(SceneProgramTest, OcclusionViewsShowTheirInputRaisedAndTripled) {
 TEST_F(SceneProgramTest, UnknownNodeIndexWritesTheSignalColour) {
   for (float node : {0.0f, 3.0f, 4.0f, 6.0f, 9.0f}) {
     shaderPrograms.use(kProgram);
-    glUniform1f(1023, node);
+    glUniform1f(LOCATION_NODE_INDEX, node);
     destination->bindForDrawing();
     drawFullscreenTriangle();
     destination->unbindAndRestore();

@@ -11,7 +11,7 @@ class GeometryScene;
 class RenderTarget;
 struct ImageArray;
 
-// Builds programs 0 to 27 except 25 and 26, 400 zero parameter slots, the
+// Builds every program but the two scene programs, 400 zero parameter slots, the
 // shared images, the blank environment map and the two graphs, then sets
 // the screen to width x height. The graphs are made at 512x288 whatever the
 // test size: the reflection pyramid takes nine mip levels of its

@@ -1,6 +1,6 @@
 // A scene description for the framework's tests: no light, no shape but an
 // optional sphere whose material the test chooses. It declares the lattice's
-// own uniforms so that program 26's parameter bindings find every location.
+// own uniforms so that program scene_lattice's parameter bindings find every location.
 layout(location = 200) uniform float ringTurn = 0.0;
 layout(location = 201) uniform vec3 crystalEdges = vec3(0.0);
 layout(location = 202) uniform vec3 sphereLightColor = vec3(0.0);

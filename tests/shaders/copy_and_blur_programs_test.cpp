@@ -1,4 +1,4 @@
-// Programs 7 (copy), 8 (text resample), 9 (Gaussian blur), 27 (line blur)
+// Programs copy, text_resample, gaussian_blur (Gaussian blur), line_blur
 // and 2 (lens ghosts) on small float targets: NaN shows yellow in the copy
 // types and becomes 0 in the filters; the B-spline resample matches the
 // cubic B-spline of the 1024 grid; the blurs spread a point along their
@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "shaders/program_ids.h"
+#include "shaders/uniform_locations.h"
 #include "tests/shaders/pass_harness.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 
@@ -133,8 +134,8 @@ TEST_F(UtilityPrograms, GaussianBlurSpreadsAlongItsDirectionWithSigmaAThirdOfThe
     // Radius 12 x 720 / 64 / 11.25: 12 pixels.
     const std::vector<float> out = runPass(PROGRAM_GAUSSIAN_BLUR, w, h, {{0, texture}}, [&] {
       setFloat(3, static_cast<float>(vertical));
-      setVec2(1000, 1.0f / w, 1.0f / h);
-      setFloat(1002, 11.25f);
+      setVec2(LOCATION_TEXEL_SIZE, 1.0f / w, 1.0f / h);
+      setFloat(LOCATION_PASS_SCALE, 11.25f);
     });
     const double sigma = 4.0;
     double norm = 0.0;
@@ -153,8 +154,8 @@ TEST_F(UtilityPrograms, GaussianBlurSpreadsAlongItsDirectionWithSigmaAThirdOfThe
   setTexel(broken, w, 10, 10, kNan, 0.0f, 0.0f, 0.0f);
   const GLuint brokenTexture = makeTexture(w, h, broken.data());
   const std::vector<float> out = runPass(PROGRAM_GAUSSIAN_BLUR, w, h, {{0, brokenTexture}}, [&] {
-    setVec2(1000, 1.0f / w, 1.0f / h);
-    setFloat(1002, 11.25f);
+    setVec2(LOCATION_TEXEL_SIZE, 1.0f / w, 1.0f / h);
+    setFloat(LOCATION_PASS_SCALE, 11.25f);
   });
   EXPECT_EQ(pixelAt(out, w, 12, 10)[0], 0.0f);
   EXPECT_NEAR(pixelAt(out, w, 40, 40)[0], 0.5f, 1e-5f);
@@ -168,7 +169,7 @@ TEST_F(UtilityPrograms, LineBlurHasTriangularWeightsAndPassesThroughWhenOff) {
   // Half-length 3 along x: weights 1, 0.75, 0.5, 0.25 out of a sum of 4.
   const std::vector<float> out = runPass(PROGRAM_LINE_BLUR, w, h, {{1, texture}}, [&] {
     setFloat(1, 3.0f);
-    setVec2(1000, 1.0f / w, 1.0f / h);
+    setVec2(LOCATION_TEXEL_SIZE, 1.0f / w, 1.0f / h);
   });
   const float weights[] = {1.0f, 0.75f, 0.5f, 0.25f, 0.0f};
   for (int d = -4; d <= 4; ++d) EXPECT_NEAR(pixelAt(out, w, 16 + d, 8)[0], weights[std::abs(d)], 1e-5f) << d;
@@ -179,14 +180,14 @@ TEST_F(UtilityPrograms, LineBlurHasTriangularWeightsAndPassesThroughWhenOff) {
   const std::vector<float> down = runPass(PROGRAM_LINE_BLUR, w, h, {{1, texture}}, [&] {
     setFloat(1, 3.0f);
     setVec2(2, 0.0f, 1.0f);
-    setVec2(1000, 1.0f / w, 1.0f / h);
+    setVec2(LOCATION_TEXEL_SIZE, 1.0f / w, 1.0f / h);
   });
   EXPECT_NEAR(pixelAt(down, w, 16, 10)[0], 0.5f, 1e-5f);
   EXPECT_EQ(pixelAt(down, w, 18, 8)[0], 0.0f);
   for (float off : {0.0f, 0.00009f, -0.00009f}) {
     const std::vector<float> same = runPass(PROGRAM_LINE_BLUR, w, h, {{1, texture}}, [&] {
       setFloat(809, off);
-      setVec2(1000, 1.0f / w, 1.0f / h);
+      setVec2(LOCATION_TEXEL_SIZE, 1.0f / w, 1.0f / h);
     });
     EXPECT_EQ(pixelAt(same, w, 16, 8)[0], 4.0f);
     EXPECT_EQ(pixelAt(same, w, 17, 8)[0], 0.0f);
@@ -198,7 +199,7 @@ TEST_F(UtilityPrograms, LineBlurHasTriangularWeightsAndPassesThroughWhenOff) {
   const GLuint brokenTexture = makeTexture(w, h, broken.data());
   const std::vector<float> nan = runPass(PROGRAM_LINE_BLUR, w, h, {{1, brokenTexture}}, [&] {
     setFloat(1, 3.0f);
-    setVec2(1000, 1.0f / w, 1.0f / h);
+    setVec2(LOCATION_TEXEL_SIZE, 1.0f / w, 1.0f / h);
   });
   EXPECT_EQ(pixelAt(nan, w, 17, 8)[0], 0.0f);
   EXPECT_EQ(pixelAt(nan, w, 17, 8)[3], 1.0f);
@@ -213,7 +214,7 @@ TEST_F(UtilityPrograms, LensGhostsMirrorBrightLightThroughTheCentre) {
     for (int x = 44; x < 52; ++x) setTexel(glow, w, x, y, 20.0f, 20.0f, 20.0f, 1.0f);  // right of centre
   const GLuint darkTexture = makeTexture(w, h, dark.data());
   const GLuint glowTexture = makeTexture(w, h, glow.data());
-  auto texel = [&] { setVec2(1000, 1.0f / w, 1.0f / h); };
+  auto texel = [&] { setVec2(LOCATION_TEXEL_SIZE, 1.0f / w, 1.0f / h); };
 
   const std::vector<float> none =
       runPass(PROGRAM_LENS_GHOSTS, w, h, {{0, darkTexture}, {1, darkTexture}, {2, darkTexture}}, texel);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "shaders/driver_limits.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 TEST(DriverLimits, NamesTheFirstUnmetLimit) {
   struct Case {

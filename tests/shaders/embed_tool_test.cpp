@@ -24,6 +24,38 @@ TEST(EmbedBindingRows, ReadsRangesSinglesAndEmptyRows) {
   EXPECT_EQ(rows.programs[2][0].componentCount, 2);
 }
 
+// Rows name their program and each binding's parameter; a name that the
+// interface table or params.txt does not know fails with the line.
+TEST(EmbedBindingRows, NamesStandForTheProgramAndTheParametersSlots) {
+  BindingNames names;
+  names.programs = {"copy", "glow"};
+  names.params = {{"global.vector", 16, 4}, {"glow.gain", 49, 1}};
+  BindingRows rows;
+  std::string error;
+  ASSERT_TRUE(parseBindingRows("copy: (none)\nglow: 999 <- global.vector, 200 <- glow.gain, 5 <- 7..8\n", &rows, &error,
+                               &names))
+      << error;
+  ASSERT_EQ(rows.programs.size(), 2u);
+  ASSERT_EQ(rows.programs[1].size(), 3u);
+  EXPECT_EQ(rows.programs[1][0].firstSlot, 16);
+  EXPECT_EQ(rows.programs[1][0].componentCount, 4);
+  EXPECT_EQ(rows.programs[1][1].firstSlot, 49);
+  EXPECT_EQ(rows.programs[1][1].componentCount, 1);
+  EXPECT_EQ(rows.programs[1][2].componentCount, 2);
+  const struct {
+    const char* text;
+    const char* error;
+  } broken[] = {
+      {"copy: (none)\nhaze: (none)\n", "bindings.txt:2: no program haze in interfaces.txt: \"haze: (none)\""},
+      {"glow: (none)\n", "bindings.txt:1: expected the row of program 0 (copy), found 1"},
+      {"copy: 3 <- glow.gian\n", "bindings.txt:1: no parameter glow.gian in params.txt: \"copy: 3 <- glow.gian\""},
+  };
+  for (const auto& b : broken) {
+    EXPECT_FALSE(parseBindingRows(b.text, &rows, &error, &names)) << b.text;
+    EXPECT_EQ(error, b.error);
+  }
+}
+
 TEST(EmbedBindingRows, RejectsBrokenRows) {
   const char* broken[] = {
       "1: 999 <- 16..19\n",              // program 0 missing
@@ -108,15 +140,26 @@ TEST(EmbedInterfaceTable, RejectsBrokenEntries) {
   }
 }
 
+// A program row of interfaces.txt as the stage rules see it.
+ProgramInterface programRow(int index, const char* name, const char* vertex, int line) {
+  ProgramInterface p;
+  p.index = index;
+  p.name = name;
+  p.vertex = vertex;
+  p.line = line;
+  return p;
+}
+
 // The particle programs' vertex and geometry stages are a shared part
 // followed by the program's own part; a folder without the shared part must
-// fail, not build the own part alone.
+// fail, not build the own part alone, and say which rule names it.
 TEST(EmbedStageFiles, SharedPartsGoAheadOfTheProgramsOwnParts) {
   std::vector<std::string> folder = {"particle_common.vert.glsl", "particle_common.geom.glsl",
                                      "particle_common.frag.glsl", "particle_sprites.vert.glsl",
                                      "particle_sprites.geom.glsl", "particle_sprites.frag.glsl"};
+  const ProgramInterface sprites = programRow(1, "particle_sprites", "own", 62);
   std::string error;
-  const auto stages = shader_files::stageFiles(folder, 1, "particle_sprites", error);
+  const auto stages = shader_files::stageFiles(folder, sprites, error);
   EXPECT_EQ(error, "");
   ASSERT_EQ(stages.size(), 3u);
   EXPECT_EQ(stages[0], (std::vector<std::string>{"particle_common.vert.glsl", "particle_sprites.vert.glsl"}));
@@ -124,8 +167,40 @@ TEST(EmbedStageFiles, SharedPartsGoAheadOfTheProgramsOwnParts) {
   EXPECT_EQ(stages[2], (std::vector<std::string>{"particle_common.frag.glsl", "particle_sprites.frag.glsl"}));
 
   folder.erase(folder.begin() + 1);
-  shader_files::stageFiles(folder, 1, "particle_sprites", error);
-  EXPECT_EQ(error, "program 1 needs particle_common.geom.glsl");
+  shader_files::stageFiles(folder, sprites, error);
+  EXPECT_EQ(error,
+            "tools/shader_embed/program_files.cpp: the stage rule of particle_sprites names "
+            "particle_common.geom.glsl, which the folder lacks");
+}
+
+// A new program is its row in interfaces.txt and its files: the stages follow
+// from the row's vertex variant (an own program has a geometry stage when its
+// file exists), and a missing file names the row to look at.
+TEST(EmbedStageFiles, StagesFollowTheRowAndAMissingFileNamesTheRow) {
+  const std::vector<std::string> folder = {"fullscreen_a.vert.glsl", "attribute.vert.glsl", "glow.frag.glsl",
+                                           "warp.vert.glsl",         "warp.frag.glsl",      "fold.vert.glsl",
+                                           "fold.geom.glsl",         "fold.frag.glsl"};
+  const struct {
+    ProgramInterface row;
+    std::vector<std::vector<std::string>> stages;
+    const char* error;
+  } cases[] = {
+      {programRow(4, "glow", "A", 40), {{"fullscreen_a.vert.glsl"}, {"glow.frag.glsl"}}, ""},
+      {programRow(5, "warp", "own", 50), {{"warp.vert.glsl"}, {"warp.frag.glsl"}}, ""},
+      {programRow(6, "fold", "own", 60), {{"fold.vert.glsl"}, {"fold.geom.glsl"}, {"fold.frag.glsl"}}, ""},
+      {programRow(7, "haze", "A", 70),
+       {{"fullscreen_a.vert.glsl"}, {"haze.frag.glsl"}},
+       "interfaces.txt:70: program 7 haze needs haze.frag.glsl"},
+      {programRow(8, "glow", "B", 80),
+       {{"fullscreen_b.vert.glsl"}, {"glow.frag.glsl"}},
+       "tools/shader_embed/program_files.cpp: the stage rule of glow names fullscreen_b.vert.glsl, which the "
+       "folder lacks"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(shader_files::stageFiles(folder, c.row, error), c.stages) << c.row.name;
+    EXPECT_EQ(error, c.error) << c.row.name;
+  }
 }
 
 TEST(EmbedStageText, LaterPartsFollowALineDirectiveAndCarryNoVersion) {

@@ -1,4 +1,4 @@
-// Program 0, the environment map filter, over small cube maps: the face
+// Program environment_filter, the environment map filter, over small cube maps: the face
 // centre looks along the face direction and every pixel along its own
 // direction (cube-face orientations of the environment maps); roughness 0
 // and 0.1 read level 0, roughness 1 reads near level 4.8, the wide kernel
@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "shaders/program_ids.h"
+#include "shaders/uniform_locations.h"
 #include "tests/shaders/pass_harness.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ GLuint makeCube(int size, F texel) {
 std::vector<float> filterFace(GLuint source, int size, int face, float roughness, float factor, bool wide) {
   FloatTarget target = makeTarget(size, size);
   buildTableProgram(PROGRAM_ENVIRONMENT_FILTER);
-  setVec2(1000, 1.0f / size, 1.0f / size);
+  setVec2(LOCATION_TEXEL_SIZE, 1.0f / size, 1.0f / size);
   setFloat(0, roughness);
   setVec3(2, kFaces[face].forward[0], kFaces[face].forward[1], kFaces[face].forward[2]);
   setVec3(3, kFaces[face].up[0], kFaces[face].up[1], kFaces[face].up[2]);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/window.h"
+#include "seam/window.h"
 
 namespace {
 

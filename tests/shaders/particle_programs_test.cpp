@@ -1,8 +1,8 @@
 // The particle programs: 4 seeds the state in its box and lets it drift,
-// 5 puts particles on its distance field, and the sprite programs 1 and 3
+// 5 puts particles on its distance field, and the sprite programs particle_sprites and particle_sprites_soft
 // light the pixel where a particle projects, drop black particles and
 // particles behind the scene (unless inside the exempt rectangle), and
-// drop particles that jump across the screen; program 1's sprites grow
+// drop particles that jump across the screen; program particle_sprites's sprites grow
 // with the depth-of-field circle.
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "shaders/program_ids.h"
+#include "shaders/uniform_locations.h"
 #include "tests/shaders/pass_harness.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ std::vector<float> drawSprites(int program, const State& state, const SpriteSett
   setVec3(11, 0, 0, 0);
   setVec3(12, s.previousDirection[0], s.previousDirection[1], s.previousDirection[2]);
   setVec3(13, 0, 1, 0);
-  setVec2(1000, 1.0f / size, 1.0f / size);
+  setVec2(LOCATION_TEXEL_SIZE, 1.0f / size, 1.0f / size);
   if (program == PROGRAM_PARTICLE_SPRITES) {
     setFloat(10, 60.0f);
     setFloat(809, s.aperture);

@@ -1,6 +1,6 @@
 // Building the whole table on Mesa: every program compiles and links, the
 // build walks all 59 stages with one loading step per program, records 28
-// uniform lists in program order, and leaves program 27 current; shared
+// uniform lists in program order, and leaves the last program (line_blur) current; shared
 // stage texts are compiled once per program from the very same text.
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
+#include "shaders/uniform_locations.h"
 #include "tests/shaders/gl_reflection.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 extern int loadingStepsTaken;
 
@@ -101,7 +102,7 @@ TEST_F(ShaderBuild, SharedVertexTextCompiledOncePerProgram) {
 
 TEST_F(ShaderBuild, RecordedListsHoldActiveLocationsOnly) {
   result();
-  // Program 7 declares no uniform of its own beyond its sampler; program 0
+  // Program copy declares no uniform of its own beyond its sampler; program environment_filter
   // reads its roughness at location 0 but never the global vector at 999.
   auto has = [](int p, int loc) {
     const DynArray<int32_t>* list = EngineContext::instance().uniformLocations.items[p];
@@ -110,6 +111,6 @@ TEST_F(ShaderBuild, RecordedListsHoldActiveLocationsOnly) {
     return false;
   };
   EXPECT_TRUE(has(PROGRAM_ENVIRONMENT_FILTER, 0));
-  EXPECT_TRUE(has(PROGRAM_ENVIRONMENT_FILTER, 1000));
+  EXPECT_TRUE(has(PROGRAM_ENVIRONMENT_FILTER, LOCATION_TEXEL_SIZE));
   EXPECT_FALSE(has(PROGRAM_ENVIRONMENT_FILTER, 999));
 }

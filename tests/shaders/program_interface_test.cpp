@@ -17,9 +17,11 @@
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"
+#include "shaders/uniform_locations.h"
 #include "tests/shaders/gl_reflection.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "tools/shader_embed/interface_table.h"
+#include "tools/shader_embed/program_files.h"
 
 namespace {
 
@@ -36,8 +38,11 @@ const InterfaceTable& interfaces() {
   if (!loaded) {
     std::string error;
     BindingRows rows;
-    EXPECT_TRUE(parseBindingRows(readFile(SHADER_DATA_DIR "/bindings.txt"), &rows, &error)) << error;
+    BindingNames names;
     EXPECT_TRUE(parseInterfaceTable(readFile(SHADER_DATA_DIR "/interfaces.txt"), &table, &error)) << error;
+    EXPECT_TRUE(shader_files::readBindingNames(shader_files::paramsBeside(SHADER_DATA_DIR), table, names, error))
+        << error;
+    EXPECT_TRUE(parseBindingRows(readFile(SHADER_DATA_DIR "/bindings.txt"), &rows, &error, &names)) << error;
     EXPECT_TRUE(resolveBoundUniforms(&table, rows, &error)) << error;
     loaded = true;
   }
@@ -46,7 +51,8 @@ const InterfaceTable& interfaces() {
 
 // Locations that render passes set on whichever program they run: a sampler
 // or image that GL placed there would receive a float.
-const std::set<int> kEngineLocations = {0, 1000, 1001, 1002, 1013, 1023};
+const std::set<int> kEngineLocations = {
+    0, LOCATION_TEXEL_SIZE, LOCATION_PASS_VALUE, LOCATION_PASS_SCALE, LOCATION_FRAME_INDEX, LOCATION_NODE_INDEX};
 
 // The catalogued uniform whose locations (one per array element) hold this
 // one, or nullptr.

@@ -103,8 +103,8 @@ TEST(BindingTable, ComponentSplitAndSlotRange) {
 }
 
 TEST(BindingTable, SpotChecksOfRows) {
-  // The global vector of program 0, the camera of program 1, the last
-  // binding of the scene program 25 and the last of all.
+  // The global vector of program environment_filter, the camera of program particle_sprites, the last
+  // binding of the scene program scene_hall and the last of all.
   const struct {
     int index, location, firstSlot, count;
   } rows[] = {

@@ -14,7 +14,7 @@
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
 #include "tests/shaders/gl_reflection.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST_F(UniformBindings, EveryProgramMakesOneCallPerBindingInTableOrder) {
       EXPECT_EQ(calls[i].values, values + b.firstSlot) << "program " << p << " binding " << i;
     }
   }
-  // Program 0: exactly glUniform4fv(999, 1, slot 16).
+  // Program environment_filter: exactly glUniform4fv(999, 1, slot 16).
   RecordUniformCalls recorder;
   applyParamBindings(PROGRAM_ENVIRONMENT_FILTER);
   ASSERT_EQ(calls.size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(UniformBindings, ProgramsWithoutBindingsCallNothingAtAll) {
 }
 
 TEST_F(UniformBindings, ThreeComponentBindingReadsItsFollowingSlots) {
-  // Program 16's bindings on a program of the same interface.
+  // Program motion_blur's bindings on a program of the same interface.
   const GLuint program = linkFragment(
       "#version 430\n"
       "layout(location = 1) uniform vec3 position;\n"

@@ -21,10 +21,11 @@
 #include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
 #include "mesh/mesh.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "render/image_array.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
+#include "studio/edit_session.h"
 #include "studio/studio.h"
 #include "tests/audio/fake_music_device.h"
 #include "timeline/param_slots.h"
@@ -608,6 +609,11 @@ TEST_F(StudioTest, PngAndCameraLine) {
   EXPECT_NEAR(std::stof(m[4]), camera[2], 1e-3f);
   for (const char* track : {"camera.direction @", "camera.up        @", "camera.fov       @"})
     EXPECT_NE(line.find(track), std::string::npos) << track;
+  // Another beat's camera left in the table (the environment maps' key
+  // evaluates their capture time) does not reach the line.
+  float* values = EngineContext::instance().params.values.items;
+  std::fill(values + SLOT_CAMERA_POSITION, values + SLOT_CAMERA_POSITION + 10, 7.0f);
+  EXPECT_EQ(studio->cameraLine(), line);
 }
 
 TEST_F(StudioTest, TheEndSceneDoesNotEndTheStudio) {
@@ -621,4 +627,32 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new StudioEnvironment());
   return RUN_ALL_TESTS();
+}
+
+TEST_F(StudioTest, AnEditSessionsKeyEditAndItsUndoReachTheNextFrames) {
+  // The editing session writes the source; the studio reloads it as a save.
+  const int32_t slot = SLOT_GRAIN_STRENGTH;
+  studio->transport().seek(60.0f);
+  studio->frame(0.0);
+  const float before = value(slot);
+  const fs::path show = dataCopy / "project/10_show.txt";
+  const std::string original = readText(show);
+  EditSession session;
+  std::string error;
+  ASSERT_TRUE(session.open((dataCopy / "project").string(), error)) << error;
+  const std::vector<ParamRow> rows = session.inspector().rowsAt(60.0f, "grain.strength");
+  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_FALSE(rows[0].writers.empty());
+  EXPECT_FLOAT_EQ(rows[0].value[0], before);
+  const ParamWriter& writer = rows[0].writers.back();
+  EXPECT_EQ(writer.file, show.string());
+  EditResult result = session.editor().setKeyValue({writer.clip, "grain.strength", writer.keyBefore}, 0, 0.5f);
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(framesUntil([&] { return value(slot) == 0.5f; }));
+  EXPECT_TRUE(studio->errors().empty());
+  session.projectChanged();  // the watcher's report of the session's own write
+  result = session.editor().undo();
+  ASSERT_TRUE(result.ok) << result.message;
+  EXPECT_TRUE(framesUntil([&] { return value(slot) == before; }));
+  EXPECT_EQ(readText(show), original);
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "devkit/gl_program.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "tools/synth/filters.h"
 #include "tools/synth/noise.h"
 #include "tools/synth/oscillator.h"
+#include "tools/synth/ping_pong_delay.h"
 #include "tools/synth/reverb.h"
 #include "tools/synth/timing.h"
 
@@ -166,4 +167,44 @@ TEST(Reverb, DecaysAtTheRequestedRateAndEndsInSilence) {
     EXPECT_GT(ll, 0.0);
     EXPECT_NEAR(ll / rr, 1.0, 0.5);
     EXPECT_LT(std::fabs(corr) / std::sqrt(ll * rr), 0.5);
+}
+
+TEST(Reverb, StaysFiniteAndBoundedWithALongDecayOnLoudInput) {
+    // A 30 s decay in the largest room, fed two seconds of full-scale noise:
+    // the loop gains stay below one, so the tail is loud but never runs away.
+    StereoBuffer in(4 * kSampleRate), out(4 * kSampleRate);
+    Noise rng(9);
+    for (size_t i = 0; i < 2u * kSampleRate; ++i) {
+        in.l[i] = rng.next();
+        in.r[i] = rng.next();
+    }
+    reverb(in, {30.0, 2.0, 9000.0, 40.0, 200.0}, out);
+    double peak = 0.0;
+    for (size_t i = 0; i < out.frames(); ++i) {
+        ASSERT_TRUE(std::isfinite(out.l[i]) && std::isfinite(out.r[i])) << i;
+        peak = std::max({peak, double(std::fabs(out.l[i])), double(std::fabs(out.r[i]))});
+    }
+    EXPECT_GT(peak, 0.1);
+    EXPECT_LT(peak, 20.0);
+}
+
+TEST(PingPongDelay, RepeatsOnTheBeatGridAlternatingSides) {
+    // An impulse: the first echo a dotted eighth later on the left, the next
+    // one as much later on the right, then left again and softer.
+    const PingPongSettings s = {0.75, 0.5, 20000.0, 5.0};
+    const size_t d = static_cast<size_t>(std::llround(0.75 * kSamplesPerBeat));
+    StereoBuffer in(4 * d + 10), out(4 * d + 10);
+    in.l[0] = in.r[0] = 1.0f;
+    pingPongDelay(in, s, out);
+    auto firstNonZero = [](const std::vector<float>& v, size_t from) {
+        for (size_t i = from; i < v.size(); ++i)
+            if (std::fabs(v[i]) > 1e-6f) return i;
+        return v.size();
+    };
+    EXPECT_EQ(firstNonZero(out.l, 0), d);
+    EXPECT_EQ(firstNonZero(out.r, 0), 2 * d);
+    EXPECT_EQ(firstNonZero(out.l, d + 50), 3 * d);
+    EXPECT_NEAR(out.l[d], 1.0, 1e-6);
+    EXPECT_LT(std::fabs(out.l[3 * d]), 0.6);
+    EXPECT_GT(std::fabs(out.l[3 * d]), 0.3);
 }

@@ -113,3 +113,34 @@ TEST(Master, MonoLowsAndSilenceAfterTheEnd) {
     for (size_t i = end; i < closed.frames(); ++i) ASSERT_EQ(closed.l[i], 0.0f) << i;
     EXPECT_LT(std::fabs(closed.l[end - 100]), 0.01 * 0.1);  // the fade reaches silence smoothly
 }
+
+TEST(EchoReturn, StepsAsideForItsSourceAndTheKickThenComesBack) {
+    // A 1 kHz echo all along; its source plays for the first second; a kick
+    // dip at 1.5 s. Against the same echo shaped with no source and no kick,
+    // the return is low under the source, back to full a second after it and
+    // dipped under the kick; a 50 Hz echo is thinned away.
+    const size_t n = 3 * kSampleRate;
+    StereoBuffer send(n), echoes(n), low(n);
+    std::vector<float> duck(n, 0.0f), none(n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / kSampleRate;
+        if (t < 1.0) send.l[i] = send.r[i] = static_cast<float>(0.5 * std::sin(kTwoPi * 300.0 * t));
+        echoes.l[i] = echoes.r[i] = static_cast<float>(0.2 * std::sin(kTwoPi * 1000.0 * t));
+        low.l[i] = low.r[i] = static_cast<float>(0.2 * std::sin(kTwoPi * 50.0 * t));
+        if (t >= 1.5 && t < 1.6) duck[i] = 1.0f;
+    }
+    StereoBuffer free = echoes;
+    shapeEchoReturn(send, duck, echoes);
+    shapeEchoReturn(StereoBuffer(n), none, free);
+    shapeEchoReturn(StereoBuffer(n), none, low);
+    auto ratio = [&](double from, double to) {
+        const size_t a = static_cast<size_t>(from * kSampleRate), b = static_cast<size_t>(to * kSampleRate);
+        return peak(echoes, a, b) / peak(free, a, b);
+    };
+    EXPECT_NEAR(peak(free, kSampleRate, n), 0.2, 0.03);  // the return passes 1 kHz
+    EXPECT_LT(ratio(0.5, 0.95), 0.35);                   // under its source
+    EXPECT_GT(ratio(2.2, 2.9), 0.97);                    // back in the gap
+    EXPECT_LT(ratio(1.52, 1.58), 0.55);                  // under the kick
+    EXPECT_GT(ratio(1.8, 1.95), 0.95);
+    EXPECT_LT(peak(low, kSampleRate, n), 0.2 * 0.1);     // 50 Hz is the bass's, not the echo's
+}

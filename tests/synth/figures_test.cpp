@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tools/synth/band_measure.h"
+#include "tools/synth/filters.h"
 #include "tools/synth/music_figures.h"
 #include "tools/synth/noise.h"
 #include "tools/synth/oscillator.h"
@@ -49,6 +50,7 @@ MusicFigures passing() {
         s.lufs = -12.0;
         s.corrLow = 0.98;
         s.corrHigh = 0.7;
+        s.slopeDbPerOctave = -5.0;
         f.sections.push_back(s);
     }
     f.sections[1].lufs = -9.5;   // Drop 2.5 LU over Lift-off
@@ -149,6 +151,71 @@ TEST(BandMeasure, FloorSeesConstantNoiseButNotHitsBetweenGaps) {
     EXPECT_LT(powerFloorDb(hits, 0, n, window, 0.1), powerDb(hits, 0, n) - 30.0);
 }
 
+TEST(Figures, SpectralSharesSlopeAndSide) {
+    // White noise, unrelated per side: flat power per Hz, a share of each
+    // band in proportion to its width, half of it in the side signal. The
+    // same noise through a one-pole low-pass at 50 Hz and mono: a spectrum
+    // falling 6 dB per octave over the fitted range, and no side at all.
+    const size_t n = static_cast<size_t>(10 * kSamplesPerBeat);
+    Noise nl(11), nr(12);
+    OnePole lp;
+    lp.setLowpass(50.0, kSampleRate);
+    StereoBuffer white(n), dull(n);
+    for (size_t i = 0; i < n; ++i) {
+        white.l[i] = 0.2f * nl.next();
+        white.r[i] = 0.2f * nr.next();
+        dull.l[i] = dull.r[i] = static_cast<float>(4.0 * lp.lowpass(white.l[i]));
+    }
+    const SectionFigures w = measureMusic(white, twoSections()).sections[0];
+    EXPECT_NEAR(w.slopeDbPerOctave, 0.0, 0.5);
+    EXPECT_NEAR(w.lowShare, 250.0 / 22050.0, 0.005);
+    // Linkwitz-Riley bands sum in amplitude, not in power: around every edge
+    // a little power is missing, which the wide top band does not share.
+    EXPECT_NEAR(w.highShare, 20050.0 / 22050.0, 0.04);
+    EXPECT_NEAR(w.sideShareHigh, 0.5, 0.02);
+    const SectionFigures d = measureMusic(dull, twoSections()).sections[0];
+    EXPECT_NEAR(d.slopeDbPerOctave, -6.0, 0.6);
+    EXPECT_GT(d.lowShare, 0.7);
+    EXPECT_NEAR(d.sideShareHigh, 0.0, 1e-6);
+}
+
+TEST(Figures, APhraseThatRepeatsTheOneBeforeIsCaught) {
+    // Two four-bar phrases of a driving span: a kick on the beats and hats
+    // on a pattern. Played again with fresh noise they repeat (about 1 dB
+    // apart); with the hats moved, a bass line and a chord they do not.
+    Score s;
+    s.sections = {{"Drive", 0, 32}, {"Tail", 32, 34}};
+    s.driving = {{"Drive", 0, 32}};
+    s.showEndBeat = 34;
+    s.lengthBeats = 34;
+    auto render = [](bool vary) {
+        StereoBuffer b(static_cast<size_t>(34 * kSamplesPerBeat));
+        Noise rng(21);
+        for (int step = 0; step < 128; ++step) {
+            const bool second = step >= 64;
+            const char* hats = second && vary ? "x..x..x.xx.x..x." : "..x...x...x...xx";
+            const int64_t s0 = beatToSample(0.25 * step);
+            for (int64_t i = 0; i < 6000; ++i) {
+                double t = static_cast<double>(i) / kSampleRate, v = 0.0;
+                if (step % 4 == 0) v += 0.6 * std::sin(kTwoPi * 55.0 * t) * std::exp(-t / 0.08);
+                if (hats[step % 16] == 'x') v += 0.2 * rng.next() * std::exp(-t / 0.01);
+                if (second && vary) v += 0.1 * std::sin(kTwoPi * (step % 8 < 4 ? 110.0 : 880.0) * t);
+                b.add(s0 + i, v, v);
+            }
+        }
+        return b;
+    };
+    auto repeats = [&](const StereoBuffer& b) {
+        MusicFigures f = measureMusic(b, s);
+        EXPECT_EQ(f.phrases.size(), 1u);
+        for (const std::string& m : goalFailures(f))
+            if (m.find("repeats") != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(repeats(render(false)));
+    EXPECT_FALSE(repeats(render(true)));
+}
+
 TEST(Goals, EveryMissIsReported) {
     EXPECT_TRUE(goalFailures(passing()).empty());
     struct {
@@ -169,6 +236,10 @@ TEST(Goals, EveryMissIsReported) {
         {[](MusicFigures& f) { f.sections[1].corrHigh = 0.9; },
          "Drop: correlation above 150 Hz 0.90, wants at most 0.85"},
         {[](MusicFigures& f) { f.sections.erase(f.sections.begin()); }, "no section Lift-off"},
+        {[](MusicFigures& f) { f.sections[3].slopeDbPerOctave = -6.6; },
+         "Breakdown: spectrum falls 6.6 dB per octave, wants at most 6"},
+        {[](MusicFigures& f) { f.phrases.push_back({"Drop", 69, 1.2}); },
+         "Drop: the phrase at beat 85 repeats the one before (1.2 dB apart, wants 2.5)"},
     };
     for (const auto& c : cases) {
         MusicFigures f = passing();

@@ -91,7 +91,8 @@ TEST(Render, IsDeterministicAndMastersBelowTheCeiling) {
     // The first 24 beats: pads, sub, lights, riser and the first impact.
     const auto ev = scoreEvents(24.0);
     const size_t frames = static_cast<size_t>(beatToSample(24.0));
-    StereoBuffer a = renderMix(ev, frames), b = renderMix(ev, frames);
+    StereoBuffer a = renderMix(ev, frames, Part::Count, theScore().sends),
+                 b = renderMix(ev, frames, Part::Count, theScore().sends);
     EXPECT_EQ(fnv1a(a), fnv1a(b));
     masterMix(a, kCeilingDb);
     masterMix(b, kCeilingDb);

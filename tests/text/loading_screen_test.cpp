@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/load_steps.h"
 #include "app/loading_screen.h"
 #include "app/load_tables.h"
-#include "tests/support/gl_fixture.h"
+#include "shaders/program_ids.h"
+#include "devkit/gl_fixture.h"
 #include "text/outline_font.h"
 #include "timeline/project_data.h"
 
@@ -35,6 +37,7 @@ class LoadingScreenTest : public GlTest {
   static void SetUpTestSuite() {
     GlTest::SetUpTestSuite();
     createOutlineFonts();
+    installLoadingScreen();  // as the start-up does after the fonts
   }
   void SetUp() override {
     GlTest::SetUp();
@@ -48,9 +51,14 @@ class LoadingScreenTest : public GlTest {
 };
 }  // namespace
 
+// The total summed from the load-step table is the fixed formula: 29 (the
+// step after the fonts and one per program) + maps + 2 x scenes + text items.
 TEST_F(LoadingScreenTest, StepTotalCountsTheProjectsScenes) {
+  EXPECT_EQ(1 + SHADER_BUILD_LOADING_STEPS, 29);
   EXPECT_EQ(loadingStepTotal(), 29u + environmentMapTableCount + 2u * projectWords[0] + textItemTableCount);
   EXPECT_EQ(loadingStepTotal(), 46u);  // as shipped: 8 scenes, 1 map, no text
+  EXPECT_EQ(loadingStepsThrough(LOAD_SHADER_BUILD + 1), 29u);
+  EXPECT_EQ(loadingStepsThrough(LOAD_STEP_COUNT), loadingStepTotal());
 }
 
 TEST_F(LoadingScreenTest, BarLightsSquaresUpToTheProgress) {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "app/loading_screen.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "text/outline_font.h"
 
 namespace {
@@ -189,6 +189,7 @@ TEST_F(GlTest, WithoutAnyFontTheLoadingScreenStillRuns) {
         bool empty = arialSolid.advance('A') == 0.0f && corbelOutline.advance('O') == 0.0f;
         loadingScreen.swap = [] {};
         loadingScreen.sleep = [](uint32_t) {};
+        installLoadingScreen();
         for (int i = 0; i < 46; ++i) advanceLoading();
         std::exit(!empty ? 2 : loadingScreen.loadingStep != 46 ? 3 : 0);
       },

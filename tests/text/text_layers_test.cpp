@@ -9,7 +9,7 @@
 #include "render/render_target.h"
 #include "shaders/program_ids.h"
 #include "shaders/shader_program_table.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "text/distance_transform.h"
 #include "text/outline_font.h"
 #include "text/text_layers.h"

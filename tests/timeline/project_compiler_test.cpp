@@ -22,7 +22,7 @@ const char* kParams =
 const char* kSource =
     "scene end end 30 32\n"
     "scene first geometry 0 30\n"
-    "  link 3 25\n"
+    "  link scene_program scene_hall\n"  // by name: link 3, program 25
     "  link 9 0\n"
     "clip moves 4 12 hermite\n"
     "  camera.position @0 0 0 0 @2/0 1 2 3\n"
@@ -128,6 +128,11 @@ TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
       {kParams, "scene s geometry 0 4\n  link 2 5\n", "show.txt:2: scene 's': its kind reads no link 2"},
       {kParams, "scene s end 0 4\n  link 3 5\n", "scene 's': its kind reads no link 3"},
       {kParams, "scene s geometry 0 4\n  link 9 0\n  link 9 1\n", "show.txt:3: scene 's': link 9 is given twice"},
+      // Names that the engine does not know.
+      {kParams, "scene s geometry 0 4\n  link shader 25\n", "show.txt:2: link 'shader': not a link name"},
+      {kParams, "scene s geometry 0 4\n  link scene_program scene_hal\n",
+       "show.txt:2: link scene_program: no program 'scene_hal' in data/shaders/interfaces.txt"},
+      {kParams, "scene s geometry 0 4\n  link mesh scene_hall\n", "show.txt:2: expected: link <key> <value>"},
       {"0 0 time.override 1 0\n", "", "parameter 0 is the time override"},
       {"0 0 a 1 -1\n1 2 b 1 0\n", "", "params.txt:2: parameter 'b' has first slot 2, expected 1"},
       {"0 0 a 2 -1\n", "", "has 2 components but 1 initial values"},

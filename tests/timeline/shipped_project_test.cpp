@@ -1,5 +1,8 @@
-// The embedded project as the show loads it: every figure of the shipped
-// data, the camera hand-over between keys and rig, and the image array.
+// The embedded project as the show loads it: the figures fixed for the show
+// (the scene table, the parameter layout, the eight images), the rules the
+// content keeps (what the reader loads is what the compiler counted; keys
+// hold, no overshoot), the camera hand-over between keys and rig, and the
+// image array. Figures that content edits move are printed by the compiler.
 #include <gtest/gtest.h>
 
 #include <stb_image.h>
@@ -10,13 +13,15 @@
 #include "app/project_reader.h"
 #include "gl/gl_entry_table.h"
 #include "render/image_array.h"
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 #include "tests/timeline/timeline_fixture.h"
 #include "timeline/camera.h"
 #include "timeline/param_slots.h"
 #include "timeline/project_data.h"
 #include "timeline/scene.h"
 #include "timeline/track_eval.h"
+#include "tools/project_compiler/encoder.h"
+#include "tools/project_compiler/project_folder.h"
 
 namespace {
 
@@ -43,12 +48,11 @@ class ShippedProject : public GlTest {
   ProjectReadCounts read{};
 };
 
+// The reader takes every word and float the compiler wrote, and the image
+// table of the eight images (their count and eight sizes) and every byte.
 TEST_F(ShippedProject, StreamsAreConsumedExactly) {
-  EXPECT_EQ(read.words, 3180u);
   EXPECT_EQ(read.words, projectWordCount);
-  EXPECT_EQ(read.floats, 7151u);
   EXPECT_EQ(read.floats, projectFloatCount);
-  // The image table: the count and eight sizes; the blob: every byte.
   EXPECT_EQ(read.imageTableValues, 9u);
   EXPECT_EQ(read.imageTableValues, projectImageTableCount);
   EXPECT_EQ(read.imageBytes, projectImageBlobSize);
@@ -82,25 +86,35 @@ TEST_F(ShippedProject, SceneTable) {
   }
 }
 
-TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
-  const DynArray<Clip*>& clips = EngineContext::instance().clips;
-  ASSERT_EQ(clips.count, 130);
-  int blend0 = 0, blend3 = 0, linear = 0, hermite = 0, tracks = 0, keys = 0, values = 0, flagged = 0;
-  int keyless = 0, writesTime = 0;
-  const ParamTable& params = EngineContext::instance().params;
+// The figures that content moves (clips, tracks, keys, ...) are not pinned
+// here: the compiler prints them on every build. What the reader loaded
+// must be what the compiler counts in data/project, and every key must
+// follow the rules: one value per component, times in order, slot 0 (the
+// time override) never written.
+TEST_F(ShippedProject, ReaderLoadsWhatTheCompilerCounts) {
+  project::Project source;
+  project::Blocks blocks;
+  std::string error;
+  ASSERT_TRUE(project::compileProjectFolder(PROJECT_SOURCE_DIR, source, blocks, error)) << error;
+  const project::Figures figures = project::countFigures(source, blocks);
+  EXPECT_EQ(static_cast<uint32_t>(figures.words), projectWordCount);
+  EXPECT_EQ(static_cast<uint32_t>(figures.floats), projectFloatCount);
+
+  EngineContext& context = EngineContext::instance();
+  const DynArray<Clip*>& clips = context.clips;
+  const ParamTable& params = context.params;
+  int tracks = 0, keys = 0, values = 0, keyless = 0, writesTime = 0, links = 0;
+  int blend[4] = {}, interpolation[5] = {};
   for (int32_t c = 0; c < clips.count; ++c) {
     const Clip& clip = *clips.items[c];
-    blend0 += clip.blendMode == 0;
-    blend3 += clip.blendMode == 3;
-    linear += clip.interpolation == 1;
-    hermite += clip.interpolation == 4;
+    ++blend[clip.blendMode >= 0 && clip.blendMode < 3 ? clip.blendMode : 3];
+    if (clip.interpolation >= 0 && clip.interpolation < 5) ++interpolation[clip.interpolation];
     for (int32_t t = 0; t < clip.tracks.count; ++t) {
       const ParamTrack& track = clip.tracks.items[t];
       ++tracks;
       keys += track.keys.count;
       keyless += track.keys.count == 0;
       writesTime += track.param == TIME_OVERRIDE_PARAM;
-      if (clip.interpolation == 4) flagged += track.keys.count;
       for (int32_t k = 0; k < track.keys.count; ++k) {
         values += track.keys.items[k].values.count;
         EXPECT_EQ(track.keys.items[k].values.count, params.descriptors.items[track.param].componentCount);
@@ -110,35 +124,31 @@ TEST_F(ShippedProject, ClipTrackAndKeyFigures) {
       }
     }
   }
-  EXPECT_EQ(blend0, 127);
-  EXPECT_EQ(blend3, 3);
-  EXPECT_EQ(linear, 82);
-  EXPECT_EQ(hermite, 48);
-  EXPECT_EQ(tracks, 757);
-  EXPECT_EQ(keys, 2470);
-  EXPECT_EQ(values, 3950);
-  EXPECT_EQ(flagged, 925);
-  EXPECT_EQ(keyless, 3);
+  for (int32_t s = 0; s < context.scenes.count; ++s) links += context.scenes.items[s]->clip.links.count;
+  EXPECT_EQ(context.scenes.count, figures.scenes);
+  EXPECT_EQ(clips.count, figures.clips);
+  for (int b = 0; b < 4; ++b) EXPECT_EQ(blend[b], figures.blendModeCounts[b]) << "blend mode " << b;
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(interpolation[k], figures.interpolationCounts[k]) << "kind " << k;
+  EXPECT_EQ(tracks, figures.tracks);
+  EXPECT_EQ(keyless, figures.tracksWithoutKeys);
+  EXPECT_EQ(keys, figures.keys);
+  EXPECT_EQ(values, figures.keyValues);
+  EXPECT_EQ(links, figures.links);
+  EXPECT_EQ(params.descriptors.count, figures.params);
+  EXPECT_EQ(params.values.count, figures.components);
   EXPECT_EQ(writesTime, 0);
-  int links = 0;
-  for (int32_t s = 0; s < EngineContext::instance().scenes.count; ++s) {
-    links += EngineContext::instance().scenes.items[s]->clip.links.count;
-  }
-  EXPECT_EQ(links, 42);
 }
 
 TEST_F(ShippedProject, ParameterLayout) {
   const ParamTable& params = EngineContext::instance().params;
+  // 247 parameters in 471 slots, without gaps.
   ASSERT_EQ(params.descriptors.count, 247);
   EXPECT_EQ(params.values.count, 471);
-  int byComponents[17] = {};
-  for (int32_t p = 0; p < params.descriptors.count; ++p) ++byComponents[params.descriptors.items[p].componentCount];
-  EXPECT_EQ(byComponents[1], 159);
-  EXPECT_EQ(byComponents[2], 5);
-  EXPECT_EQ(byComponents[3], 75);
-  EXPECT_EQ(byComponents[4], 4);
-  EXPECT_EQ(byComponents[13], 1);
-  EXPECT_EQ(byComponents[16], 3);
+  int32_t next = 0;
+  for (int32_t p = 0; p < params.descriptors.count; ++p) {
+    EXPECT_EQ(params.descriptors.items[p].firstSlot, next) << p;
+    next += params.descriptors.items[p].componentCount;
+  }
   // The slots that code addresses by number.
   const struct {
     int32_t param, firstSlot, components;

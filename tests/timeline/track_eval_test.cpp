@@ -121,29 +121,41 @@ TEST(TrackEval, EqualKeyTimesHoldTheLaterKeyAndStayFinite) {
   }
 }
 
-// A kind outside 0..4 gives 0 wherever it is evaluated: on a zero-length
-// segment (two keys at one time), on a track of two keys and between keys of
-// a longer track.
-TEST(TrackEval, UnknownKindsGiveZeroOnEverySegmentShape) {
+// A kind outside 0..4: with two keys in play every kind of 1 or more is
+// linear (also before the first key and on twin keys, where the later one
+// holds), a negative kind gives 0; with three or more keys any kind outside
+// 0..4 gives 0, a zero-length segment included.
+TEST(TrackEval, KindsOutsideTheFiveAreLinearOnTwoKeysAndZeroOtherwise) {
   ParamTable table;
   const int32_t param = addParamWithValues(table, {4});
   const struct {
     const char* name;
     ParamTrack track;
     float x;
+    float above4;    // kinds 5, 7, 255
+    float negative;  // kind -1
   } cases[] = {
-      {"zero-length segment", makeTrack(param, {{0, {1}}, {1, {10}}, {1, {20}}, {3, {2}}}), 1.0f},
-      {"twin keys only", makeTrack(param, {{1, {5}}, {1, {7}}}), 0.5f},
-      {"two keys, between", makeTrack(param, {{0, {3}}, {2, {9}}}), 1.0f},
-      {"two keys, before", makeTrack(param, {{0, {3}}, {2, {9}}}), -1.0f},
-      {"four keys, between", makeTrack(param, {{0, {1}}, {1, {2}}, {2, {3}}, {3, {4}}}), 1.5f},
+      {"two keys, between", makeTrack(param, {{0, {3}}, {2, {9}}}), 1.0f, 6.0f, 0.0f},
+      {"two keys, before", makeTrack(param, {{0, {3}}, {2, {9}}}), -1.0f, 0.0f, 0.0f},
+      {"two keys, after", makeTrack(param, {{0, {3}}, {2, {9}}}), 3.0f, 12.0f, 0.0f},
+      {"twin keys only", makeTrack(param, {{1, {5}}, {1, {7}}}), 0.5f, 7.0f, 0.0f},
+      {"zero-length segment", makeTrack(param, {{0, {1}}, {1, {10}}, {1, {20}}, {3, {2}}}), 1.0f, 0.0f, 0.0f},
+      {"four keys, between", makeTrack(param, {{0, {1}}, {1, {2}}, {2, {3}}, {3, {4}}}), 1.5f, 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
-    for (int32_t kind : {-1, 5, 7, 255}) {
+    float linear = -99;
+    evaluateTrack(table, c.track, c.x, InterpolationLinear, &linear);
+    for (int32_t kind : {5, 7, 255}) {
       float out = -99;
       evaluateTrack(table, c.track, c.x, kind, &out);
-      EXPECT_EQ(out, 0.0f) << c.name << ", kind " << kind;
+      EXPECT_EQ(out, c.above4) << c.name << ", kind " << kind;
+      if (c.track.keys.count == 2) {
+        EXPECT_EQ(out, linear) << c.name << ", kind " << kind;
+      }
     }
+    float out = -99;
+    evaluateTrack(table, c.track, c.x, -1, &out);
+    EXPECT_EQ(out, c.negative) << c.name << ", kind -1";
   }
 }
 

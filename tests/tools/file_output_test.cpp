@@ -13,7 +13,7 @@
 
 #include "devkit/frame_capture.h"
 #include "tests/support/full_disk.h"
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "shaders/shader_build_checks.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "timeline/param_slots.h"
 #include "timeline/scene.h"
 #include "tools/frame_renderer/frame_options.h"
-#include "tools/frame_renderer/load_timer.h"
+#include "devkit/load_timer.h"
 #include "tools/option_checks.h"
 
 namespace {
@@ -151,11 +151,9 @@ int main(int argc, char** argv) {
   watchGlErrors();
   loadShow();
   EngineContext& context = EngineContext::instance();
-  LoadTimes t = finishLoadTimer(context.scenes.count, context.textItemCount(), context.environmentMapCount());
-  std::printf("load %.2f s: music and fonts %.2f, shader build %.2f, timeline %.2f, text layers %.2f, "
-              "environment maps %.2f, warm-up %.2f; %u of %u loading steps\n",
-              t.total, t.beforeFirstStep, t.shaderBuild, t.timeline, t.textLayers, t.environmentMaps, t.warmUp,
-              t.steps, loadingStepTotal());
+  LoadTimes t = finishLoadTimer();
+  std::printf("load %.2f s: %s; %u of %u loading steps\n", t.total, describeLoadTimes(t).c_str(), t.steps,
+              loadingStepTotal());
   if (!t.pictureError.empty()) {
     std::fprintf(stderr, "frame_renderer: %s\n", t.pictureError.c_str());
     stopShowClock();

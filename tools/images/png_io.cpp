@@ -6,7 +6,7 @@
 
 #include <stb_image_write.h>
 
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
 
 namespace images {
 

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "devkit/whole_file.h"
+
 namespace images {
 
 void SourceLine::fail(const std::string& message) const {
@@ -73,11 +75,9 @@ std::vector<SourceLine> parseSource(const std::string& text, const std::string& 
 }
 
 std::vector<SourceLine> readSource(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) throw std::runtime_error("cannot read " + path);
-  std::ostringstream text;
-  text << f.rdbuf();
-  return parseSource(text.str(), path);
+  std::string text;
+  if (!readWholeFile(path, text)) throw std::runtime_error("cannot read " + path);
+  return parseSource(text, path);
 }
 
 }  // namespace images

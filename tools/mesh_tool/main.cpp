@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/mesh_tool/craft.h"
+#include "tools/mesh_tool/craft_from_files.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
   CraftSources sources;
   std::string error;
   MeshRecord craft;
-  if (!sources.readParams(argv[1], error) || !sources.readAtlas(argv[2], error) ||
-      !buildCraft(sources, craft, error)) {
+  if (!buildCraftFromFiles(argv[1], argv[2], sources, craft, error)) {
     std::fprintf(stderr, "mesh_tool: %s\n", error.c_str());
     return 1;
   }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
 
 namespace {
 

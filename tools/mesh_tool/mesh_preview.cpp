@@ -7,6 +7,7 @@
 #include "mesh/matrix.h"
 #include "mesh/mesh_processing.h"
 #include "mesh/node_buffers.h"
+#include "shaders/uniform_locations.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void drawMeshPreview(Mesh& mesh, const float* values, GLuint program, GLuint ima
   glUniform1f(20, diagnosticView);
   glUniform1f(39, 0);
   glUniform1f(109, emissionScale);
-  glUniform2fv(1000, 1, texel);
+  glUniform2fv(LOCATION_TEXEL_SIZE, 1, texel);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D_ARRAY, images);
   for (int32_t i = 0; i < mesh.nodeCount; ++i) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
 #include "tools/project_compiler/cpp_writer.h"
 #include "tools/project_compiler/encoder.h"
 #include "tools/project_compiler/png_table.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
 #include "tools/project_compiler/params_file.h"
 
 namespace {

@@ -15,6 +15,7 @@ int Project::findParam(const std::string& name) const {
 }
 
 bool parseParams(const std::string& text, const std::string& fileName, Project& out, std::string& error) {
+  out.paramsFile = fileName;
   int nextSlot = 0;
   for (const Param& param : out.params) nextSlot += static_cast<int>(param.initialValues.size());
   for (const SourceLine& line : splitLines(text)) {
@@ -30,6 +31,7 @@ bool parseParams(const std::string& text, const std::string& fileName, Project& 
       return fail("index, first slot and component count must be whole numbers");
     }
     param.name = w[2];
+    param.line = line.number;
     if (param.index != static_cast<int>(out.params.size())) {
       return fail("parameter '" + param.name + "' has index " + w[0] + ", expected " +
                   std::to_string(out.params.size()));
@@ -47,6 +49,7 @@ bool parseParams(const std::string& text, const std::string& fileName, Project& 
       float value = 0.0f;
       if (!parseFloat(w[i], value)) return fail("initial value '" + w[i] + "' is not a number");
       param.initialValues.push_back(value);
+      param.valueSpans.push_back(line.spans[i]);
     }
     nextSlot += components;
     out.params.push_back(param);

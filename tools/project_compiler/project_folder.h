@@ -3,7 +3,9 @@
 // compiler's main and by the studio's hot reload.
 #pragma once
 #include <string>
+#include <vector>
 
+#include "devkit/whole_file.h"
 #include "tools/project_compiler/project_model.h"
 
 namespace project {
@@ -12,7 +14,22 @@ namespace project {
 // (or the folder or file that could not be read).
 bool compileProjectFolder(const std::string& dir, Project& project, Blocks& blocks, std::string& error);
 
-// Reads a whole file; false when it cannot be read.
-bool readWholeFile(const std::string& path, std::string& out);
+// The source files of a project folder (every *.txt but params.txt), by
+// name in the order the compiler reads them.
+bool listProjectSources(const std::string& dir, std::vector<std::string>& names, std::string& error);
+
+// One source text and the path its messages name.
+struct SourceText {
+  std::string path;
+  std::string text;
+};
+
+// Parses the parameter list, then the sources in the order given, and
+// checks the whole project, as compileProjectFolder does with the files.
+bool parseProjectTexts(const SourceText& params, const std::vector<SourceText>& sources, Project& project,
+                       std::string& error);
+
+// The tools' one whole-file reader (devkit/whole_file.h).
+using ::readWholeFile;
 
 }  // namespace project

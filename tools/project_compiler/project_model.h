@@ -1,10 +1,14 @@
 // The project as the compiler understands it: parameters, scenes with their
 // links, clips with their tracks and keys. Built by the source parser,
-// checked, then encoded into the four blocks the engine reads.
+// checked, then encoded into the four blocks the engine reads. Where each
+// item stands in its source (lines, and the bytes of the words an editor
+// rewrites) is kept with it.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "tools/project_compiler/source_lines.h"
 
 namespace project {
 
@@ -13,19 +17,28 @@ struct Param {
   int firstSlot = 0;
   std::string name;
   std::vector<float> initialValues;  // one per component
+  int line = 0;                         // in the parameter list
+  std::vector<SourceSpan> valueSpans;   // of each initial value there
 };
 
 struct Key {
   float time = 0.0f;  // beats from the clip's start
   int flags = 0;      // Hermite tangent flags, 0..3
   bool flagsWritten = false;
+  int line = 0;  // where the key is written (in its clip's file)
   std::vector<float> values;
+  // "@time[/flags] values..." in the file's text; empty for a key made by
+  // repeating an 'every' pattern (one text for many keys).
+  SourceSpan span;
 };
 
 struct Track {
   std::string paramName;
   int param = -1;
   int line = 0;
+  int lastLine = 0;        // the last line that holds its keys
+  SourceSpan nameSpan;     // the parameter's name on its first line
+  SourceSpan initialSpan;  // the word 'initial' of a track without keys
   std::vector<Key> keys;
 };
 
@@ -33,6 +46,7 @@ struct Clip {
   std::string name;
   std::string file;
   int line = 0;
+  int lastLine = 0;  // of its last track (its own line when it has none)
   float start = 0.0f;
   float end = 1.0f;
   int blendMode = 0;
@@ -54,6 +68,7 @@ struct Scene {
 };
 
 struct Project {
+  std::string paramsFile;  // the parameter list's file name
   std::vector<Param> params;
   std::vector<Scene> scenes;
   std::vector<Clip> clips;  // free-standing clips, after the scenes' own

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "shaders/program_ids.h"
 #include "timeline/project_codes.h"
 #include "tools/project_compiler/source_lines.h"
 
@@ -18,6 +19,28 @@ const std::map<std::string, int> kInterpolations = {{"step", InterpolationStep},
 const std::map<std::string, int> kBlendModes = {
     {"replace", BlendReplace}, {"add", BlendAdd}, {"multiply", BlendMultiply}, {"mute", BLEND_MODE_COUNT}};
 const std::map<std::string, int> kSceneKinds = {{"geometry", SceneKindGeometry}, {"end", SceneKindEnd}};
+// The geometry scene's links by name (or by their number).
+const std::map<std::string, int> kLinkKeys = {{"environment_map", LINK_ENVIRONMENT_MAP},
+                                              {"scene_program", LINK_SCENE_PROGRAM},
+                                              {"particle_program", LINK_PARTICLE_PROGRAM},
+                                              {"image_array", LINK_IMAGE_ARRAY},
+                                              {"mesh", LINK_MESH},
+                                              {"mesh_program", LINK_MESH_PROGRAM}};
+
+bool namesAProgram(int key) {
+  return key == LINK_SCENE_PROGRAM || key == LINK_PARTICLE_PROGRAM || key == LINK_MESH_PROGRAM;
+}
+
+// A shader program by its name in data/shaders/interfaces.txt.
+bool programByName(const std::string& name, int& index) {
+  for (int p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
+    if (name == PROGRAM_NAMES[p]) {
+      index = p;
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string describeKey(const Clip& clip, const Track& track, size_t key) {
   return "clip '" + clip.name + "', track '" + track.paramName + "', key " + std::to_string(key + 1);
@@ -78,8 +101,19 @@ class Parser {
   bool parseLink(const std::vector<std::string>& w) {
     if (!inScene_) return fail("a link belongs under a scene");
     Link link;
-    if (w.size() != 3 || !parseInt(w[1], link.key) || !parseInt(w[2], link.value)) {
-      return fail("expected: link <key> <value>");
+    if (w.size() != 3) return fail("expected: link <key> <value>");
+    const auto named = kLinkKeys.find(w[1]);
+    if (named != kLinkKeys.end()) {
+      link.key = named->second;
+    } else if (!parseInt(w[1], link.key)) {
+      return fail("link '" + w[1] +
+                  "': not a link name (environment_map, scene_program, particle_program, "
+                  "image_array, mesh, mesh_program) or number");
+    }
+    if (!parseInt(w[2], link.value)) {
+      if (!namesAProgram(link.key)) return fail("expected: link <key> <value>");
+      if (!programByName(w[2], link.value))
+        return fail("link " + w[1] + ": no program '" + w[2] + "' in data/shaders/interfaces.txt");
     }
     if (link.key < 0 || link.key > 65535 || link.value < 0 || link.value > 65535) {
       return fail("link keys and values are 16-bit words (0 to 65535)");
@@ -117,6 +151,7 @@ class Parser {
     clip.name = w[1];
     clip.file = fileName_;
     clip.line = line_->number;
+    clip.lastLine = line_->number;
     // Messages and the clip list name clips: two of one name could not be told apart.
     for (const Clip& other : project_.clips) {
       if (other.name == clip.name) {
@@ -151,6 +186,8 @@ class Parser {
     Track track;
     track.paramName = w[0];
     track.line = line_->number;
+    track.lastLine = line_->number;
+    track.nameSpan = line_->spans[0];
     track.param = project_.findParam(w[0]);
     if (track.param < 0) return fail("clip '" + clip_->name + "', track '" + w[0] + "': no parameter of that name");
     // A clip applies its tracks in order: a second track of the same
@@ -161,6 +198,8 @@ class Parser {
                     std::to_string(other.line) + ")");
       }
     }
+    clip_->lastLine = line_->number;
+    if (w.size() == 2 && w[1] == "initial") track.initialSpan = line_->spans[1];
     clip_->tracks.push_back(track);
     if (w.size() == 2 && w[1] == "initial") {
       emptyTrack_ = true;
@@ -178,6 +217,7 @@ class Parser {
     if (!clip_ || clip_->tracks.empty()) return fail("keys belong to a track of a clip");
     Track& track = clip_->tracks.back();
     if (emptyTrack_) return fail("clip '" + clip_->name + "', track '" + track.paramName + "' was declared without keys");
+    track.lastLine = clip_->lastLine = line_->number;
     size_t i = first;
     if (w[i] == "every") {
       float period = 0.0f;
@@ -208,6 +248,7 @@ class Parser {
       }
       std::vector<Key> pattern;
       if (!parseKeys(w, at, track, pattern)) return false;
+      for (Key& key : pattern) key.span = SourceSpan{};  // one text for many keys
       for (const Key& key : pattern) {
         if (key.time < 0.0f || key.time >= period) {
           return fail("clip '" + clip_->name + "', track '" + track.paramName +
@@ -237,7 +278,9 @@ class Parser {
       const size_t number = &out == &track.keys ? track.keys.size() : track.keys.size() + out.size();
       const std::string where = describeKey(*clip_, track, number);
       if (head[0] != '@') return fail(where + ": expected @<time> before '" + head + "'");
+      const size_t first = i;
       Key key;
+      key.line = line_->number;
       std::string timeText = head.substr(1);
       size_t slash = timeText.find('/');
       if (slash != std::string::npos) {
@@ -257,6 +300,7 @@ class Parser {
         key.values.push_back(value);
         ++i;
       }
+      key.span = SourceSpan{line_->spans[first].begin, line_->spans[i - 1].end};
       out.push_back(key);
     }
     return true;

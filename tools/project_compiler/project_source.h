@@ -1,7 +1,9 @@
 // Reading the show's scenes and clips (data/project/*.txt but params.txt).
 //
 //   scene <name> geometry|end <start> <end>
-//     link <key> <value>
+//     link <key> <value>           key: environment_map, scene_program, particle_program,
+//                                  image_array, mesh, mesh_program (or its number); the
+//                                  value of a program key may be a program name
 //   images <array count>
 //   clip <name> <start> <end> [step|linear|catmull|cosine|hermite] [replace|add|multiply|mute]
 //     <parameter> @<time>[/<flags>] <values...> @<time> <values...> ...

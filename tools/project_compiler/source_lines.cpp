@@ -21,9 +21,17 @@ std::vector<SourceLine> splitLines(const std::string& text) {
     SourceLine line;
     line.number = number;
     line.indented = !raw.empty() && (raw[0] == ' ' || raw[0] == '\t');
+    const size_t lineBegin = position - raw.size() - 1;
     std::string word;
+    size_t wordBegin = 0;
     bool quoted = false, inWord = false;
-    for (char c : raw) {
+    auto endWord = [&](size_t at) {
+      line.words.push_back(word);
+      line.spans.push_back(SourceSpan{lineBegin + wordBegin, lineBegin + at});
+    };
+    size_t i = 0;
+    for (; i < raw.size(); ++i) {
+      const char c = raw[i];
       if (quoted) {
         if (c == '"') {
           quoted = false;
@@ -34,19 +42,21 @@ std::vector<SourceLine> splitLines(const std::string& text) {
       }
       if (c == '#') break;
       if (c == '"') {
+        if (!inWord) wordBegin = i;
         quoted = inWord = true;
         continue;
       }
       if (c == ' ' || c == '\t' || c == '\r') {
-        if (inWord) line.words.push_back(word);
+        if (inWord) endWord(i);
         word.clear();
         inWord = false;
         continue;
       }
+      if (!inWord) wordBegin = i;
       word += c;
       inWord = true;
     }
-    if (inWord) line.words.push_back(word);
+    if (inWord) endWord(i);
     if (!line.words.empty()) lines.push_back(line);
     if (end == text.size()) break;
   }

@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "gl/gl_entry_table.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "shaders/shader_build_checks.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/shader_texts.h"

@@ -71,7 +71,7 @@ bool parseDefault(const std::string& text, UniformEntry* u, std::string* rest) {
 }
 
 bool parseUniform(const std::string& line, UniformEntry* u) {
-  // "uniform <location> <type> [= default] [read|unread]"
+  // "uniform <location> <type> [= default] [read|unread] [as <name>]"
   std::vector<std::string> words = splitWords(line);
   if (words.size() < 3 || !parseInt(words[1], &u->location)) return false;
   if (!splitArray(words[2], &u->type, &u->arraySize)) return false;
@@ -87,6 +87,10 @@ bool parseUniform(const std::string& line, UniformEntry* u) {
     rest = after;
   }
   std::vector<std::string> flags = splitWords(rest);
+  if (flags.size() >= 2 && flags[flags.size() - 2] == "as") {
+    u->name = flags.back();
+    flags.resize(flags.size() - 2);
+  }
   if (flags.size() > 1) return false;
   if (flags.size() == 1) {
     if (flags[0] == "read") u->use = UseRule::Read;
@@ -125,7 +129,7 @@ bool parseInterfaceTable(const std::string& text, InterfaceTable* table, std::st
   table->programs.clear();
   table->shared.clear();
   auto fail = [&](const std::string& why) {
-    *error = "interfaces line " + std::to_string(lineNumber) + ": " + why + ": \"" + line + "\"";
+    *error = "interfaces.txt:" + std::to_string(lineNumber) + ": " + why + ": \"" + line + "\"";
     return false;
   };
   while (std::getline(in, line)) {
@@ -142,6 +146,7 @@ bool parseInterfaceTable(const std::string& text, InterfaceTable* table, std::st
       if (p.index != static_cast<int>(table->programs.size())) return fail("programs out of order");
       p.name = words[2];
       p.vertex = words[3];
+      p.line = lineNumber;
       if (p.vertex != "A" && p.vertex != "B" && p.vertex != "attribute" && p.vertex != "own")
         return fail("unknown vertex variant");
       table->programs.push_back(p);
@@ -162,6 +167,7 @@ bool parseInterfaceTable(const std::string& text, InterfaceTable* table, std::st
       const size_t start = line.find("uniform");
       if (!parseUniform(line.substr(start), &u)) return fail("cannot read the uniform");
       if (findUniform(p, u.location)) return fail("location declared twice");
+      u.line = lineNumber;
       p.uniforms.push_back(u);
     } else if (key == "bound") {
       p.bound = true;
@@ -219,8 +225,9 @@ bool resolveBoundUniforms(InterfaceTable* table, const BindingRows& rows, std::s
       const UniformEntry* known = findUniform(p, b.location);
       if (known) {
         if (known->type != type || known->arraySize != 0) {
-          *error = "program " + std::to_string(p.index) + " location " + std::to_string(b.location) + " is " +
-                   known->type + " but its binding has " + std::to_string(b.componentCount) + " components";
+          *error = "interfaces.txt:" + std::to_string(p.line) + ": program " + std::to_string(p.index) + " " + p.name +
+                   " location " + std::to_string(b.location) + " is " + known->type + " but its binding has " +
+                   std::to_string(b.componentCount) + " components";
           return false;
         }
         continue;
@@ -232,5 +239,26 @@ bool resolveBoundUniforms(InterfaceTable* table, const BindingRows& rows, std::s
       p.uniforms.push_back(u);
     }
   }
+  return true;
+}
+
+bool namedLocations(const InterfaceTable& table, std::vector<NamedLocation>* names, std::string* error) {
+  names->clear();
+  auto add = [&](const std::string& name, int location, int line) {
+    for (const NamedLocation& n : *names) {
+      if (n.name != name) continue;
+      if (n.location == location) return true;
+      *error = "interfaces.txt:" + std::to_string(line) + ": the name " + name + " stands for location " +
+               std::to_string(n.location) + " already, not " + std::to_string(location);
+      return false;
+    }
+    names->push_back({name, location});
+    return true;
+  };
+  for (const SharedLocation& s : table.shared)
+    if (!add(s.name, s.location, 0)) return false;
+  for (const ProgramInterface& p : table.programs)
+    for (const UniformEntry& u : p.uniforms)
+      if (!u.name.empty() && !add(u.name, u.location, u.line)) return false;
   return true;
 }

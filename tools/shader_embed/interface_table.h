@@ -20,6 +20,8 @@ struct UniformEntry {
   std::vector<float> defaultValue;  // components, when hasDefault
   UseRule use = UseRule::Either;
   bool fromBinding = false;         // implied by a binding, not written out
+  std::string name;                 // "as <name>": the engine sets it as LOCATION_<NAME>
+  int line = 0;                     // in interfaces.txt
 };
 
 struct SamplerEntry {
@@ -44,6 +46,7 @@ struct ProgramInterface {
   int index = -1;
   std::string name;
   std::string vertex;  // "A", "B", "attribute" or "own"
+  int line = 0;        // of its "program" line in interfaces.txt
   std::vector<UniformEntry> uniforms;
   bool bound = false;
   std::vector<int> boundExcept;
@@ -65,6 +68,17 @@ struct InterfaceTable {
 };
 
 bool parseInterfaceTable(const std::string& text, InterfaceTable* table, std::string* error);
+
+// A location the engine sets by name: the shared ones and those a uniform
+// line names with "as <name>". One name stands for one location everywhere.
+struct NamedLocation {
+  std::string name;
+  int location;
+};
+// Every name once, shared ones first, then in table order; false with
+// `error` ("interfaces.txt:<line>: ...") when a name stands for two
+// locations.
+bool namedLocations(const InterfaceTable& table, std::vector<NamedLocation>* names, std::string* error);
 
 // Adds the uniforms that the program's "bound" line implies (types by
 // component count) and checks that explicit lines for bound locations have

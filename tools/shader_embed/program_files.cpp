@@ -1,34 +1,38 @@
 // The stage-file rules of data/shaders.
 #include "tools/shader_embed/program_files.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <iterator>
 
+#include "devkit/whole_file.h"
+#include "tools/project_compiler/params_file.h"
 #include "tools/shader_embed/glsl_text.h"
-#include "tools/shader_embed/interface_table.h"
 
 namespace shader_files {
 
 const SharedVertexText kSharedVertexTexts[3] = {
-    {"shaderFullscreenA", "fullscreen_a.vert.glsl"},
-    {"shaderFullscreenB", "fullscreen_b.vert.glsl"},
-    {"shaderAttributeVertex", "attribute.vert.glsl"},
+    {"A", "shaderFullscreenA", "fullscreen_a.vert.glsl"},
+    {"B", "shaderFullscreenB", "fullscreen_b.vert.glsl"},
+    {"attribute", "shaderAttributeVertex", "attribute.vert.glsl"},
 };
 
 // The two particle sprite programs share their particle reading and
 // projection, their quad building and their fragment's light.
-const OwnStageProgram kOwnStagePrograms[3] = {
-    {1, "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
-    {3, "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
-    {24, nullptr, nullptr, nullptr},
+const SharedPartsProgram kSharedPartsPrograms[2] = {
+    {"particle_sprites", "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
+    {"particle_sprites_soft", "particle_common.vert.glsl", "particle_common.geom.glsl", "particle_common.frag.glsl"},
 };
-constexpr int kProgramCount = 28;
 
+// The scene programs: the toolkit, the scene description, the hooks both
+// scenes answer alike, the framework.
 const ComposedProgram kComposedPrograms[2] = {
-    {25, {"scene_toolkit.glsl", "scene_hall.glsl", "scene_framework.glsl"}},
-    {26, {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_framework.glsl"}},
+    {"scene_hall", {"scene_toolkit.glsl", "scene_hall.glsl", "scene_shared.glsl", "scene_framework.glsl"}},
+    {"scene_lattice", {"scene_toolkit.glsl", "scene_lattice.glsl", "scene_shared.glsl", "scene_framework.glsl"}},
 };
+
+const char* const kRulesFile = "tools/shader_embed/program_files.cpp";
 
 namespace {
 bool has(const std::vector<std::string>& names, const std::string& name) {
@@ -36,65 +40,77 @@ bool has(const std::vector<std::string>& names, const std::string& name) {
     if (n == name) return true;
   return false;
 }
-
-// The shared vertex text of each program that has one (table order of the
-// program table: A, B or the attribute text).
-const char* sharedVertexFile(int program) {
-  // Programs 0 to 27: A, own, B, own, A, attribute, 6 to 23 A, own, B, B, B.
-  static const char kKinds[kProgramCount + 1] = "A-B-Ac" "AAAAAAAAAAAAAAAAAA" "-BBB";
-  switch (kKinds[program]) {
-    case 'A': return kSharedVertexTexts[0].file;
-    case 'B': return kSharedVertexTexts[1].file;
-    case 'c': return kSharedVertexTexts[2].file;
-    default: return nullptr;
-  }
-}
 }  // namespace
 
-std::vector<std::string> programNames(const std::string& dir, std::string& error) {
-  std::ifstream in(dir + "/interfaces.txt", std::ios::binary);
-  if (!in) {
+bool readInterfaces(const std::string& dir, InterfaceTable& table, std::string& error) {
+  std::string text;
+  if (!readWholeFile(dir + "/interfaces.txt", text)) {
     error = "cannot read " + dir + "/interfaces.txt";
-    return {};
+    return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  if (!parseInterfaceTable(text, &table, &error)) {
+    error = dir + "/" + error;
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> programNames(const std::string& dir, std::string& error) {
   InterfaceTable table;
-  if (!parseInterfaceTable(text.str(), &table, &error)) return {};
+  if (!readInterfaces(dir, table, error)) return {};
   std::vector<std::string> names;
   for (const ProgramInterface& p : table.programs) names.push_back(p.name);
   return names;
 }
 
-std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names, int program,
-                                                 const std::string& programName, std::string& error) {
-  auto need = [&](const std::string& file) {
-    if (!has(names, file) && error.empty()) error = "program " + std::to_string(program) + " needs " + file;
-    return std::vector<std::string>{file};
+std::vector<std::vector<std::string>> stageFiles(const std::vector<std::string>& names, const ProgramInterface& program,
+                                                 std::string& error) {
+  const std::string where = "interfaces.txt:" + std::to_string(program.line) + ": program " +
+                            std::to_string(program.index) + " " + program.name;
+  // A file the program's own row asks for.
+  auto own = [&](const std::string& file) {
+    if (!has(names, file) && error.empty()) error = where + " needs " + file;
+    return file;
   };
-  // A shared part, when there is one, goes ahead of the program's own part.
-  auto composed = [&](const char* common, const std::string& own) {
+  // A shared part named by the rules of this file.
+  auto part = [&](const char* file) {
+    if (!has(names, file) && error.empty())
+      error = std::string(kRulesFile) + ": the stage rule of " + program.name + " names " + file +
+              ", which the folder lacks";
+    return std::string(file);
+  };
+  auto stage = [&](const char* common, const std::string& file) {
     std::vector<std::string> files;
-    if (common) files = need(common);
-    files.push_back(need(own)[0]);
+    if (common) files.push_back(part(common));
+    files.push_back(own(file));
     return files;
   };
-  for (const OwnStageProgram& o : kOwnStagePrograms) {
-    if (o.program != program) continue;
-    return {composed(o.vertexCommon, programName + ".vert.glsl"), composed(o.geometryCommon, programName + ".geom.glsl"),
-            composed(o.fragmentCommon, programName + ".frag.glsl")};
+  if (program.vertex == "own") {
+    const SharedPartsProgram* rule = nullptr;
+    for (const SharedPartsProgram& s : kSharedPartsPrograms)
+      if (program.name == s.program) rule = &s;
+    std::vector<std::vector<std::string>> stages;
+    stages.push_back(stage(rule ? rule->vertexCommon : nullptr, program.name + ".vert.glsl"));
+    if (has(names, program.name + ".geom.glsl") || (rule && rule->geometryCommon))
+      stages.push_back(stage(rule ? rule->geometryCommon : nullptr, program.name + ".geom.glsl"));
+    stages.push_back(stage(rule ? rule->fragmentCommon : nullptr, program.name + ".frag.glsl"));
+    return stages;
   }
-  const char* vertex = program >= 0 && program < kProgramCount ? sharedVertexFile(program) : nullptr;
+  const char* vertex = nullptr;
+  for (const SharedVertexText& v : kSharedVertexTexts)
+    if (program.vertex == v.variant) vertex = v.file;
   if (!vertex) {
-    error = "program " + std::to_string(program) + " is not in the stage rules";
+    error = where + ": no shared vertex text for variant " + program.vertex + " (" + kRulesFile + ")";
     return {};
   }
+  part(vertex);
   for (const ComposedProgram& c : kComposedPrograms) {
-    if (c.program != program) continue;
-    for (const char* part : c.parts) need(part);
-    return {{vertex}, {c.parts[0], c.parts[1], c.parts[2]}};
+    if (program.name != c.program) continue;
+    std::vector<std::string> parts;
+    for (const char* p : c.parts) parts.push_back(part(p));
+    return {{vertex}, parts};
   }
-  return {{vertex}, need(programName + ".frag.glsl")};
+  return {{vertex}, {own(program.name + ".frag.glsl")}};
 }
 
 bool stageText(const std::vector<std::string>& files, const std::vector<std::string>& texts, std::string& out,
@@ -114,6 +130,68 @@ bool stageText(const std::vector<std::string>& files, const std::vector<std::str
       return false;
     }
     out += "\n#line 1 " + std::to_string(i) + "\n" + stripGlsl(texts[i]);
+  }
+  return true;
+}
+
+bool readBindingNames(const std::string& paramsPath, const InterfaceTable& interfaces, BindingNames& names,
+                      std::string& error) {
+  names = BindingNames{};
+  for (const ProgramInterface& p : interfaces.programs) names.programs.push_back(p.name);
+  std::string text;
+  if (!readWholeFile(paramsPath, text)) {
+    error = "cannot read " + paramsPath + " (the parameter names of bindings.txt)";
+    return false;
+  }
+  project::Project params;
+  if (!project::parseParams(text, paramsPath, params, error)) return false;
+  for (const project::Param& p : params.params)
+    names.params.push_back({p.name, p.firstSlot, static_cast<int>(p.initialValues.size())});
+  return true;
+}
+
+std::string paramsBeside(const std::string& shaderDir) { return shaderDir + "/../project/params.txt"; }
+
+std::vector<std::string> folderNames(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+    if (entry.is_regular_file()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool programSourcesFromFolder(const std::string& dir, int program, std::vector<std::string>& sources,
+                              std::vector<std::vector<std::string>>& files, std::string& error) {
+  const std::vector<std::string> names = folderNames(dir);
+  InterfaceTable table;
+  if (!readInterfaces(dir, table, error)) return false;
+  if (program < 0 || program >= static_cast<int>(table.programs.size())) {
+    error = dir + "/interfaces.txt has no program " + std::to_string(program);
+    return false;
+  }
+  files = stageFiles(names, table.programs[static_cast<size_t>(program)], error);
+  if (!error.empty()) {
+    if (error.compare(0, 14, "interfaces.txt") == 0) error = dir + "/" + error;
+    return false;
+  }
+  sources.clear();
+  for (size_t s = 0; s < files.size(); ++s) {
+    std::vector<std::string> texts;
+    for (const std::string& f : files[s]) {
+      std::string text;
+      if (!readWholeFile(dir + "/" + f, text)) {
+        error = "cannot read " + dir + "/" + f;
+        return false;
+      }
+      texts.push_back(text);
+    }
+    std::string source;
+    if (!stageText(files[s], texts, source, error)) {
+      error = dir + "/" + error;
+      return false;
+    }
+    sources.push_back(source);
   }
   return true;
 }

@@ -75,4 +75,48 @@ double powerFloorDb(const StereoBuffer& b, size_t from, size_t to, size_t window
     return levels[i];
 }
 
+BandSteps measureBandSteps(const StereoBuffer& in, const std::vector<double>& edges,
+                           const std::vector<size_t>& stepStarts, double sr) {
+    BandSteps out;
+    out.edges = edges;
+    out.stepStarts = stepStarts;
+    const size_t bands = edges.size() + 1, n = in.frames();
+    out.power.assign(stepStarts.size(), std::vector<double>(bands, 0.0));
+    if (stepStarts.empty()) return out;
+    // Per side, one crossover per edge: its low output is the band below the
+    // edge, its high output feeds the next crossover.
+    std::vector<Lr4> lowL(edges.size()), highL(edges.size()), lowR(edges.size()), highR(edges.size());
+    for (size_t e = 0; e < edges.size(); ++e) {
+        lowL[e].set(edges[e], sr);
+        highL[e].set(edges[e], sr);
+        lowR[e].set(edges[e], sr);
+        highR[e].set(edges[e], sr);
+    }
+    size_t step = 0;
+    for (size_t i = stepStarts.front(); i < n; ++i) {
+        while (step + 1 < stepStarts.size() && i >= stepStarts[step + 1]) ++step;
+        std::vector<double>& row = out.power[step];
+        double l = in.l[i], r = in.r[i];
+        for (size_t e = 0; e < edges.size(); ++e) {
+            double bl = lowL[e].low(l), br = lowR[e].low(r);
+            row[e] += 0.5 * (bl * bl + br * br);
+            l = highL[e].high(l);
+            r = highR[e].high(r);
+        }
+        row[bands - 1] += 0.5 * (l * l + r * r);
+    }
+    return out;
+}
+
+double sideShare(const StereoBuffer& b, size_t from, size_t to) {
+    to = std::min(to, b.frames());
+    double mid = 0.0, side = 0.0;
+    for (size_t i = from; i < to; ++i) {
+        double m = 0.5 * (static_cast<double>(b.l[i]) + b.r[i]), s = 0.5 * (static_cast<double>(b.l[i]) - b.r[i]);
+        mid += m * m;
+        side += s * s;
+    }
+    return mid + side > 1e-20 ? side / (mid + side) : 0.0;
+}
+
 }  // namespace synth

@@ -25,7 +25,10 @@ void renderRiser(const Event& e, const RiserPatch& p, StereoBuffer& out) {
     Svf bl, br, tl;
     Oscillator saw;
     for (int64_t i = 0; i < n; ++i) {
+        // A downlifter runs the same sweep with time reversed: loud and high
+        // at the hit, falling and fading over its length.
         double x = static_cast<double>(i) / static_cast<double>(n);
+        if (p.fall) x = 1.0 - x;
         if (i % 8 == 0) {
             double c = p.startHz * std::pow(p.endHz / p.startHz, std::pow(x, 1.5));
             bl.set(c, p.q, kSr);
@@ -36,7 +39,8 @@ void renderRiser(const Event& e, const RiserPatch& p, StereoBuffer& out) {
         double tone = p.tonal > 0.0 ? tl.lowpass(saw.saw()) * p.tonal : 0.0;
         double amp = x * x * e.velocity;
         int64_t left = n - i;
-        if (left < 1764) amp *= static_cast<double>(left) / 1764.0;  // 40 ms duck
+        if (!p.fall && left < 1764) amp *= static_cast<double>(left) / 1764.0;  // 40 ms duck
+        if (p.fall) amp *= std::min(1.0, static_cast<double>(i) / 441.0) * std::min(1.0, static_cast<double>(left) / 441.0);
         out.add(s0 + i, (bl.bandpass(nl.next()) * p.noise + tone) * amp,
                 (br.bandpass(nr.next()) * p.noise + tone) * amp);
     }
@@ -44,10 +48,13 @@ void renderRiser(const Event& e, const RiserPatch& p, StereoBuffer& out) {
 
 void renderImpact(const Event& e, const ImpactPatch& p, StereoBuffer& out) {
     const int64_t s0 = beatToSample(e.beat);
-    const int64_t n = static_cast<int64_t>(std::max(p.boomDecay, p.noiseDecay) * 7.0 * kSr);
+    const int64_t n = static_cast<int64_t>(std::max({p.boomDecay, p.noiseDecay, p.ringDecay}) * 7.0 * kSr);
     Noise nl(e.seed), nr(e.seed ^ 0x1234567);
     Svf ll, lr;
     double phase = 0.0;
+    // The ring: three slightly inharmonic partials per side, beating slowly.
+    static constexpr double kRingRatio[3] = {1.0, 2.76, 5.40};
+    double ringPhase[6] = {0, 0.3, 0.6, 0.1, 0.4, 0.8};
     const double norm = 1.0 / softClip(p.drive);
     for (int64_t i = 0; i < n; ++i) {
         double t = static_cast<double>(i) / kSr;
@@ -63,7 +70,19 @@ void renderImpact(const Event& e, const ImpactPatch& p, StereoBuffer& out) {
         double ne = p.noise * std::exp(-t / p.noiseDecay);
         double fade = n - i < 4410 ? static_cast<double>(n - i) / 4410.0 : 1.0;
         double g = attack * fade * e.velocity;
-        out.add(s0 + i, (boom + ll.lowpass(nl.next()) * ne) * g, (boom + lr.lowpass(nr.next()) * ne) * g);
+        double ringL = 0.0, ringR = 0.0;
+        if (p.ring > 0.0) {
+            for (int k = 0; k < 3; ++k) {
+                ringPhase[k] += p.ringHz * kRingRatio[k] / kSr;
+                ringPhase[k + 3] += p.ringHz * kRingRatio[k] * 1.004 / kSr;
+                ringL += std::sin(kTwoPi * ringPhase[k]) / (k + 1);
+                ringR += std::sin(kTwoPi * ringPhase[k + 3]) / (k + 1);
+            }
+            double re = p.ring * std::exp(-t / p.ringDecay);
+            ringL *= re;
+            ringR *= re;
+        }
+        out.add(s0 + i, (boom + ll.lowpass(nl.next()) * ne + ringL) * g, (boom + lr.lowpass(nr.next()) * ne + ringR) * g);
     }
 }
 

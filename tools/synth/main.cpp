@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/file_output.h"
+#include "devkit/file_output.h"
 #include "tools/option_checks.h"
 #include "tools/synth/limiter.h"
 #include "tools/synth/loudness.h"
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         events.swap(kept);
     }
     const size_t frames = static_cast<size_t>(std::ceil(beats * kSamplesPerBeat));
-    const StereoBuffer mix = renderMix(events, frames, solo >= 0 ? static_cast<Part>(solo) : Part::Count);
+    const StereoBuffer mix = renderMix(events, frames, solo >= 0 ? static_cast<Part>(solo) : Part::Count, theScore().sends);
     auto t1 = std::chrono::steady_clock::now();
 
     // The codec's ringing lifts peaks a little above the master's; master

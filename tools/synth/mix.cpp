@@ -19,12 +19,12 @@ const std::vector<TrackSettings>& trackSettings() {
         // part        gainDb duck  reverb delay
         {Part::Kick,   -3.0,  0.00, 0.02, 0.00},
         {Part::Snare,  -7.0,  0.00, 0.30, 0.00},
-        {Part::Hat,    -7.0,  0.10, 0.08, 0.00},
+        {Part::Hat,    -5.5,  0.10, 0.08, 0.00},
         {Part::Crash,  -17.0, 0.00, 0.25, 0.00},
-        {Part::Bass,   -8.0,  0.75, 0.00, 0.00},
-        {Part::Sub,    -9.0,  0.50, 0.00, 0.00},
+        {Part::Bass,   -9.0,  0.75, 0.00, 0.00},
+        {Part::Sub,    -10.0,  0.50, 0.00, 0.00},
         {Part::Pad,    -11.0, 0.55, 0.35, 0.00},
-        {Part::Pluck,  -13.0, 0.35, 0.25, 0.35},
+        {Part::Pluck,  -12.0, 0.35, 0.25, 0.35},
         {Part::Lead,   -10.0, 0.25, 0.30, 0.25},
         {Part::Riser,  -16.0, 0.00, 0.40, 0.00},
         {Part::Impact, -6.0,  0.00, 0.45, 0.00},
@@ -34,11 +34,19 @@ const std::vector<TrackSettings>& trackSettings() {
 
 namespace {
 
-constexpr double kMasterGainDb = -4.5;
+constexpr double kMasterGainDb = -4.2;
 constexpr double kReverbDuck = 0.3;
+constexpr double kEchoDuck = 0.5;
+// The echo steps aside while its own source plays: the return is lowered by
+// up to this much when the dry send is loud, and comes back in the gaps.
+constexpr double kEchoSelfDuck = 0.7;
+constexpr double kEchoFollowerReleaseMs = 220.0;
+constexpr double kEchoFollowerGain = 6.0;  // a send peak of 1/6 ducks fully
+// The returns are thinned below this: the room and the echoes sit above the bass.
+constexpr double kReturnHighpassHz = 240.0;
 
 const PingPongSettings kEcho = {0.75, 0.42, 4500.0, 300.0};
-const ReverbSettings kHall = {3.2, 1.0, 5500.0, 18.0, 180.0};
+const ReverbSettings kHall = {3.2, 1.0, 7500.0, 18.0, 200.0};
 const CompressorSettings kGlue = {-10.0, 2.0, 6.0, 20.0, 250.0, 0.0};
 const LimiterSettings kLimiter = {dbToGain(kCeilingDb), 3.0, 80.0};  // ceiling set per pass
 constexpr double kSoftClipDrive = 1.15;
@@ -70,7 +78,34 @@ std::vector<float> sidechainCurve(const std::vector<Event>& events, size_t frame
     return depth;
 }
 
-StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part solo) {
+double sendFactor(const std::vector<SendRow>& rows, double beat, bool reverbSend) {
+    if (rows.empty() || beat <= rows.front().beat) return rows.empty() ? 1.0 : (reverbSend ? rows.front().reverb : rows.front().delay);
+    for (size_t k = 0; k + 1 < rows.size(); ++k)
+        if (beat < rows[k + 1].beat) {
+            double x = (beat - rows[k].beat) / (rows[k + 1].beat - rows[k].beat);
+            double a = reverbSend ? rows[k].reverb : rows[k].delay, b = reverbSend ? rows[k + 1].reverb : rows[k + 1].delay;
+            return a + (b - a) * x;
+        }
+    return reverbSend ? rows.back().reverb : rows.back().delay;
+}
+
+void shapeEchoReturn(const StereoBuffer& send, const std::vector<float>& duck, StereoBuffer& echoes) {
+    const size_t frames = std::min({send.frames(), echoes.frames(), duck.size()});
+    const double release = std::exp(-1.0 / (kEchoFollowerReleaseMs * 0.001 * kSampleRate));
+    double follow = 0.0;
+    OnePole hl1, hl2, hr1, hr2;
+    for (OnePole* f : {&hl1, &hl2, &hr1, &hr2}) f->setLowpass(kReturnHighpassHz, kSampleRate);
+    for (size_t i = 0; i < frames; ++i) {
+        double in = 0.5 * std::fabs(send.l[i] + send.r[i]);
+        follow = in > follow ? in : follow * release;
+        double self = 1.0 - kEchoSelfDuck * std::min(1.0, follow * kEchoFollowerGain);
+        double g = self * (1.0 - kEchoDuck * duck[i]);
+        echoes.l[i] = static_cast<float>(hl2.highpass(hl1.highpass(echoes.l[i])) * g);
+        echoes.r[i] = static_cast<float>(hr2.highpass(hr1.highpass(echoes.r[i])) * g);
+    }
+}
+
+StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part solo, const std::vector<SendRow>& sends) {
     const int64_t n = static_cast<int64_t>(frames);
     const auto& settings = trackSettings();
 
@@ -104,16 +139,32 @@ StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part sol
         tracks[t] = StereoBuffer();  // free as we go
     }
 
+    // Send automation, sampled once per frame.
+    for (size_t i = 0; i < frames && !sends.empty(); ++i) {
+        const double beat = static_cast<double>(i) / kSamplesPerBeat;
+        const float rv = static_cast<float>(sendFactor(sends, beat, true));
+        const float dl = static_cast<float>(sendFactor(sends, beat, false));
+        reverbSend.l[i] *= rv;
+        reverbSend.r[i] *= rv;
+        delaySend.l[i] *= dl;
+        delaySend.r[i] *= dl;
+    }
+
+    // The echo return: ducked under the kick and under its own source, thinned
+    // below the bass, and fed on into the room.
     StereoBuffer echoes(frames);
     pingPongDelay(delaySend, kEcho, echoes);
+    shapeEchoReturn(delaySend, duck, echoes);
     reverbSend.mixFrom(echoes, 0.3f);
     master.mixFrom(echoes, 1.0f);
     StereoBuffer wet(frames);
     reverb(reverbSend, kHall, wet);
+    OnePole wl1, wl2, wr1, wr2;
+    for (OnePole* f : {&wl1, &wl2, &wr1, &wr2}) f->setLowpass(kReturnHighpassHz, kSampleRate);
     for (size_t i = 0; i < frames; ++i) {
-        float dg = 1.0f - static_cast<float>(kReverbDuck) * duck[i];
-        master.l[i] += wet.l[i] * dg;
-        master.r[i] += wet.r[i] * dg;
+        double dg = 1.0 - kReverbDuck * duck[i];
+        master.l[i] += static_cast<float>(wl2.highpass(wl1.highpass(wet.l[i])) * dg);
+        master.r[i] += static_cast<float>(wr2.highpass(wr1.highpass(wet.r[i])) * dg);
     }
 
     return master;

@@ -33,7 +33,18 @@ std::vector<float> sidechainCurve(const std::vector<Event>& events, size_t frame
 // Renders `frames` samples of the mix, effects included, before mastering.
 // Events that start past the end are skipped; tails that run past it are cut.
 // With `solo` set, only that part is heard (the kick still drives the ducking).
-StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part solo = Part::Count);
+// `sends` scales the effect sends over time (none: unscaled).
+StereoBuffer renderMix(const std::vector<Event>& events, size_t frames, Part solo = Part::Count,
+                       const std::vector<SendRow>& sends = {});
+
+// The send automation's factor at `beat` (linear between rows; 1 before the
+// first and with no rows; the last row holds).
+double sendFactor(const std::vector<SendRow>& rows, double beat, bool reverbSend);
+
+// The echo return in place: lowered while its own source (`send`) plays
+// and under each kick (`duck`, from sidechainCurve), coming back in the gaps,
+// and thinned below the bass.
+void shapeEchoReturn(const StereoBuffer& send, const std::vector<float>& duck, StereoBuffer& echoes);
 
 // Below this the master is mono: the side signal is high-passed here.
 constexpr double kMonoBelowHz = 150.0;

@@ -21,6 +21,19 @@ struct SectionFigures {
     double corrHigh = 1.0;        // ... and above it
     double airDb = -300.0;        // power above 10 kHz, dBFS
     double airFloorDb = -300.0;   // its quiet floor (10th percentile of 50 ms windows)
+    double lowShare = 0.0;        // share of the power below 250 Hz
+    double highShare = 0.0;       // ... and above 2 kHz
+    double slopeDbPerOctave = 0.0;  // long-term spectrum, power per Hz, fitted over 100 Hz - 10 kHz
+    double sideShareHigh = 0.0;   // share of the power above the crossover in the side signal
+};
+
+// Two consecutive four-bar phrases of a driving section: how far apart
+// their sixteenth-step band spectra are (RMS of the dB differences). A
+// phrase that repeats the one before reads near 0.
+struct PhraseFigure {
+    std::string section;
+    double from = 0.0;  // first phrase's start; the second starts 16 beats later
+    double distanceDb = 0.0;
 };
 
 struct ArrivalFigure {
@@ -37,12 +50,20 @@ struct MusicFigures {
     double afterEndLufs = -200.0;  // highest momentary loudness after the show's end
     std::vector<SectionFigures> sections;
     std::vector<ArrivalFigure> arrivals;
+    std::vector<PhraseFigure> phrases;
 };
 
 // Crossover of the width figures: below it the bass must stay mono.
 constexpr double kCrossoverHz = 150.0;
 // Lower edge of the "air" band, where only hats, risers and impacts belong.
 constexpr double kAirHz = 10000.0;
+// Edges of the spectral figures: the bass share, the bright share, and the
+// slope's fitting range.
+constexpr double kLowShareHz = 250.0;
+constexpr double kHighShareHz = 2000.0;
+constexpr double kSlopeFromHz = 100.0, kSlopeToHz = 10000.0;
+// A four-bar phrase, in beats.
+constexpr double kPhraseBeats = 16.0;
 
 MusicFigures measureMusic(const StereoBuffer& audio, const Score& score);
 

@@ -16,6 +16,8 @@ struct KickPatch {
     double hold;                      // seconds at full level before the decay (the punch)
     double ampTau, length;            // body decay, and where the tail is faded out
     double click, drive;
+    double tickHz, tick;  // pitched transient on top of the noise click (the beater)
+    double knock;         // a short mid-range thump (~180 Hz) between click and body
 };
 
 struct SnarePatch {
@@ -23,6 +25,8 @@ struct SnarePatch {
     double toneHz, toneTau, toneMix;
     double noiseHp, noiseLp, noiseTau, noiseMix;
     double drive;
+    double sizzle, sizzleTau;  // bright wire tail after the drive, slightly wide
+    int bursts;                // > 0: a clap, this many hands a few ms apart
 };
 
 struct HatPatch {
@@ -60,6 +64,10 @@ struct PadPatch {
     double detuneCents, width;
     double cutoffHz, q, lfoHz, lfoOctaves;
     AdsrShape amp;
+    double driftCents;  // each voice wanders slowly on its own
+    double envCutoff;   // how far the filter follows the amplitude envelope (0 none, 1 closed at 0)
+    double air;         // breathing noise above the voices (bright and open when the pad is alone)
+    double shimmer;     // octave-up sine layer of every note, left and right apart
 };
 
 struct PluckPatch {
@@ -69,6 +77,8 @@ struct PluckPatch {
     double cutoffHz, envOctaves, envTau, q;
     int octave;  // added to the chord tones
     AdsrShape amp;
+    double spread;           // each note lands somewhere else in the stereo field, up to this far
+    double fmIndex, fmRatio, fmTau;  // a sine carrier frequency-modulated at this ratio, index decaying
 };
 
 struct LeadPatch {
@@ -80,6 +90,8 @@ struct LeadPatch {
     double scoopSeconds;  // each note slides up into its pitch (time constant)
     double velocityTone;  // how much softer notes close the filter (0 none, 1 fully)
     AdsrShape amp;
+    double outer;                    // two further saws at 2.3x the detune, panned fully out
+    double fm, fmRatio, fmIndex, fmTau;  // FM layer: its level, ratio, index and index decay
 };
 
 struct RiserPatch {
@@ -88,6 +100,7 @@ struct RiserPatch {
     double noise, tonal;
     int toneNote, toneOctaves;  // saw sweep from toneNote up this many octaves
     double cutBeats;            // silent for this long before its end: the downbeat arrives into a gap
+    bool fall;                  // a downlifter: sweeps and fades the other way, from the event's start
 };
 
 struct ImpactPatch {
@@ -95,6 +108,7 @@ struct ImpactPatch {
     double boomStartHz, boomEndHz, boomTau, boomDecay;
     double noiseDecay, noise;
     double drive;
+    double ringHz, ring, ringDecay;  // a detuned metallic ring that hangs over the hit
 };
 
 const std::vector<KickPatch>& kickPatches();

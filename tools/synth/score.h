@@ -66,11 +66,20 @@ struct Event {
     uint64_t seed = 0;
 };
 
+// Send automation: from `beat` the reverb and echo sends are scaled by these
+// factors, gliding linearly to the next row's.
+struct SendRow {
+    double beat;
+    double reverb, delay;
+};
+
 struct Score {
     std::vector<Section> sections;
     std::vector<Chord> chords;
     std::vector<ProgressionRow> progression;
     std::vector<Clip> clips;
+    std::vector<SendRow> sends;
+    std::vector<Section> driving;  // spans whose consecutive four-bar phrases must differ
     std::vector<double> arrivals;  // beats that must land louder than the second before
     double showEndBeat = 0.0;      // where the show stops playing: quiet from here
     double lengthBeats = 0.0;      // rendered length, tail included

@@ -15,7 +15,7 @@
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "devkit/frame_capture.h"
-#include "platform/window.h"
+#include "seam/window.h"
 #include "timeline/scene.h"
 #include "tools/video_export/export_finish.h"
 #include "tools/video_export/export_plan.h"

@@ -65,6 +65,11 @@ void platformDrawableSize(int32_t& width, int32_t& height);
 // Presents the back buffer.
 void platformSwapBuffers();
 
+// Sets the swap interval of the current context (-1: late swaps tear instead
+// of waiting a whole refresh; where adaptive sync is missing, plain vertical
+// sync). The result is not examined.
+void platformSetSwapInterval(int32_t interval);
+
 // Address of a GL (or WGL) entry point of the current context, or null.
 void* platformGetProcAddress(const char* name);
 

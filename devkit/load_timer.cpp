@@ -1,12 +1,13 @@
 // Loading-step timestamps from the loading screen's swap hook.
-#include "tools/frame_renderer/load_timer.h"
+#include "devkit/load_timer.h"
 
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "app/loading_screen.h"
 #include "devkit/frame_capture.h"
-#include "platform/window.h"
+#include "seam/window.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -49,7 +50,7 @@ void startLoadTimer(uint32_t pictureStep, const char* picturePath, int width, in
   loadingScreen.sleep = noSleep;
 }
 
-LoadTimes finishLoadTimer(int32_t scenes, int32_t textItems, int32_t environmentMaps) {
+LoadTimes finishLoadTimer() {
   LoadTimes t{};
   t.total = secondsSinceStart();
   t.steps = static_cast<uint32_t>(stepMoments.size());
@@ -58,18 +59,17 @@ LoadTimes finishLoadTimer(int32_t scenes, int32_t textItems, int32_t environment
                                            : "the loading screen has no step " + std::to_string(wantedStep) +
                                                  " (it took " + std::to_string(t.steps) + ")";
   }
-  // Step 1 follows the fonts, 2..29 the programs, then one per scene
-  // precalc, text item, environment map and scene warm-up.
-  const size_t shadersEnd = 29;
-  const size_t timelineEnd = shadersEnd + static_cast<size_t>(scenes);
-  const size_t textEnd = timelineEnd + static_cast<size_t>(textItems);
-  const size_t mapsEnd = textEnd + static_cast<size_t>(environmentMaps);
-  const size_t warmEnd = mapsEnd + static_cast<size_t>(scenes);
-  t.beforeFirstStep = moment(1);
-  t.shaderBuild = moment(shadersEnd) - moment(1);
-  t.timeline = moment(timelineEnd) - moment(shadersEnd);
-  t.textLayers = moment(textEnd) - moment(timelineEnd);
-  t.environmentMaps = moment(mapsEnd) - moment(textEnd);
-  t.warmUp = moment(warmEnd) - moment(mapsEnd);
+  for (int32_t row = 0; row < LOAD_STEP_COUNT; ++row)
+    t.seconds[row] = moment(loadingStepsThrough(row + 1)) - moment(loadingStepsThrough(row));
   return t;
+}
+
+std::string describeLoadTimes(const LoadTimes& times) {
+  std::string text;
+  for (int32_t row = 0; row < LOAD_STEP_COUNT; ++row) {
+    char part[96];
+    std::snprintf(part, sizeof part, "%s%s %.2f", row == 0 ? "" : ", ", loadSteps[row].name, times.seconds[row]);
+    text += part;
+  }
+  return text;
 }

@@ -1,10 +1,10 @@
 // The headless GL fixture.
-#include "tests/support/gl_fixture.h"
+#include "devkit/gl_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/window.h"
+#include "seam/window.h"
 
 int glErrorsSeen = 0;
 bool glErrorsExpected = false;

@@ -1,0 +1,2 @@
+#include "render/graph.h"
+#include "mesh/mesh.h"

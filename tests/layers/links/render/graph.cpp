@@ -1,0 +1,2 @@
+#include "core/heap.h"
+#include "timeline/track.h"

@@ -1,0 +1,2 @@
+// An engine source, so that the tree is checked at all.
+#pragma once

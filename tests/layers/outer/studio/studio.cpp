@@ -1,0 +1,2 @@
+// The studio and the benchmarks are peers.
+#include "bench/texture_memory.h"
