@@ -392,7 +392,8 @@ void tubes(vec3 p) {
 
 // The field: one tower per street cell, a base block with a narrower
 // setback on top and a mast on the tallest. A ray never steps further than
-// to its cell's edge plus the street, so a neighbour's tower is not missed.
+// to its cell's edge plus most of the street, so a neighbour's tower is not
+// missed.
 void cityTowers(vec3 p) {
   float y = p.y - floorHeight;
   float rise = clamp(placeValue, 0.0, 1.0);
@@ -424,8 +425,11 @@ void cityTowers(vec3 p) {
   float setback = sdBox(b - vec3(0.0, height * 0.85, 0.0), vec3(footprint.x * 0.72, height * 0.15, footprint.y * 0.72));
   float mast = h1 > 0.75 ? sdCylinder(b - vec3(0.0, height * 1.1, 0.0), 0.12, height * 0.1) : 1e10;
   float d = min(min(base, setback), mast);
+  // The neighbours stand at least 0.6 beyond the cell's edge. The bound
+  // leans a little with the height, so that where a grazing ray ends on it
+  // (out of steps, at a cell edge) its gradient never vanishes.
   float edge = CITY_PERIOD * 0.5 - max(abs(local.x), abs(local.y));
-  d = min(d, edge + 0.45);
+  d = min(d, edge + 0.45 + 0.004 * y);
   addShape(d, 9, vec3(0.02, 0.022, 0.03), b, 1.0, vec4(h1, h2, height, h3));
 }
 
@@ -479,8 +483,8 @@ void openSpace(vec3 p) {
   vec3 q = p;
   float sector = repeatPolar(q.xz, 6.0);
   float seed = hash11(sector + 11.0);
-  vec3 centre = vec3(70.0 + 25.0 * seed, floorHeight + 55.0 + 30.0 * seed, 0.0);
-  float r = 6.0 + 5.0 * seed;
+  vec3 centre = vec3(110.0 + 30.0 * seed, floorHeight + 62.0 + 40.0 * seed, 0.0);
+  float r = 8.0 + 6.0 * seed;
   float bound = length(q - centre) - r * 1.3;
   if (bound > 2.0) {
     addShape(bound, 3, p);
