@@ -11,10 +11,11 @@
 
 void initTimeline() {
   EngineContext& context = EngineContext::instance();
-  // In the order of the kind numbers the project data uses.
-  static_assert(SceneKindGeometry == 0 && SceneKindEnd == 1, "factory order follows the scene kinds");
-  context.sceneFactories.push(createGeometryScene);
-  context.sceneFactories.push(createEndScene);
+  // One factory per kind, in the order of the kind numbers the project data
+  // uses (timeline/project_codes.h).
+  static const SceneFactory kFactories[] = {createGeometryScene, createEndScene};
+  static_assert(sizeof kFactories / sizeof kFactories[0] == SCENE_KIND_COUNT, "a factory for every scene kind");
+  for (SceneFactory factory : kFactories) context.sceneFactories.push(factory);
   loadProject(embeddedProject());
   for (int32_t i = 0; i < context.scenes.count; ++i) {
     context.scenes.items[i]->precalc();

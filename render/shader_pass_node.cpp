@@ -33,7 +33,7 @@ void ShaderPassNode::render(float time, int32_t index) {
   setUniform2f(program, LOCATION_TEXEL_SIZE, 1.0f / (static_cast<float>(width) / scale), 1.0f / (static_cast<float>(height) / scale));
   setUniform1f(program, LOCATION_PASS_SCALE, scale);
   setUniform1i(program, LOCATION_FRAME_INDEX, frameIndex);
-  setUniform1f(program, 0, time);
+  setUniform1f(program, LOCATION_TIME, time);
   if (extraUniformLocation >= 0) setUniform1f(program, extraUniformLocation, extraUniformValue);
   bindInputs(inputs);
   bindContextImages();

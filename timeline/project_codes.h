@@ -19,6 +19,8 @@ enum Interpolation : int32_t {
 
 // Index of each scene kind's factory in the engine's factory list.
 enum SceneKind : int32_t { SceneKindGeometry = 0, SceneKindEnd = 1, SCENE_KIND_COUNT = 2 };
+// Each kind's name in the project source, by kind number.
+constexpr const char* SCENE_KIND_NAMES[SCENE_KIND_COUNT] = {"geometry", "end"};
 
 // Scene links read by the geometry scene family (Clip::linkValue, -1 when
 // absent; the first link of a key is the one read). The end scene reads none.

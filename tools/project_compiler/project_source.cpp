@@ -18,7 +18,16 @@ const std::map<std::string, int> kInterpolations = {{"step", InterpolationStep},
 // "mute" keeps a clip evaluated but without effect (any mode past the three).
 const std::map<std::string, int> kBlendModes = {
     {"replace", BlendReplace}, {"add", BlendAdd}, {"multiply", BlendMultiply}, {"mute", BLEND_MODE_COUNT}};
-const std::map<std::string, int> kSceneKinds = {{"geometry", SceneKindGeometry}, {"end", SceneKindEnd}};
+// A scene kind by its name (timeline/project_codes.h).
+bool sceneKindByName(const std::string& name, int& kind) {
+  for (int k = 0; k < SCENE_KIND_COUNT; ++k) {
+    if (name == SCENE_KIND_NAMES[k]) {
+      kind = k;
+      return true;
+    }
+  }
+  return false;
+}
 // The geometry scene's links by name (or by their number).
 const std::map<std::string, int> kLinkKeys = {{"environment_map", LINK_ENVIRONMENT_MAP},
                                               {"scene_program", LINK_SCENE_PROGRAM},
@@ -86,9 +95,7 @@ class Parser {
     for (const Scene& other : project_.scenes) {
       if (other.name == scene.name) return fail("scene '" + scene.name + "' is defined twice");
     }
-    auto kind = kSceneKinds.find(w[2]);
-    if (kind == kSceneKinds.end()) return fail("scene '" + w[1] + "': unknown kind '" + w[2] + "'");
-    scene.kind = kind->second;
+    if (!sceneKindByName(w[2], scene.kind)) return fail("scene '" + w[1] + "': unknown kind '" + w[2] + "'");
     if (!parseFloat(w[3], scene.start) || !parseFloat(w[4], scene.end)) {
       return fail("scene '" + w[1] + "': start and end must be numbers");
     }
