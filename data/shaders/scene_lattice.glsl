@@ -81,7 +81,7 @@ const float CORRIDOR_HEIGHT = 12.0;  // the flight path's height
 const float CORRIDOR_CEILING = 0.7;  // ceiling and floor from the path, in half widths
 const float CORRIDOR_DEPTH = 16.0;   // thickness of the walls
 const float CITY_PERIOD = 7.0;       // street grid of the field
-const float CITY_TOP = 22.0;         // no tower reaches higher above the floor
+const float CITY_TOP = 20.0;         // no tower reaches higher above the floor
 const float PETAL_RADIUS = 11.0;     // where the heart's petals are hinged
 const float PETAL_HEIGHT = 20.0;
 const float HEART_RING_RADIUS = 6.0;
@@ -412,8 +412,8 @@ void cityTowers(vec3 p) {
   vec2 local = p.xz;
   vec2 cell = repeat2(local, vec2(CITY_PERIOD));
   float h1 = hash13(vec3(cell, 1.0));
-  float h2 = hash13(vec3(cell, 2.0));
-  float h3 = hash13(vec3(cell, 3.0));
+  float h2 = fract(h1 * 31.7 + 0.37);
+  float h3 = fract(h1 * 57.3 + 0.61);
   // Towers grow towards the middle of the city; a few cells stay empty as
   // plazas.
   float centre = exp(-dot(cell, cell) * 0.004);
@@ -446,9 +446,14 @@ void heartBud(vec3 p) {
   addShape(disc, 7, vec3(0.05), p, 1.0, vec4(0.0));
   vec3 corePos = vec3(p.x, y - 1.8, p.z);
   float coreRadius = 2.0 * (1.0 + 0.1 * pulse);
-  vec3 coreLocal = crystalFrame(corePos, 0.5);
-  addShape(sdIcosahedron(coreLocal, coreRadius), 3, vec3(1.0), coreLocal / coreRadius, coreRadius,
-           vec4(1.0, 0.0, 0.0, 0.0));
+  float coreBound = length(corePos) - coreRadius * 1.3;
+  if (coreBound > 1.0) {
+    addShape(coreBound, 3, p);
+  } else {
+    vec3 coreLocal = crystalFrame(corePos, 0.5);
+    addShape(sdIcosahedron(coreLocal, coreRadius), 3, vec3(1.0), coreLocal / coreRadius, coreRadius,
+             vec4(1.0, 0.0, 0.0, 0.0));
+  }
   // Petals: bounded by a sphere round the open flower.
   float reach = PETAL_RADIUS + PETAL_HEIGHT + shatter * 12.0;
   float bound = length(vec3(p.x, y, p.z)) - reach;
@@ -622,11 +627,11 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   } else if (r.i == 7) {
     m = makeMaterial(r.color, 0.9, 0.3);
   } else if (r.i == 8) {
-    // Crystal column or petal: dark blue glass under a coat, seamed in
-    // bands (the panels) with a frosted grain between them; the seams glow,
-    // brightest at the top, and flare with the pulse.
+    // Crystal column or petal: dark blue glass, seamed in bands (the panels)
+    // with a frosted grain between them; the seams glow, brightest at the
+    // top, and flare with the pulse. No coat: these cover much of the frame,
+    // and a coat would light every pixel of them twice.
     m = makeMaterial(vec3(0.01, 0.015, 0.03), 0.1, 0.06);
-    m.clearcoat = 1.5;
     float aa = s.pixelsize;
     float along = r.pos.y;
     float seams = lightLines(along, 1.6, 0.04, aa);
