@@ -46,6 +46,7 @@ void advanceLoadingScreen() {
   drawLoadingFrame(step, total);
   loadingScreen.swap();
   if (loadingScreen.loadingStep == total) {
+    setLoadPollHandler(nullptr);  // from here on the main loop takes the messages, and frames never wait
     loadingScreen.sleep(1000);
     for (int i = 0; i < 8; ++i) presentBlack();
   }

@@ -10,6 +10,7 @@
 #include "render/image_array.h"
 #include "timeline/block_cursor.h"
 #include "timeline/clip.h"
+#include "timeline/project_codes.h"
 #include "timeline/project_data.h"
 #include "timeline/scene.h"
 
@@ -172,6 +173,22 @@ ProjectReadCounts loadProject(const ProjectBlocks& blocks) {
 
   return ProjectReadCounts{words.consumed(blocks.words), table.consumed(blocks.imageTable),
                            floats.consumed(blocks.floats), blob.consumed(blocks.imageBlob)};
+}
+
+float endSceneStart(const ProjectBlocks& blocks) {
+  // The same accumulation as the full read, over the scenes' own clips.
+  BlockCursor<uint16_t> words(blocks.words, blocks.wordCount, "word stream");
+  BlockCursor<float> floats(blocks.floats, blocks.floatCount, "float stream");
+  const int32_t sceneCount = words.next();
+  words.take(2);  // the clip and parameter counts
+  const uint16_t* kinds = words.take(static_cast<size_t>(sceneCount));
+  float start = 0.0f;
+  float earliest = -1.0f;
+  for (int32_t s = 0; s < sceneCount; ++s) {
+    start = start + floats.next();
+    if (kinds[s] == SceneKindEnd && (earliest < 0.0f || start < earliest)) earliest = start;
+  }
+  return earliest;
 }
 
 ProjectBlocks embeddedProject() {

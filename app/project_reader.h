@@ -30,6 +30,10 @@ struct ProjectReadCounts {
 // The blocks compiled into the program.
 ProjectBlocks embeddedProject();
 
+// Where the first end scene starts, in beats, read from the head of the
+// blocks alone (nothing is built); negative when there is none.
+float endSceneStart(const ProjectBlocks& blocks);
+
 // Precondition: the engine context holds the scene factories and no scenes,
 // clips or parameters. Loads the mesh file between the parameters and the
 // images, and needs a current GL context when the data holds images.

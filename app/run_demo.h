@@ -2,6 +2,7 @@
 // phases are separate so that the headless frame renderer can run the same
 // start-up and then render chosen beats itself.
 #pragma once
+#include <cstdint>
 
 struct LoadOptions;
 
@@ -9,9 +10,14 @@ struct LoadOptions;
 // window.
 void openShowDisplay();
 // Loads the music; when it cannot be played as it is, ends the process
-// (exit code 1) with one line naming the file and the cause.
+// (exit code 1) with one line naming the file and the cause. The music must
+// reach the end scene's start (`framesNeeded`, by default from the project
+// data compiled in).
 class MusicPlayer;
 void loadShowMusic(MusicPlayer& player, const char* fileName);
+void loadShowMusic(MusicPlayer& player, const char* fileName, uint32_t framesNeeded);
+// The frames of music the compiled-in show plays before its end scene.
+uint32_t framesToEndScene();
 // Every load step of the table in app/load_steps.h, with the loading screen
 // advancing after each. Tools may pass options for the load-time sequence
 // (the show passes none).

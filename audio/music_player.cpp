@@ -7,12 +7,14 @@
 // reports its target.
 #include "audio/music_player.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "audio/pcm_format.h"
 #include "audio/silent_music_device.h"
-#include "audio/vorbis_decoder.h"
+#include "audio/music_file.h"
 #include "core/heap.h"
+#include "core/show_timing.h"
 #include "seam/files.h"
 #include "seam/music_device.h"
 #include "seam/window.h"
@@ -29,36 +31,63 @@ bool MusicPlayer::fail(const char* why) {
   return false;
 }
 
-bool MusicPlayer::load(const char* fileName) {
+bool MusicPlayer::load(const char* fileName, uint32_t framesNeeded) {
   if (const char* problem = platformFileProblem(fileName)) return fail(problem);
   size_t size = 0;
   uint8_t* bytes = platformReadFile(fileName, &size);
   if (!bytes) return fail("unreadable");
-  bool loaded = loadFromMemory(bytes, size);
+  bool loaded = loadFromMemory(bytes, size, framesNeeded);
   heapFree(bytes);
   return loaded;
 }
 
-bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size) {
+bool MusicPlayer::refuseLength(const DecodedMusic& music, uint32_t framesNeeded) {
+  const double seconds = static_cast<double>(music.frames) / MUSIC_SAMPLE_RATE;
+  char need[64] = "";
+  if (framesNeeded > 0) {
+    std::snprintf(need, sizeof need, "; the show needs %.1f s (up to beat %g)",
+                  static_cast<double>(framesNeeded) / MUSIC_SAMPLE_RATE,
+                  std::round(static_cast<double>(framesNeeded) / static_cast<double>(SAMPLES_PER_BEAT) * 100.0) / 100.0);
+  }
+  if (music.frames == 0 && !music.damaged) {
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "it holds no audio%s", need);
+  } else if (music.damaged) {
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "its audio data is damaged after %.1f s of its %.1f s%s",
+                  seconds, static_cast<double>(music.statedFrames) / MUSIC_SAMPLE_RATE, need);
+  } else {
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "it holds %.1f s of audio%s", seconds, need);
+  }
+  heapFree(music.samples);
+  return fail(loadFailureText_);
+}
+
+bool MusicPlayer::loadFromMemory(const uint8_t* data, size_t size, uint32_t framesNeeded) {
   if (workerState_.load() != NoWorker || ring_.samples) return fail("a piece is already loaded");
   if (size == 0) return fail("empty");
   // The headers first: a file the show cannot play as it is fails at once,
   // without decoding it all.
-  int32_t channels = 0;
-  uint32_t rate = 0;
-  if (!probeVorbis(data, size, &channels, &rate)) return fail("not an Ogg Vorbis file, or its headers are damaged");
-  if (rate != MUSIC_SAMPLE_RATE) {
-    std::snprintf(loadFailureText_, sizeof loadFailureText_, "sampled at %u Hz; the show plays 44100 Hz", rate);
+  DecodedMusic music;
+  const char* why = nullptr;
+  if (!decodeMusicFile(data, size, &music, &why, true)) return fail(why);
+  if (music.sampleRate != MUSIC_SAMPLE_RATE) {
+    std::snprintf(loadFailureText_, sizeof loadFailureText_, "sampled at %u Hz; the show plays 44100 Hz",
+                  music.sampleRate);
     return fail(loadFailureText_);
   }
-  if (channels < 1 || channels > 2) {
+  if (music.channels < 1 || music.channels > 2) {
     std::snprintf(loadFailureText_, sizeof loadFailureText_, "%d channels; the show plays mono or stereo",
-                  static_cast<int>(channels));
+                  static_cast<int>(music.channels));
     return fail(loadFailureText_);
   }
-  int16_t* samples = nullptr;
-  int32_t frames = decodeVorbis(data, size, &channels, &samples);
-  if (frames < 0) return fail("its audio data is damaged");
+  // Then the whole audio: it must reach as far as the show needs (damage
+  // past that point is never heard), and hold at least one frame.
+  if (!decodeMusicFile(data, size, &music, &why)) return fail(why);
+  if (music.frames == 0 || static_cast<uint32_t>(music.frames) < framesNeeded) {
+    return refuseLength(music, framesNeeded);
+  }
+  const int32_t channels = music.channels;
+  int16_t* samples = music.samples;
+  const int32_t frames = music.frames;
   loadFailure_ = nullptr;
   ring_.silence = static_cast<int16_t*>(heapAlloc(sizeof(int16_t) * MUSIC_BUFFER_FRAMES * (channels > 0 ? channels : 1)));
   ring_.samples = samples;

@@ -17,8 +17,9 @@
 // place of the device; nothing in the show calls it.
 //
 // Without a file or with one that cannot be played as it is (not Ogg
-// Vorbis, damaged, not 44100 Hz, more than two channels) load() fails and
-// says why (loadFailure()); position() then stays 0. Without an output
+// Vorbis, damaged, not 44100 Hz, more than two channels, no audio, less than
+// the caller needs) load() fails and says why (loadFailure()); position()
+// then stays 0. Chained Ogg streams play one after the other. Without an output
 // device the player plays silently on the monotonic clock (a stand-in
 // device) and says why (deviceFailure()).
 #pragma once
@@ -30,6 +31,7 @@
 #include "audio/sample_clock.h"
 
 class MusicDevice;
+struct DecodedMusic;
 
 class MusicPlayer {
  public:
@@ -41,8 +43,10 @@ class MusicPlayer {
 
   // Reads and decodes the whole file, then starts the worker. False when the
   // file cannot be read or played as it is (then no worker exists), or when
-  // a piece is already loaded.
-  bool load(const char* fileName);
+  // a piece is already loaded. Playable means: one Ogg Vorbis stream or a
+  // chain of them alike in format, 44100 Hz, mono or stereo, at least one
+  // frame, and at least `framesNeeded` frames that decode without damage.
+  bool load(const char* fileName, uint32_t framesNeeded = 0);
   // Why the last load failed, in a few words ("no such file", "6 channels;
   // the show plays mono or stereo"); null after a successful load.
   const char* loadFailure() const { return loadFailure_; }
@@ -50,7 +54,7 @@ class MusicPlayer {
   // back to silence.
   const char* deviceFailure() const;
   // The same for a file's bytes already in memory; the bytes are not kept.
-  bool loadFromMemory(const uint8_t* data, size_t size);
+  bool loadFromMemory(const uint8_t* data, size_t size, uint32_t framesNeeded = 0);
   // Starts playback. Waits first (bounded) until the worker has primed and
   // paused the device; without a device it does nothing.
   void resume();
@@ -92,10 +96,13 @@ class MusicPlayer {
   bool waitForWorker(WorkerState leaving, uint32_t boundMilliseconds);
 
   bool fail(const char* why);
+  // Says how much audio the file holds (and how much is sound) against the
+  // need, and releases the samples.
+  bool refuseLength(const DecodedMusic& music, uint32_t framesNeeded);
 
   MusicDevice* device_ = nullptr;
   const char* loadFailure_ = nullptr;
-  char loadFailureText_[96] = {};
+  char loadFailureText_[192] = {};
   char deviceFailure_[160] = {};  // written by the worker before it sets Primed
   MusicRing ring_;
   std::atomic<int32_t> workerState_{NoWorker};

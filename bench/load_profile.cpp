@@ -142,9 +142,8 @@ void printNodes(const char* what, const PassProfiler& profiler, bool sceneNames)
   std::printf("  total %.1f\n", profiler.totalMilliseconds());
 }
 
-// One face of every level drawn with program environment_filter as `filter` would, into a
-// scratch cube of the level's size, timed with a GPU query; six times that
-// is the level's share of one filter call.
+// Every level filtered as `filter` does it (filterLevel), into a scratch
+// cube of the level's size, timed with a GPU query over the level's draws.
 void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, const std::vector<int32_t>& levels,
                       FILE* dump) {
   std::printf("  filter(%.2f, %s) per level, GPU ms for 6 faces:", strength, separate ? "separate" : "from 0");
@@ -152,50 +151,42 @@ void timeFilterLevels(const EnvironmentMap& map, float strength, bool separate, 
   glGenQueries(1, &query);
   GLuint framebuffer = 0;
   glGenFramebuffers(1, &framebuffer);
+  const uint32_t atlas = newFilterAtlas();
   double total = 0.0, totalCpu = 0.0;
   for (int32_t level : levels) {
     const int32_t size = map.cubeSizes.items[level];
     GLuint scratch = 0;
     glGenTextures(1, &scratch);
-    glBindTexture(GL_TEXTURE_2D, scratch);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size, size, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scratch, 0);
-    glViewport(0, 0, size, size);
-    glDisable(GL_DEPTH_TEST);
-    shaderPrograms.use(PROGRAM_ENVIRONMENT_FILTER);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_CUBE_MAP, separate ? map.cubeTextures.items[level] : map.cubeTextures.items[0]);
-    const float ratio = 256.0f / static_cast<float>(size);
-    glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
-    glUniform1f(0, static_cast<float>(level) / 10.0f);
-    glUniform3fv(2, 1, CUBE_FACES[5].forward);
-    glUniform3fv(3, 1, CUBE_FACES[5].up);
-    glUniform1f(10, ratio * ratio * strength);
-    glUniform1f(20, separate ? 1.0f : 0.0f);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, scratch);
+    for (const CubeFace& face : CUBE_FACES)
+      glTexImage2D(face.target, 0, GL_RGBA32F, size, size, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+    const uint32_t source = separate ? map.cubeTextures.items[level] : map.cubeTextures.items[0];
     glFinish();
     const double cpuStart = processCpuSeconds();
     glBeginQuery(GL_TIME_ELAPSED, query);
-    drawFullscreenTriangle();
+    filterLevel(level, strength, separate, source, scratch, atlas, framebuffer);
     glEndQuery(GL_TIME_ELAPSED);
     GLuint64 ns = 0;
     glGetQueryObjectui64v(query, GL_QUERY_RESULT, &ns);
-    const double cpuMs = 6000.0 * (processCpuSeconds() - cpuStart);
-    const double ms = 6.0 * static_cast<double>(ns) * 1e-6;
+    const double cpuMs = 1000.0 * (processCpuSeconds() - cpuStart);
+    const double ms = static_cast<double>(ns) * 1e-6;
     total += ms;
     totalCpu += cpuMs;
     std::printf(" L%d %.0f (cpu %.0f)", level, ms, cpuMs);
     if (dump) {
       std::vector<float> pixels(static_cast<size_t>(size) * size * 4);
-      glReadPixels(0, 0, size, size, GL_RGBA, GL_FLOAT, pixels.data());
+      glBindTexture(GL_TEXTURE_CUBE_MAP, scratch);
+      glGetTexImage(CUBE_FACES[5].target, 0, GL_RGBA, GL_FLOAT, pixels.data());
+      glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
       std::fwrite(pixels.data(), sizeof(float), pixels.size(), dump);
     }
-    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glUseProgram(0);
     glDeleteTextures(1, &scratch);
   }
   std::printf("  total %.0f (cpu %.0f)\n", total, totalCpu);
+  GLuint atlasName = atlas;
+  glDeleteTextures(1, &atlasName);
   glDeleteFramebuffers(1, &framebuffer);
   glDeleteQueries(1, &query);
 }

@@ -17,3 +17,5 @@ void advanceLoading() {
 void pollLoading() {
   if (installedPoll) installedPoll();
 }
+
+bool loadPolling() { return installedPoll != nullptr; }

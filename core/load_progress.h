@@ -18,3 +18,6 @@ void advanceLoading();
 
 // Between two slices of one load step: runs the installed poll handler.
 void pollLoading();
+// True while a poll handler is installed: a long step then waits for each
+// of its slices on the GPU, polling while it waits.
+bool loadPolling();

@@ -19,7 +19,20 @@ bool fail(MeshStreams& s) {
 }
 
 bool takeInt(MeshStreams& s, int32_t& out) { return s.ints.take(out) || fail(s); }
-bool takeFloat(MeshStreams& s, float& out) { return s.floats.take(out) || fail(s); }
+
+// Every float of the file is geometry, a weight or a matrix element: a NaN
+// or an infinity would reach the G-buffer and spread through the temporal
+// passes, so it is damage.
+bool takeFloat(MeshStreams& s, float& out) {
+  if (!s.floats.take(out)) return fail(s);
+  uint32_t bits = 0;
+  copyBytes(&bits, &out, 4);
+  if ((bits & 0x7F800000u) == 0x7F800000u) {  // exponent all ones: NaN or infinity
+    s.nonFinite = true;
+    return fail(s);
+  }
+  return true;
+}
 
 // A count that must be non-negative and whose items need `perItem` more
 // words of a stream that has `remaining` left.
@@ -282,9 +295,30 @@ ReadResult readMesh(Mesh& mesh, MeshStreams& s) {
   return result;
 }
 
+namespace {
+int64_t treeTriangles(const MeshNode& node) {
+  int64_t total = node.indices.count / 3;
+  for (uint32_t i = 0; i < node.childCount; ++i) total += treeTriangles(node.children[i]);
+  return total;
+}
+}  // namespace
+
+int64_t drawableTriangles(const DynArray<Mesh*>& meshes) {
+  int64_t total = 0;
+  for (int32_t m = 0; m < meshes.count; ++m) {
+    const Mesh& mesh = *meshes.items[m];
+    for (int32_t i = 0; i < mesh.nodes.count; ++i) {
+      const MeshNode& node = mesh.nodes.items[i];
+      if (node.skeletonIndex != NoIndex && !mesh.skeletonOf(node)) continue;
+      total += treeTriangles(node);
+    }
+  }
+  return total;
+}
+
 MeshFileReport readMeshFile(const uint8_t* bytes, size_t size, const ParamTable& params,
                             NodeObjectMaker makeObjects, DynArray<Mesh*>& meshes) {
-  MeshFileReport report{0, false, 0, 0};
+  MeshFileReport report{};
   if (!bytes || size < 8) return report;
   uint32_t intCount = 0, floatCount = 0;
   copyBytes(&intCount, bytes, 4);
@@ -303,6 +337,7 @@ MeshFileReport readMeshFile(const uint8_t* bytes, size_t size, const ParamTable&
   s.params = &params;
   s.makeObjects = makeObjects;
   s.stopped = false;
+  s.nonFinite = false;
 
   int32_t meshCount = 0;
   if (takeInt(s, meshCount) && meshCount < 0) fail(s);
@@ -318,6 +353,8 @@ MeshFileReport readMeshFile(const uint8_t* bytes, size_t size, const ParamTable&
     if (result != ReadResult::Kept) break;
   }
   report.complete = !s.stopped && headerHeld;
+  report.nonFinite = s.nonFinite;
+  report.cutShort = !headerHeld;
   report.intsRead = s.ints.consumed();
   report.floatsRead = s.floats.consumed();
   return report;

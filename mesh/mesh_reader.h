@@ -9,7 +9,8 @@
 // later read or draw out of bounds: counts that must match (normals, texture
 // coordinates and influences against positions), vertex indices, the joint
 // indices the vertex shader will read, palette indices (and a palette of at
-// most MAX_PALETTE_SIZE), parameter ids and slots. Reading stops at the first item that is missing or damaged; every
+// most MAX_PALETTE_SIZE), parameter ids and slots, and that every float is
+// finite. Reading stops at the first item that is missing or damaged; every
 // item read completely before it is kept (a node or joint keeps the children
 // that were complete), so a truncated file loads what is complete.
 #pragma once
@@ -50,7 +51,8 @@ struct MeshStreams {
   WordCursor floats;
   const ParamTable* params;
   NodeObjectMaker makeObjects;
-  bool stopped;  // an item was missing or damaged: nothing more is read
+  bool stopped;    // an item was missing or damaged: nothing more is read
+  bool nonFinite;  // the damage was a float that is NaN or infinite
 };
 
 // Kept: the item and all of its parts were read; Cut: the item is usable but
@@ -65,10 +67,17 @@ ReadResult readJoint(Joint& joint, MeshStreams& streams, Mat4 parentWorld, int32
 
 struct MeshFileReport {
   int32_t meshesAdded;
-  bool complete;  // every announced item was read and nothing was damaged
+  bool complete;   // every announced item was read and nothing was damaged
+  bool cutShort;   // the file holds less than its header announces
+  bool nonFinite;  // reading stopped at a NaN or infinite float
   uint32_t intsRead;
   uint32_t floatsRead;
 };
+
+// The triangles the geometry pass can draw: those of every node tree whose
+// node is unskinned or names a skeleton its mesh has (a skinned node whose
+// skeleton was never read is skipped).
+int64_t drawableTriangles(const DynArray<Mesh*>& meshes);
 
 // Appends every mesh read from the file image to `meshes`. Joint parameter
 // ids are resolved against `params` (and node slots checked against it).

@@ -3,9 +3,12 @@
 // roughness filtering of levels 1 to 10 with program environment_filter.
 #include "render/environment_map.h"
 
+#include <cmath>
+
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
+#include "render/load_slices.h"
 #include "render/framebuffer.h"
 #include "render/pass_conventions.h"
 #include "shaders/shader_program_table.h"
@@ -27,10 +30,19 @@ const CubeFace CUBE_FACES[6] = {
 namespace {
 // Uniform locations of the filter program.
 constexpr int32_t kFilterRoughness = 0;
-constexpr int32_t kFilterForward = 2;
-constexpr int32_t kFilterUp = 3;
 constexpr int32_t kFilterSampleFactor = 10;
 constexpr int32_t kFilterSeparate = 20;
+constexpr int32_t kFilterPass = 21;  // 1 the atlas of group sums, 2 gather one face
+constexpr int32_t kFilterGatherFace = 22;
+constexpr int32_t kFilterGroups = 30;
+constexpr int32_t kFilterAtlasForward = 40;
+constexpr int32_t kFilterAtlasUp = 46;
+
+// The atlas holds a level's six faces side by side and, below them, the
+// groups that a pixel's runs are split into: a tiled rasterizer spreads a
+// draw over its tiles, and one 32x32 face would be a single tile.
+constexpr int32_t kAtlasWidth = 6 * 256;
+constexpr int32_t kAtlasHeight = 1024;
 
 constexpr int32_t kFovSlot = SLOT_CAMERA_FOV;
 constexpr int32_t kPositionSlot = SLOT_CAMERA_POSITION;
@@ -66,6 +78,17 @@ void generateCubeMipmaps(uint32_t texture) {
 void attachFace(uint32_t framebuffer, const CubeFace& face, uint32_t texture) {
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face.target, texture, 0);
+}
+
+// Groups per pixel for a level: as many as fill the atlas height, at most one
+// per run (one per sample in the wide kernel, whose single run they split).
+int32_t filterGroups(int32_t size, float factor, float roughness, bool separate) {
+  float rho = roughness < 0.1f ? 0.1f : (roughness > 0.999f ? 0.999f : roughness);
+  float samples = separate ? 200.0f : 2000.0f * factor * (rho == 0.1f ? 5.0f : 1.0f);
+  float runs = separate ? samples : std::floor(std::sqrt(samples));
+  int32_t groups = kAtlasHeight / size;
+  if (static_cast<float>(groups) > runs) groups = static_cast<int32_t>(runs);
+  return groups < 1 ? 1 : groups;
 }
 
 void writeSlots(float* values, int32_t slot, const float v[3]) {
@@ -168,6 +191,69 @@ void EnvironmentMap::capture() {
   generateCubeMipmaps(fresh);
 }
 
+uint32_t newFilterAtlas() {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kAtlasWidth, kAtlasHeight, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+void filterLevel(int32_t level, float strength, bool separate, uint32_t source, uint32_t target, uint32_t atlas,
+                 uint32_t framebuffer) {
+  float forwards[18], ups[18];
+  for (int32_t f = 0; f < 6; ++f) {
+    for (int32_t i = 0; i < 3; ++i) {
+      forwards[3 * f + i] = CUBE_FACES[f].forward[i];
+      ups[3 * f + i] = CUBE_FACES[f].up[i];
+    }
+  }
+  const float roughness = static_cast<float>(level) / 10.0f;
+  const int32_t size = environmentLevelSize(level);
+  const float ratio = 256.0f / static_cast<float>(size);
+  const float factor = ratio * ratio * strength;
+  const int32_t groups = filterGroups(size, factor, roughness, separate);
+  // The level's integration in one draw over the atlas; the load waits for
+  // it with the window answered.
+  glFlush();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, atlas, 0);
+  glViewport(0, 0, 6 * size, groups * size);
+  glDisable(GL_DEPTH_TEST);
+  shaderPrograms.use(PROGRAM_ENVIRONMENT_FILTER);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, source);
+  glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
+  glUniform1f(kFilterRoughness, roughness);
+  glUniform1f(kFilterSampleFactor, factor);
+  glUniform1f(kFilterSeparate, separate ? 1.0f : 0.0f);
+  glUniform1f(kFilterPass, 1.0f);
+  glUniform1f(kFilterGroups, static_cast<float>(groups));
+  glUniform3fv(kFilterAtlasForward, 6, forwards);
+  glUniform3fv(kFilterAtlasUp, 6, ups);
+  drawFullscreenTriangle();
+  endLoadSlice();
+
+  // Each face adds its pixels' group sums up.
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, atlas);
+  glUniform1f(kFilterPass, 2.0f);
+  for (int32_t f = 0; f < 6; ++f) {
+    attachFace(framebuffer, CUBE_FACES[f], target);
+    glViewport(0, 0, size, size);
+    glUniform1f(kFilterGatherFace, static_cast<float>(f));
+    drawFullscreenTriangle();
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  bindDefaultFramebuffer();
+  glUseProgram(0);
+}
+
 void EnvironmentMap::filter(float strength, bool separate) {
   uint32_t sources[ENVIRONMENT_LEVELS] = {};
   for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
@@ -181,33 +267,13 @@ void EnvironmentMap::filter(float strength, bool separate) {
     clearCubes(1, ENVIRONMENT_LEVELS);
   }
 
+  const uint32_t atlas = newFilterAtlas();
   for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
-    const float roughness = static_cast<float>(level) / 10.0f;
-    const int32_t size = cubeSizes.items[level];
-    const float ratio = 256.0f / static_cast<float>(size);
-    for (const CubeFace& face : CUBE_FACES) {
-      // Each face on its own: a large filter must not build up one huge batch.
-      glFlush();
-      attachFace(filterFramebuffer, face, cubeTextures.items[level]);
-      glViewport(0, 0, size, size);
-      glDisable(GL_DEPTH_TEST);
-      shaderPrograms.use(PROGRAM_ENVIRONMENT_FILTER);
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_CUBE_MAP, sources[level]);
-      glUniform2f(LOCATION_TEXEL_SIZE, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
-      glUniform1f(kFilterRoughness, roughness);
-      glUniform3fv(kFilterForward, 1, face.forward);
-      glUniform3fv(kFilterUp, 1, face.up);
-      glUniform1f(kFilterSampleFactor, ratio * ratio * strength);
-      glUniform1f(kFilterSeparate, separate ? 1.0f : 0.0f);
-      drawFullscreenTriangle();
-      glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
-      bindDefaultFramebuffer();
-      glUseProgram(0);
-      glActiveTexture(GL_TEXTURE0);
-    }
+    filterLevel(level, strength, separate, sources[level], cubeTextures.items[level], atlas, filterFramebuffer);
     generateCubeMipmaps(cubeTextures.items[level]);
   }
+  GLuint atlasName = atlas;
+  glDeleteTextures(1, &atlasName);
 
   if (separate) {
     for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {

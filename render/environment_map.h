@@ -25,6 +25,17 @@ extern const CubeFace CUBE_FACES[6];
 // Face size of level L: 512, 256, 128, 64, 64, 64, 32, 32, 32, 32, 32.
 int32_t environmentLevelSize(int32_t level);
 
+// One level of a filter: program 0 integrates `source` for level `level`
+// into the six faces of the cube `target` (mip chain not generated). The
+// faces are drawn side by side into `atlas` (from newFilterAtlas), each
+// pixel's runs split into groups stacked below them, in one draw, so that a
+// small level still spreads over many tiles of a tiled rasterizer; a gather
+// draw per face then adds the groups up. While loading, the draw is a slice
+// of its step: the window is answered until it is done.
+uint32_t newFilterAtlas();
+void filterLevel(int32_t level, float strength, bool separate, uint32_t source, uint32_t target, uint32_t atlas,
+                 uint32_t framebuffer);
+
 class EnvironmentMap {
  public:
   DynArray<uint32_t> cubeTextures;  // index = roughness level; empty until createTextures

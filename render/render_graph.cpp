@@ -2,6 +2,7 @@
 #include "render/render_graph.h"
 
 #include "core/demo_globals.h"
+#include "render/load_slices.h"
 #include "render/pass_profiler.h"
 #include "render/shader_pass_node.h"
 #include "shaders/uniform_bindings.h"
@@ -57,6 +58,7 @@ void RenderGraph::render(float time, int32_t first, int32_t last) {
     if (profiler) profiler->beginNode(i);
     nodes.items[i]->render(time, i);
     if (profiler) profiler->endNode(i);
+    endLoadSlice();  // a graph rendered while loading answers the window between its passes
   }
 }
 

@@ -2,6 +2,7 @@
 #include "render/render_node.h"
 
 #include "gl/gl_entry_table.h"
+#include "render/load_slices.h"
 #include "render/pass_conventions.h"
 
 RenderNode::RenderNode(int32_t width, int32_t height, float scale, int32_t colourCount, bool mipmaps, bool renderOnce,
@@ -52,7 +53,10 @@ void generateMipmaps(const RenderTarget& target) {
 void RenderNode::endPass() {
   if (target) {
     target->unbindAndRestore();
-    if (mipmaps) generateMipmaps(*target);
+    if (mipmaps) {
+      endLoadSlice();  // the mip chain waits for the pass: while loading, with the window answered
+      generateMipmaps(*target);
+    }
   }
   glBindTexture(GL_TEXTURE_2D, 0);
 }

@@ -80,6 +80,10 @@ void platformSleep(uint32_t milliseconds);
 
 // Shows a one-line failure message (stderr, or a message box on Windows).
 void platformShowError(const char* message);
+// The name the lines above start with ("luminal" unless a tool that runs
+// the engine sets its own, before anything can be said).
+void platformSetProgramName(const char* name);
+const char* platformProgramName();
 // Writes a one-line warning and goes on (stderr; on Windows also the
 // debugger's output: the show does not stop for it).
 void platformShowWarning(const char* message);

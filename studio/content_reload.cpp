@@ -14,7 +14,7 @@
 #include "seam/files.h"
 #include "seam/window.h"
 #include "render/image_array.h"
-#include "studio/environment_cache.h"
+#include "devkit/environment_cache.h"
 #include "tools/images/layers.h"
 #include "tools/mesh_tool/craft.h"
 

@@ -8,13 +8,24 @@
 #include <cstring>
 #include <string>
 
+#include "app/project_reader.h"
 #include "app/run_demo.h"
+#include "devkit/environment_cache.h"
 #include "seam/window.h"
 #include "studio/studio.h"
+#include "tools/option_checks.h"
 
 namespace {
+const KnownOption kOptions[] = {{"--data", 1},     {"--bin", 1},  {"--out", 1},  {"--cache", 1}, {"--no-cache", 0},
+                                 {"--size", 1},     {"--poll", 0}, {"--beat", 1}, {"--play", 0}};
+
 bool parseSize(const char* text, int32_t& w, int32_t& h) {
-  return std::sscanf(text, "%dx%d", &w, &h) == 2 && w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+  return parseSizeIn(text, 8192, w, h) && w >= 16 && h >= 16;
+}
+
+int badValue(const char* option, const char* value, const char* needed) {
+  std::fprintf(stderr, "luminal-studio: bad value for %s: %s (%s)\n", option, value, needed);
+  return 2;
 }
 
 int usage(std::FILE* to = stderr, int code = 2) {
@@ -27,16 +38,18 @@ int usage(std::FILE* to = stderr, int code = 2) {
 
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  platformSetProgramName("luminal-studio");
   StudioOptions options;
   options.dataDir = STUDIO_SOURCE_DATA_DIR;
   options.binDir = SHOW_DATA_DIR;
-  options.cacheDir = STUDIO_CACHE_DIR;
+  options.cacheDir = defaultEnvironmentCacheDir();
   float beat = 0.0f;
   bool play = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (!std::strcmp(a, "--help") || !std::strcmp(a, "-h")) return usage(stdout, 0);
+    if (asksForHelp(a)) return usage(stdout, 0);
+    if (!checkOptionName("luminal-studio", kOptions, argc, argv, i)) return usage();
     if (!std::strcmp(a, "--data") && hasValue) {
       options.dataDir = argv[++i];
     } else if (!std::strcmp(a, "--bin") && hasValue) {
@@ -48,11 +61,19 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(a, "--no-cache")) {
       options.cacheDir.clear();
     } else if (!std::strcmp(a, "--size") && hasValue) {
-      if (!parseSize(argv[++i], options.width, options.height)) return usage();
+      if (!parseSize(argv[i + 1], options.width, options.height)) {
+        return badValue(a, argv[i + 1], "WxH, each side 16 to 8192");
+      }
+      ++i;
     } else if (!std::strcmp(a, "--poll")) {
       options.pollFiles = true;
     } else if (!std::strcmp(a, "--beat") && hasValue) {
-      beat = std::strtof(argv[++i], nullptr);
+      // From the start up to the end scene's start, where the transport stops.
+      const float showEnd = endSceneStart(embeddedProject());
+      if (!parseNumberIn(argv[i + 1], 0.0, showEnd >= 0.0f ? showEnd : 1e6, beat)) {
+        return badValue(a, argv[i + 1], "a beat from 0 to the end scene's start");
+      }
+      ++i;
     } else if (!std::strcmp(a, "--play")) {
       play = true;
     } else {

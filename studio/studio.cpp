@@ -46,22 +46,6 @@ constexpr int32_t kDiagnosticViewSlot = SLOT_DIAGNOSTIC_VIEW;
 constexpr int32_t kCameraSlot = SLOT_CAMERA_POSITION;  // position, direction, up, field of view
 
 Studio* activeStudio = nullptr;
-// The key of the maps being loaded: taken when the first map asks (the
-// scenes and their graph exist by then), kept for the store that follows.
-uint64_t loadKey = 0;
-bool loadKeyTaken = false;
-
-EnvironmentCache& loadCache() {
-  static EnvironmentCache cache;
-  return cache;
-}
-
-bool restoreFromCache(EnvironmentMap& map, int32_t index) {
-  if (!loadKeyTaken) loadKey = environmentInputKey(), loadKeyTaken = true;
-  return loadCache().restore(map, loadKey, index);
-}
-void storeInCache(const EnvironmentMap& map, int32_t index) { loadCache().store(map, loadKey, index); }
-
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 Clock::time_point processStart = Clock::now();
@@ -118,13 +102,11 @@ bool Studio::start(const StudioOptions& options) {
   platformShowWindow();
 
   cache_ = EnvironmentCache(options_.cacheDir);
-  loadCache() = cache_;
   const ProjectBlocks embedded = embeddedProject();
   startLoadTimer();  // also drops the loading screen's two black seconds
   LoadOptions load;
   load.warmUp = false;
-  load.restoreEnvironmentMap = restoreFromCache;
-  load.storeEnvironmentMap = storeInCache;
+  useEnvironmentCache(load, cache_);
   loadShow(load);
   EngineContext& context = EngineContext::instance();
   const LoadTimes t = finishLoadTimer();
@@ -148,7 +130,7 @@ bool Studio::start(const StudioOptions& options) {
   music_ = options_.music ? options_.music : &musicPlayer;
   music_->setMuted(true);
   musicLive_ = music_->totalFrames() > 0;
-  environmentKey_ = loadKey;
+  environmentKey_ = environmentLoadKey();
 
   picture_.create(options_.width, options_.height);
   picture_.redirect(true);

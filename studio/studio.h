@@ -13,7 +13,7 @@
 
 #include "seam/window.h"
 #include "studio/content_reload.h"
-#include "studio/environment_cache.h"
+#include "devkit/environment_cache.h"
 #include "studio/file_watcher.h"
 #include "studio/picture_target.h"
 #include "studio/strip_layout.h"

@@ -11,6 +11,36 @@
 #include <string>
 #include <unistd.h>
 
+// One option a tool knows: its name and how many values follow it.
+struct KnownOption {
+  const char* name;
+  int values;
+};
+
+// Checks argv[i] against the tool's options before any value is read: an
+// unknown name prints "<tool>: unknown option X", a missing value "<tool>: X
+// needs a value", and the answer is false.
+template <size_t N>
+inline bool checkOptionName(const char* tool, const KnownOption (&known)[N], int argc, char** argv, int i) {
+  for (const KnownOption& option : known) {
+    if (std::strcmp(argv[i], option.name) != 0) continue;
+    if (i + option.values < argc) return true;
+    std::fprintf(stderr, "%s: %s needs a value\n", tool, argv[i]);
+    return false;
+  }
+  std::fprintf(stderr, "%s: unknown option %s\n", tool, argv[i]);
+  return false;
+}
+
+// A beat the show can be shown at: before `showEnd`, where its end scene
+// starts (that beat ends the show). Otherwise prints "<tool>: <what> B is at
+// or past the show's end (beat E)".
+inline bool beatInShow(const char* tool, const char* what, double beat, double showEnd, bool endIncluded = false) {
+  if (beat < showEnd || (endIncluded && beat == showEnd)) return true;
+  std::fprintf(stderr, "%s: %s %g is at or past the show's end (beat %g)\n", tool, what, beat, showEnd);
+  return false;
+}
+
 // "--help" or "-h": the tool prints its usage on stdout and ends with code 0.
 inline bool asksForHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
 

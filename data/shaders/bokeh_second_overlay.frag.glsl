@@ -4,7 +4,8 @@
 // half-weighted repeat of the first pass's single direction), normalises the
 // radius-premultiplied colour, adds the particle layer, and finally blends
 // one layer of a text or image array texture over the picture: title and
-// credit cards are drawn here, after the blur, so they stay sharp.
+// credit cards are drawn here, after the blur, so they stay sharp, over a
+// soft shadow of their own that keeps them readable on bright pictures.
 
 in vec2 texCoord;
 layout(location = 0) out vec4 fragColour;
@@ -88,6 +89,15 @@ void main() {
     if (overlayClamp > 0.5) u = clamp(u, 0.0, 1.0);
     if (image) {
       vec4 s = texture(imageLayers, vec3(u, overlayLayer));
+      // A soft shadow round the type (its coverage spread over about eight
+      // pixels) keeps white letters readable over a bright picture.
+      vec2 reach = vec2(8.0) * texelSize / overlayScale * vec2(1.0, texelSize.x / texelSize.y * imageVerticalScale);
+      float shade = 0.0;
+      for (int k = 0; k < 8; ++k) {
+        float a = float(k) * 0.785398;
+        shade += texture(imageLayers, vec3(u + reach * vec2(cos(a), sin(a)), overlayLayer)).a;
+      }
+      colour *= 1.0 - 0.6 * clamp(overlayOpacity, 0.0, 1.0) * clamp(shade / 8.0 * 1.6, 0.0, 1.0);
       colour = mix(colour, overlayOpacity * s.rgb, clamp(overlayOpacity, 0.0, 1.0) * s.a);
     } else {
       vec4 s = texture(textLayers, vec3(u, overlayLayer));

@@ -7,7 +7,12 @@
 // roughness and reads the source at a level that grows with it; the wide
 // kernel (location 20) spreads 200 samples over a narrow cone and weights
 // them down by their luminance, so a few bright texels do not dominate.
-// Drawn once per face and level while the maps are precalculated.
+// Drawn once per level while the maps are precalculated: the six faces side
+// by side in one atlas, each pixel's runs (or, in the wide kernel, its
+// samples) split into groups stacked below the faces, so that a small level
+// still spreads over many tiles of a tiled rasterizer. A gather draw per face
+// then adds a pixel's group sums up. Drawn with pass 0 it fills one face
+// directly.
 
 in vec2 texCoord;
 
@@ -16,12 +21,20 @@ layout(location = 2) uniform vec3 faceDirection = vec3(0.0, 0.0, -1.0);
 layout(location = 3) uniform vec3 faceUp = vec3(0.0, 1.0, 0.0);
 layout(location = 10) uniform float sampleFactor = 1.0;              // (256 / size)^2 x strength
 layout(location = 20) uniform float wideKernel = 0.0;                // above 0.5: the wide kernel
+// 0: one face, the filtered colour; 1: the atlas of group sums; 2: gather
+// the group sums of face `gatherFace` into its filtered colour.
+layout(location = 21) uniform float atlasPass = 0.0;
+layout(location = 22) uniform float gatherFace = 0.0;
+layout(location = 30) uniform float groupCount = 1.0;                // groups per pixel in the atlas
+layout(location = 40) uniform vec3 atlasForward[6];                  // the faces of the atlas, left to right
+layout(location = 46) uniform vec3 atlasUp[6];
 layout(location = 999) uniform vec4 globalVector;
 layout(location = 1000) uniform vec2 texelSize;                      // (1 / size, 1 / size)
 
 // Samplers take locations of their own (1003 + unit): left to the driver they
 // could land on a location that a pass sets, such as 0.
 layout(location = 1003, binding = 0) uniform samplerCube source;
+layout(location = 1004, binding = 1) uniform sampler2D groupSums;  // the atlas, in the gather pass
 
 layout(location = 0) out vec4 filtered;
 
@@ -77,14 +90,41 @@ int cellBase(vec2 p) {
   return k.x + 57 * k.y;
 }
 
+// Pass 2: a face pixel's group sums added up: (colour sum, weight sum).
+vec4 gather(vec2 g, float size) {
+  ivec2 p = ivec2(g) + ivec2(int(gatherFace) * int(size), 0);
+  vec4 sum = vec4(0.0);
+  for (int k = 0; k < int(groupCount); ++k) sum += texelFetch(groupSums, p + ivec2(0, k * int(size)), 0);
+  return sum;
+}
+
 void main() {
-  vec2 g = gl_FragCoord.xy;
   float size = 1.0 / texelSize.x;
+  vec2 g = gl_FragCoord.xy;
+  vec3 forward = faceDirection, up = faceUp;
+  bool atlas = atlasPass > 0.5 && atlasPass < 1.5;
+  float group = 0.0;
+  if (atlasPass > 1.5) {
+    vec4 sum = gather(g, size);
+    vec3 result = sum.rgb / sum.a;
+    if (isNan(result.r) || isNan(result.g) || isNan(result.b)) result = vec3(0.0);
+    filtered = vec4(result, 1.0);
+    return;
+  }
+  if (atlas) {
+    // The pixel centre on its own face: the same g as a direct draw.
+    vec2 cell = floor(g / size);
+    g -= cell * size;
+    int face = int(cell.x);
+    forward = atlasForward[face];
+    up = atlasUp[face];
+    group = cell.y;
+  }
 
   // 1. The pixel's direction: a 90 degree view along the face direction.
   vec3 f = normalize(vec3((g - 0.5 * size) / size, -0.5 / tan(1.57075 * 90.0 / 180.0)));
-  vec3 right = cross(faceDirection, faceUp);
-  vec3 d = right * f.x + faceUp * f.y - faceDirection * f.z;
+  vec3 right = cross(forward, up);
+  vec3 d = right * f.x + up * f.y - forward * f.z;
 
   // 2, 3. Roughness and the kernel's settings. Selected without branches:
   // the source level then stays a function of uniforms alone, and the
@@ -97,18 +137,22 @@ void main() {
   bool sqrtAngle = wide || rho > 0.4;
   bool thetaWeight = rho <= 0.4;
 
-  // 4. Runs: each keeps its own small weighted sum.
+  // 4. Runs: each keeps its own small weighted sum. This pixel's group
+  // takes a contiguous share of the runs (of the samples, in the wide
+  // kernel, whose one run the gather divides).
+  float groups = atlas ? groupCount : 1.0;
   float runs = wide ? 1.0 : floor(sqrt(n));
   float azimuthStep = 2.0 * PI / n;
   int angleBase = cellBase(g * 1000.0);
-  vec3 total = vec3(0.0);
+  vec4 partial = vec4(0.0);
   if (!wide) {
     // 5. The glossy kernel's reference vector is (0, 1, 0) for every
     // sample, so the frame around d is the same for the whole pixel.
     vec3 n0 = normalize(cross(vec3(0.0, 1.0, 0.0), d));
     vec3 b = cross(d, n0);
     float a2 = rho * rho;
-    for (float r = 0.0; r < runs; r += 1.0) {
+    float firstRun = floor(group * runs / groups), endRun = floor((group + 1.0) * runs / groups);
+    for (float r = firstRun; r < endRun; r += 1.0) {
       vec3 sum = vec3(0.0);
       float weightSum = 0.0;
       float end = (r + 1.0) * n / runs;
@@ -124,14 +168,14 @@ void main() {
         sum += weight * textureLod(source, direction, level).rgb;
         weightSum += weight;
       }
-      total += sum / weightSum;
+      partial.rgb += sum / weightSum;
     }
+    partial.a = endRun - firstRun;
   } else {
     // The wide kernel draws a reference vector per sample.
     int baseA = cellBase(g * 1050.0), baseB = cellBase(g * 1060.0), baseC = cellBase(g * 700.0);
-    vec3 sum = vec3(0.0);
-    float weightSum = 0.0;
-    for (float i = 0.0; i < n; i += 1.0) {
+    float first = floor(group * n / groups), end = floor((group + 1.0) * n / groups);
+    for (float i = first; i < end; i += 1.0) {
       float u = fract(50.0 * (0.5 + latticeNoiseOf(angleBase, i)));
       float theta = sqrt(u) * maxAngle;
       float phi = i * azimuthStep;
@@ -142,14 +186,16 @@ void main() {
       vec3 direction = coneDirection(d, n0, b, cos(theta), sin(theta), cos(phi), sin(phi));
       vec3 colour = textureLod(source, direction, level).rgb;
       float weight = exp(-2.5 * u * u) * luminanceWeight(colour);
-      sum += weight * colour;
-      weightSum += weight;
+      partial += vec4(weight * colour, weight);
     }
-    total = sum / weightSum;
+  }
+  if (atlas) {
+    filtered = partial;
+    return;
   }
 
   // 6. The plain mean of the run means; not a number gives black.
-  vec3 result = total / runs;
+  vec3 result = partial.rgb / partial.a;
   if (isNan(result.r) || isNan(result.g) || isNan(result.b)) result = vec3(0.0);
   filtered = vec4(result, 1.0);
 }

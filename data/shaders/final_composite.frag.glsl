@@ -6,6 +6,10 @@
 // tint), darkens the corners, adds the flare where the shaded frame outshines
 // the adapted glow state, fades, dithers and encodes to sRGB. Every setting is
 // a parameter-bound uniform, so the whole grade follows the timeline.
+// Two hooks of the scene files' grades sit in the composite's spare inputs:
+// a flash (804) that adds light, bloom around the highlights and white on
+// them, so a hit brightens the picture without lifting its blacks, and a
+// black point (997) that grades the darkest tones down to deep black.
 // With 991 = 9 it instead shows the per-tile work counters and clears them.
 
 in vec2 texCoord;
@@ -31,7 +35,7 @@ layout(location = 800) uniform vec3 lift = vec3(0.0);
 layout(location = 801) uniform vec3 gamma = vec3(1.0);
 layout(location = 802) uniform vec3 gain = vec3(1.0);
 layout(location = 803) uniform float saturation = 1.0;
-layout(location = 804) uniform float gradeReserved;
+layout(location = 804) uniform float flash = 0.0;
 layout(location = 805) uniform float exposure = 1.0;
 layout(location = 807) uniform float vignetteScale = 0.0;
 layout(location = 808) uniform float vignetteShape = 0.0;
@@ -73,7 +77,7 @@ layout(location = 993) uniform float midSaturation = 1.0;
 layout(location = 994) uniform float highlightSaturation = 1.0;
 layout(location = 995) uniform vec2 rectangleEnd;
 layout(location = 996) uniform vec2 rectangleStart;
-layout(location = 997) uniform float diagnosticReserved;
+layout(location = 997) uniform float blackPoint = 0.0;
 layout(location = 999) uniform vec4 globalVector;
 layout(location = 1000) uniform vec2 texelSize;
 layout(location = 1013) uniform int frameIndex;
@@ -150,10 +154,26 @@ void main() {
   vec4 p = mix(texture(mainColour, uv), blurred, pyramidMix) + texture(streaks, uv) * streakWeight;
   p = max(p, 0.0) * exposure;
 
+  // The flash's bloom: the wide levels of the pyramid, above a knee, added
+  // to what is already lit (weighted by the pixel's own light), so the
+  // highlights and their surroundings swell and the shadows keep their black.
+  if (flash > 0.0) {
+    vec3 halo = 0.5 * (textureLod(blurPyramid, uv, 4.0).rgb + textureLod(blurPyramid, uv, 6.0).rgb) * exposure;
+    float lit = smoothstep(0.02, 0.4, luma(p.rgb));
+    p.rgb += flash * max(halo - 0.05, 0.0) * 3.0 * lit;
+  }
+
   // 3. Filmic tone curve, normalised to the white point.
   p.rgb = pow(p.rgb, vec3(curvePower));
   p.rgb = toneCurve(p.rgb) / toneCurve(vec3(whitePoint));
   p.a = 1.0;
+
+  // The flash's white: the highlights (and the upper mid-tones, less) burn
+  // towards white; tones below a quarter of the range do not move.
+  if (flash > 0.0) {
+    float lit = smoothstep(0.08, 0.7, luma(p.rgb));
+    p.rgb = mix(p.rgb, vec3(1.0), clamp(flash * lit * lit, 0.0, 1.0));
+  }
 
   // 4. Film grain, a new pattern every frame.
   float grain = latticeHash(ivec3(ivec2(floor(uv * 10000.0)), frameIndex * 10000));
@@ -163,6 +183,8 @@ void main() {
   p.rgb = max(p.rgb, 0.0);
   vec3 lifted = 0.2 * lift;
   p.rgb = pow(clamp(gain * p.rgb + lifted * (1.0 - gain * p.rgb), 0.0, 1.0), 1.0 / gamma);
+  // Black point: tones below it go to black, the rest stretch to keep white.
+  if (blackPoint > 0.0) p.rgb = max(p.rgb - blackPoint, 0.0) / max(1.0 - blackPoint, 1e-3);
 
   // 6. Saturation, weighted separately in shadows, mid-tones and highlights.
   float y = luma(p.rgb);

@@ -3,6 +3,15 @@
 // emissive texture layer pulsing with the beat, textured with a normal map,
 // the procedural ring glow of the thruster nozzles) or a diagnostic view,
 // written to the four G-buffer textures in the layout the scene program uses.
+//
+// The image array has one level, no mipmaps: where the craft is small on
+// screen its panel lines and strips would alias, so every layer is read
+// through a box filter over the pixel's footprint (up to 4 x 4 taps).
+// The hull carries its own key and rim (12 and 100): a warm key from above
+// the camera's left and a cool rim round the silhouette, both relative to
+// the camera, so every shot of the craft has them whatever the scene's
+// lights do. They are added to the emission; the strips and the nozzles,
+// which glow on their own, take none.
 
 layout(location = 0) uniform float time;  // demo time in beats
 layout(location = 20) uniform float diagnosticView = 0.0;  // 1 normals, 2 texture coordinates
@@ -20,9 +29,13 @@ layout(location = 252) uniform float ringNoise = 1.0;
 
 // Fed by the parameter bindings but not needed by this program's algorithm.
 layout(location = 10) uniform float fieldOfView = 60.0;
-layout(location = 12) uniform float unused12 = 0.0;
 layout(location = 40) uniform float temporalStrength = 1.0;
-layout(location = 100) uniform float unused100 = 0.0;
+
+layout(location = 1) uniform vec3 cameraPosition = vec3(1.0, 1.0, 1.0);
+layout(location = 2) uniform vec3 cameraDirection = vec3(0.0, 0.0, -1.0);
+layout(location = 3) uniform vec3 cameraUp = vec3(0.0, 1.0, 0.0);
+layout(location = 12) uniform float rimLight = 1.0;   // strength of the hull's rim
+layout(location = 100) uniform float keyLight = 1.0;  // strength of the hull's key
 layout(location = 999) uniform vec4 globalVector;
 
 layout(binding = 0) uniform sampler2DArray images;
@@ -63,6 +76,37 @@ float octaveNoise(vec3 p) {
   return sum * 1.142857;
 }
 
+// A layer of the image array, box-filtered over the pixel's footprint.
+vec3 filteredLayer(vec2 uv, vec2 dx, vec2 dy, float footprint, float layer) {
+  if (footprint <= 1.0) return textureLod(images, vec3(uv, layer), 0.0).rgb;
+  int taps = clamp(int(ceil(footprint)), 2, 4);
+  vec3 sum = vec3(0.0);
+  for (int j = 0; j < taps; ++j) {
+    for (int i = 0; i < taps; ++i) {
+      vec2 at = (vec2(i, j) + 0.5) / float(taps) - 0.5;
+      sum += textureLod(images, vec3(uv + at.x * dx + at.y * dy, layer), 0.0).rgb;
+    }
+  }
+  return sum / float(taps * taps);
+}
+
+// The hull's own key and rim, relative to the camera.
+const vec3 KEY_COLOR = vec3(1.0, 0.93, 0.84);
+const vec3 RIM_COLOR = vec3(0.62, 0.8, 1.0);
+
+vec3 heroLight(vec3 albedo, vec3 n) {
+  vec3 v = normalize(cameraPosition - surfaceWorld);
+  vec3 forward = normalize(cameraDirection);
+  vec3 right = normalize(cross(forward, cameraUp));
+  vec3 up = cross(right, forward);
+  vec3 key = normalize(-0.55 * right + 0.75 * up - 0.35 * forward);
+  vec3 rimFrom = normalize(0.3 * right + 0.55 * up + 0.8 * forward);
+  float wrap = clamp((dot(n, key) + 0.25) / 1.25, 0.0, 1.0);
+  float edge = 1.0 - clamp(dot(n, v), 0.0, 1.0);
+  float rim = edge * edge * edge * (0.3 + 0.7 * clamp(dot(n, rimFrom) + 0.3, 0.0, 1.0));
+  return keyLight * 0.06 * KEY_COLOR * albedo * wrap * wrap + rimLight * 0.5 * RIM_COLOR * rim;
+}
+
 // The emissive layers flash on every beat and fall back to 1 - depth
 // before the next: a factor of 1 on the beat itself.
 float beatPulse(float depth) { return 1.0 - depth + depth * exp(-4.0 * fract(time)); }
@@ -88,21 +132,31 @@ void main() {
   float metal = metallic;
   float rough = roughness;
 
+  // The texture footprint (derivatives taken here, in uniform control flow).
+  vec3 dPdx = dFdx(surfaceWorld), dPdy = dFdy(surfaceWorld);
+  vec2 dTdx = dFdx(surfaceTexCoord), dTdy = dFdy(surfaceTexCoord);
+  vec2 texels = vec2(textureSize(images, 0).xy);
+  float footprint = max(length(dTdx * texels), length(dTdy * texels));
+
   float mode = abs(materialMode);
   if (mode < 0.5) {
+    emitted += heroLight(albedo, shadingNormal);
   } else if (mode < 1.5) {
-    emitted += emissionScale * beatPulse(stripPulse) * texture(images, vec3(surfaceTexCoord, textureLayer)).rgb;
+    vec3 layer = filteredLayer(surfaceTexCoord, dTdx, dTdy, footprint, textureLayer);
+    emitted += emissionScale * beatPulse(stripPulse) * layer;
   } else if (mode < 2.5) {
-    albedo = texture(images, vec3(surfaceTexCoord, 0.0)).rgb;
-    vec2 metalRough = texture(images, vec3(surfaceTexCoord, 1.0)).rg;
+    albedo = filteredLayer(surfaceTexCoord, dTdx, dTdy, footprint, 0.0);
+    vec2 metalRough = filteredLayer(surfaceTexCoord, dTdx, dTdy, footprint, 1.0).rg;
     metal = metalRough.r;
     rough = metalRough.g;
-    vec3 dPdx = dFdx(surfaceWorld), dPdy = dFdy(surfaceWorld);
-    vec2 dTdx = dFdx(surfaceTexCoord), dTdy = dFdy(surfaceTexCoord);
     vec3 tangent = normalize(dPdx * dTdy.y - dPdy * dTdx.y);
     vec3 bitangent = normalize(-dPdx * dTdy.x + dPdy * dTdx.x);
-    vec3 mapped = normalize(texture(images, vec3(surfaceTexCoord, 2.0)).rgb - 0.5);
+    vec3 mapped = normalize(filteredLayer(surfaceTexCoord, dTdx, dTdy, footprint, 2.0) - 0.5);
+    // Far away the filtered bumps average out: lean the map back towards
+    // the surface so the seams do not sparkle.
+    mapped = normalize(mix(mapped, vec3(0.0, 0.0, 1.0), clamp((footprint - 1.0) / 6.0, 0.0, 0.6)));
     shadingNormal = mat3(tangent, bitangent, shadingNormal) * mapped;
+    emitted += heroLight(albedo, shadingNormal);
   } else {
     emitted = ringGlow(emitted, surfaceObject);
   }

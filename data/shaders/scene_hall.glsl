@@ -10,6 +10,16 @@
 // floor, cool light from the rose and aisle windows, the pad's rings; and
 // every lit spot draws a beam in the air (sceneVolumetric).
 //
+// Two places share the arch: the nave (place 0) and the craft's bay (place
+// 1, location 20 at 0.5 or more). The bay replaces the stone hall by a round
+// pit of dark blued steel: ribbed walls with panel seams and a glowing band,
+// a gantry with railings high on the wall, cables sagging between the ribs,
+// docking clamps round the pad and a steel deck with amber floor inserts
+// leading to it. Its fill lights are its own: a cyan rim light that stays
+// behind the craft as seen from the camera, an amber beacon on the wall and
+// the band along the wall; the nave's windows are gone, so the pit's upper
+// half stays black next to the lit craft.
+//
 // Uniforms of this scene (location: meaning, default). Lengths in world units,
 // angles in degrees unless noted.
 //   230 nave half width, column spacing, capital height   (16, 12, 18)
@@ -50,12 +60,13 @@
 //   512 spot colour (times 100)                           (1, 0.86, 0.7)
 //   513 spot intensity (each lamp contributes 1/100)      150
 //   514 beat pulse: brightens the accents and pad rings   0
-//   20 to 23, 200 to 204, 209 and 210 are bound but have no use in this
+//   20 the place: 0 the nave, 1 the bay                   0
+//   21 to 23, 200 to 204, 209 and 210 are bound but have no use in this
 //   scene: 200 to 204, 209 and 210 share their parameter slots with the
 //   lattice's ring and tube lights, so giving them a meaning here would
 //   couple the two scenes. 51 gain of the whole rig (1).
 // Materials: 0 floor, 1 stone, 2 metal, 3 lamp lens, 4 accent strip,
-// 5 window glass, 6 landing pad.
+// 5 window glass, 6 landing pad, 7 bay steel, 8 bay lamp.
 
 layout(location = 230) uniform vec3 hallLayout = vec3(16.0, 12.0, 18.0);
 layout(location = 231) uniform float columnRadius = 1.3;
@@ -105,6 +116,17 @@ layout(location = 511) uniform float aimWeight = 0.6;
 layout(location = 512) uniform vec3 spotColor = vec3(1.0, 0.86, 0.7);
 layout(location = 513) uniform float spotIntensity = 150.0;
 layout(location = 514) uniform float pulse = 0.0;
+
+bool inBay() { return shapeParamA >= 0.5; }
+
+// The bay's figures: wall radius, gantry height, the band's height.
+const float BAY_RADIUS = 19.0;
+const float GANTRY_Y = 6.0;
+const float BAND_Y = 2.2;
+const float BAY_RIBS = 28.0;
+const vec3 BAY_STEEL = vec3(0.05, 0.06, 0.075);
+const vec3 BAY_AMBER = vec3(1.0, 0.45, 0.08);
+const vec3 BAY_CYAN = vec3(0.35, 0.75, 1.0);
 
 // ---------------------------------------------------------------------------
 // The lamp arch.
@@ -176,6 +198,31 @@ const float ROSE_GAIN = 60.0;
 const float AISLE_GAIN = 24.0;
 const float PAD_GAIN = 2.0;
 
+// The bay's fill lights (k as for the nave): 1 the rim behind the craft,
+// 2 the amber beacon, 3 and 4 the wall band on either side.
+const float BAY_RIM_GAIN = 90.0;
+const float BAY_BEACON_GAIN = 30.0;
+const float BAY_BAND_GAIN = 2.5;
+
+Light bayFillLight(int k) {
+  vec3 up = vec3(0.0, 1.0, 0.0);
+  vec3 centre = vec3(pad.x, floorHeight, pad.y);
+  if (k <= 2) {
+    if (k == 1) {
+      // Opposite the camera across the pad, high: the rim of every shot.
+      vec2 away = centre.xz - cameraPosition.xz;
+      away = length(away) > 1e-3 ? normalize(away) : vec2(0.0, 1.0);
+      vec3 pos = centre + vec3(away.x * 10.0, 7.5, away.y * 10.0);
+      return Light(pos, up, 0.0, 1.5, BAY_CYAN, windowIntensity * BAY_RIM_GAIN * rigGain);
+    }
+    vec3 pos = centre + vec3(-BAY_RADIUS + 1.0, GANTRY_Y + 1.2, -5.0);
+    return Light(pos, up, 0.0, 0.4, BAY_AMBER, BAY_BEACON_GAIN * (0.6 + pulse) * rigGain);
+  }
+  float side = k == 3 ? -1.0 : 1.0;
+  vec3 pos = centre + vec3(side * (BAY_RADIUS - 1.2), BAND_Y, 0.0);
+  return Light(pos, vec3(0.0, 0.0, 1.0), 24.0, 0.0, vec3(0.7, 0.85, 1.0), windowIntensity * BAY_BAND_GAIN * rigGain);
+}
+
 Light fillLight(int k) {
   float spots = spotIntensity * 0.01 * litShare * rigGain;
   vec3 up = vec3(0.0, 1.0, 0.0);
@@ -184,6 +231,7 @@ Light fillLight(int k) {
     vec3 pos = vec3(aimPoint.x, floorHeight + 0.6, aimPoint.z);
     return Light(pos, up, 0.0, 5.0, spotColor * vec3(1.0, 0.8, 0.6), spots * BOUNCE_GAIN * (1.0 + pulse));
   }
+  if (inBay() && k <= 4) return bayFillLight(k);
   if (k <= 2) {
     float side = k == 1 ? -1.0 : 1.0;
     vec3 pos = h + vec3(0.0, 27.0, side * (hallLength - 1.0));
@@ -235,9 +283,12 @@ float sceneLightShape(int i, Light light, vec3 pos) {
   if (i >= spotCount()) {
     int k = i - spotCount();
     float above = smoothstep(0.02, 1.2, pos.y - floorHeight);
-    // Past a few radii the bounce and the pad light are spent: skip them.
+    // Past a few radii the bounce and the pad light are spent: skip them;
+    // in the bay the beacon and the band light only their side of the pit.
     float reach = k == 0 ? 40.0 : (k == 5 ? pad.z * 5.0 : 1e9);
+    if (inBay() && (k == 2 || k >= 3)) reach = k == 5 ? reach : 16.0;
     if (distance(pos, light.pos) > reach) return 0.0;
+    if (inBay()) return k == 2 || k == 3 || k == 4 ? 1.0 : above;
     return (k == 3 || k == 4) ? 1.0 : above;
   }
   float c = dot(normalize(pos - light.pos), light.axis);
@@ -316,6 +367,24 @@ void column(vec3 q, float cellZ) {
   addShape(ring, 4, accentColor, q, 1.0, vec4(cellZ, 0.0, 0.0, 0.0));
 }
 
+// Lanterns hung on long chains in every arcade bay, just inside the
+// columns: small lights high in the dark that give the nave its height.
+const float LANTERN_Y = 11.0;
+void lantern(vec3 q, float springY) {
+  float spacing = hallLayout.y;
+  vec3 l = vec3(q.x + 2.6, q.y - LANTERN_Y, mod(q.z, spacing) - spacing * 0.5);
+  float bound = length(vec2(l.x, l.z)) - 0.5;
+  if (bound > nearestDistance) return;
+  float chain = length(l.xz) - 0.035;
+  chain = max(chain, max(-l.y, l.y - (springY - LANTERN_Y)));
+  float cage = max(sdBox(l - vec3(0.0, -0.25, 0.0), vec3(0.28, 0.45, 0.28)) - 0.02,
+                   -sdBox(l - vec3(0.0, -0.25, 0.0), vec3(0.2, 0.6, 0.2)));
+  cage = min(cage, sdBox(l - vec3(0.0, 0.22, 0.0), vec3(0.34, 0.04, 0.34)));
+  addShape(min(chain, cage), 2, metalColor * 0.4, l, 1.0, vec4(0.0));
+  float flame = length(l - vec3(0.0, -0.3, 0.0)) - 0.14;
+  addShape(flame, 4, accentColor, l, 1.0, vec4(0.0));
+}
+
 void arcade(vec3 q, float springY) {
   float r = columnRadius;
   float spacing = hallLayout.y;
@@ -371,21 +440,74 @@ void landingPad(vec3 p) {
   addShape(disc, 6, padColor, vec3(xz.x, p.y, xz.y), pad.z, vec4(0.0));
 }
 
+// The bay: a round pit of ribbed steel round the pad.
+void bay(vec3 p) {
+  vec3 c = p - vec3(pad.x, floorHeight, pad.y);
+  float r = length(c.xz);
+  // Wall and the ring beam on top; inside the pit the wall is 19 - r away.
+  float wall = BAY_RADIUS - r;
+  float beam = sdRect(vec2(r - BAY_RADIUS + 0.6, c.y - 16.0), vec2(0.9, 0.5));
+  vec2 a = c.xz;
+  float sector = repeatPolar(a, BAY_RIBS);   // a.x: radius, a.y: across the sector
+  float rib = sdBox(vec3(a.x - BAY_RADIUS + 0.5, c.y - 8.0, a.y), vec3(0.55, 8.0, 0.28)) - 0.03;
+  // The gantry: a deck on the wall with a railing at its inner edge.
+  float deck = sdRect(vec2(r - BAY_RADIUS + 1.9, c.y - GANTRY_Y), vec2(1.9, 0.12));
+  float rail = length(vec2(r - BAY_RADIUS + 3.7, c.y - GANTRY_Y - 1.1)) - 0.05;
+  rail = min(rail, length(vec2(r - BAY_RADIUS + 3.7, c.y - GANTRY_Y - 0.6)) - 0.03);
+  vec2 b = c.xz;
+  repeatPolar(b, BAY_RIBS * 2.0);
+  float post = sdCapsule(vec3(b.x - BAY_RADIUS + 3.7, c.y, b.y), vec3(0.0, GANTRY_Y, 0.0), vec3(0.0, GANTRY_Y + 1.1, 0.0), 0.04);
+  float steel = min(min(min(wall, beam), min(rib, deck)), min(rail, post));
+  addShape(steel, 7, BAY_STEEL, vec3(a.x, c.y, a.y), 1.0, vec4(sector, 0.0, 0.0, 0.0));
+  // Cables sagging from rib to rib under the gantry.
+  float across = a.y / (PI * BAY_RADIUS / BAY_RIBS);
+  float sag = GANTRY_Y - 0.8 - 1.4 * (1.0 - across * across) * (0.6 + 0.4 * hash11(sector));
+  float cable = length(vec2(a.x - BAY_RADIUS + 0.9, c.y - sag)) * 0.8 - 0.05;
+  addShape(cable, 7, vec3(0.02), vec3(a.x, c.y, a.y), 1.0, vec4(sector, 1.0, 0.0, 0.0));
+  // The band of light along the wall, and a lamp on every rib's face.
+  float band = sdRect(vec2(r - BAY_RADIUS + 0.05, c.y - BAND_Y), vec2(0.08, 0.07));
+  float lamp = length(vec3(a.x - BAY_RADIUS + 1.1, c.y - GANTRY_Y - 2.0, a.y)) - 0.12;
+  addShape(min(band, lamp), 8, band < lamp ? vec3(0.7, 0.85, 1.0) : BAY_AMBER, vec3(a.x, c.y, a.y), 1.0, vec4(0.0));
+  // Docking clamps at the pad's rim, fore, aft and abeam: low blocks with a
+  // jaw towards the craft.
+  vec2 q = c.xz;
+  repeatPolar(q, 4.0);
+  float clamp0 = sdBox(vec3(q.x - pad.z - 0.9, c.y - 0.3, q.y), vec3(0.5, 0.3, 0.45)) - 0.04;
+  float jaw = sdBox(vec3(q.x - pad.z - 0.25, c.y - 0.5, q.y), vec3(0.22, 0.08, 0.18));
+  addShape(min(clamp0, jaw), 7, vec3(0.03, 0.032, 0.036), vec3(q.x, c.y, q.y), 1.0, vec4(0.0, 2.0, 0.0, 0.0));
+}
+
 void sceneShapes(vec3 p) {
+  if (inBay()) {
+    bay(p);
+    lampArch(p);
+    landingPad(p);
+    return;
+  }
   vec3 h = p - hallOffset;
   float springY = hallLayout.z + 0.8;
   vec3 q = h;
   q.x = abs(q.x) - hallLayout.x;
   float cellZ = repeat1(q.z, hallLayout.y);
+  // The near things first, then the upper and outer parts of the hall, each
+  // behind a cheap lower bound of its distance: most points along a ray are
+  // far from the arcade walls, the aisles, the vault and the end walls, and
+  // once a nearer shape is known those are not worked out at all.
   column(q, cellZ);
+  landingPad(p);
+  lampArch(p);
   vec3 a = h;
   a.x = abs(a.x) - hallLayout.x;
-  arcade(a, springY);
-  aisles(a, springY);
-  vault(h, cellZ, q.z, springY + arcadeHeight);
-  endWalls(h);
-  lampArch(p);
-  landingPad(p);
+  float arcadeBound = max(max(abs(a.x) - 1.4, springY - a.y), a.y - springY - arcadeHeight - 0.45) - 0.3;
+  if (arcadeBound < nearestDistance) arcade(a, springY);
+  lantern(a, springY);
+  float aisleBound = min(max(-a.x, springY - a.y - 0.1), 11.3 - a.x);
+  if (aisleBound < nearestDistance) aisles(a, springY);
+  float vaultY = springY + arcadeHeight;
+  float radial = length(vec2(h.x, h.y - vaultY)) - hallLayout.x;
+  float vaultBound = max(min(abs(radial - 1.6) - 0.5, abs(radial + 0.2) - 0.78), vaultY - h.y) - 0.01;
+  if (vaultBound < nearestDistance) vault(h, cellZ, q.z, vaultY);
+  if (hallLength - abs(h.z) - 0.1 < nearestDistance) endWalls(h);
 }
 
 // ---------------------------------------------------------------------------
@@ -393,7 +515,30 @@ void sceneShapes(vec3 p) {
 
 Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   Material m = makeMaterial(r.color, 0.04, stoneRoughness);
-  if (r.i == 0) {
+  if (r.i == 0 && inBay()) {
+    // The bay's deck: dark steel plates (2 units) with seams, a fine tread,
+    // amber inserts in a ring round the pad and eight light lines leading
+    // in from the wall.
+    vec2 local = r.pos.xz - pad.xy;
+    vec2 plate = local;
+    vec2 cell = repeat2(plate, vec2(2.0));
+    float seam = vmax(abs(plate)) - 0.97;
+    float seamMask = smoothstep(-0.02 - s.pixelsize, -0.02, seam);
+    float shade = 0.75 + 0.5 * hash13(vec3(cell, 5.0));
+    m = makeMaterial(vec3(0.035, 0.04, 0.05) * shade * (1.0 - 0.7 * seamMask), 0.5, 0.22 + 0.1 * hash13(vec3(cell, 9.0)));
+    m.clearcoat = 0.4;
+    vec2 tread = local * 6.0;
+    m.height = -seamMask * 0.01 + (abs(fract(tread.x + tread.y) - 0.5) + abs(fract(tread.x - tread.y) - 0.5)) * 0.0015;
+    float rad = length(local);
+    float ang = atan(local.y, local.x);
+    float ringLine = abs(rad - pad.z - 2.8) - 0.12;
+    float chevron = step(0.5, fract(ang * 12.0 / PI + rad * 0.0));
+    float radial = abs(fract(ang * 4.0 / PI + 0.5) - 0.5) * rad * PI / 4.0 - 0.05;
+    float insert = (1.0 - smoothstep(0.0, s.pixelsize * 1.5, ringLine)) * chevron;
+    float line = (1.0 - smoothstep(0.0, s.pixelsize * 1.5, radial)) * step(pad.z + 3.4, rad) * step(rad, BAY_RADIUS - 1.0);
+    m.emission = BAY_AMBER * insert * 1.6 * accentIntensity / 3.0 * (1.0 + pulse)
+               + vec3(0.5, 0.8, 1.0) * line * 0.6 * (0.5 + 0.5 * cos(rad * 0.6 - time * PI));
+  } else if (r.i == 0) {
     // Floor: polished stone tiles; params are (metallic, roughness, clearcoat).
     // The dark tiles are polished black marble that mirrors the lamps, the
     // pale ones a honed stone with a thinner coat: the checker reads in the
@@ -406,6 +551,11 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m = makeMaterial(r.color, max(r.params.x, 0.04), mix(r.params.y * 0.5, r.params.y * 2.5, pale));
     m.clearcoat = r.params.z * mix(1.0, 0.35, pale);
     m.height = octaveNoise(r.pos * 0.8) * 0.01;
+    // Brass inlays along the tile joints every other row of tiles: thin
+    // bright lines that run the length of the nave.
+    float inlay = abs(mod(r.pos.x + 4.0, 8.0) - 4.0);
+    float brass = 1.0 - smoothstep(0.03, 0.03 + s.pixelsize * 1.5, inlay);
+    m = mixMaterial(m, makeMaterial(vec3(0.9, 0.68, 0.38), 0.9, 0.18), brass);
   } else if (r.i == 1) {
     float veins = octaveNoise(r.pos * vec3(0.7, 0.25, 0.7));
     m.color = r.color * (0.8 + 0.4 * veins);
@@ -447,7 +597,9 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   } else if (r.i == 6) {
     // Landing pad: pale polished stone under a coat, with glowing rings.
     float rad = length(r.pos.xz) / r.scale;
-    m = makeMaterial(vec3(0.22), 0.04, 0.35);
+    // In the nave a pale polished stone; in the bay dark steel, so the
+    // spots' pool of light stays on the craft and not on a white disc.
+    m = inBay() ? makeMaterial(vec3(0.035, 0.04, 0.05), 0.5, 0.3) : makeMaterial(vec3(0.22), 0.04, 0.35);
     m.clearcoat = 0.5;
     float rings = 0.0;
     for (int k = 0; k < 3; ++k) {
@@ -457,6 +609,27 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     float glow = pad.w * (0.6 + pulse) * rigGain;
     m.emission = r.color * rings * glow;
     m.height = valueNoise(vec3(rad * 200.0, 0.0, 0.0)) * 0.002;
+  }
+  else if (r.i == 7) {
+    // Bay steel: blued paint over plates, seams and rivets, worn at the
+    // edges; the cables (params.y 1) are black rubber.
+    if (r.params.y > 0.5 && r.params.y < 1.5) {
+      m = makeMaterial(vec3(0.015), 0.04, 0.5);
+    } else {
+      vec3 q = r.pos;
+      vec2 panel = vec2(q.z * 1.1, q.y / 1.6);
+      vec2 f = abs(fract(panel) - 0.5);
+      float seam = smoothstep(0.47, 0.49, vmax(f));
+      float rivet = smoothstep(0.05, 0.03, length(vec2(f.x - 0.42, fract(q.y * 3.0) - 0.5)));
+      float wear = octaveNoise(q * 4.0);
+      m = makeMaterial(r.color * (0.7 + 0.6 * hash13(vec3(floor(panel), r.params.x))) * (1.0 - 0.6 * seam), 0.55,
+                       0.28 + 0.25 * wear);
+      m.clearcoat = 0.3;
+      m.height = -seam * 0.012 + rivet * 0.01 + wear * 0.003;
+    }
+  } else if (r.i == 8) {
+    m = makeMaterial(vec3(0.02), 0.04, 0.2);
+    m.emission = r.color * windowIntensity * 1.5 * (1.0 + pulse);
   }
   return m;
 }

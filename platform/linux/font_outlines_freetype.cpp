@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "seam/font_outlines.h"
+#include "seam/window.h"
 
 namespace {
 // Windows-1252 code points of 0x80 … 0x9F (0 where the code is unassigned);
@@ -160,7 +161,7 @@ bool platformBuildFontOutlines(const char* faceName, int32_t weight, bool outlin
   bool usable = findFace(faceName, weight, path, faceIndex) && FT_Init_FreeType(&library) == 0 &&
                 FT_New_Face(library, path.data(), faceIndex, &face) == 0 && FT_IS_SCALABLE(face);
   if (!usable) {
-    std::fprintf(stderr, "luminal: no outline face for \"%s\"; its text stays empty\n", faceName);
+    std::fprintf(stderr, "%s: no outline face for \"%s\"; its text stays empty\n", platformProgramName(), faceName);
     for (int32_t code = 0; code < FONT_LIST_COUNT; ++code) {
       glNewList(listBase + code, GL_COMPILE);
       glEndList();

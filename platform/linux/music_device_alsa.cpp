@@ -62,6 +62,12 @@ constexpr snd_pcm_uframes_t BUFFER_FRAMES = LEAD_IN_FRAMES + 2 * PERIOD_FRAMES *
 // The PCM starts once a period is in (PulseAudio takes it as the server's
 // prebuffer): nothing reaches ALSA before restart() anyway.
 constexpr snd_pcm_uframes_t START_FRAMES = PERIOD_FRAMES;
+// How far the consumed count is run on past its last step: a server takes
+// data in blocks of its own choosing.
+constexpr uint64_t kBoundRunOn = 4 * PERIOD_FRAMES;
+// How long the delay must keep within the consumed count after a prepare
+// before it is trusted alone (a delay that is still settling exceeds it).
+constexpr int64_t TRUST_DELAY_NS = 300000000;
 // A delay measurement that took longer than this is not used.
 constexpr int64_t MAX_MEASURE_NS = 25000000;
 
@@ -112,6 +118,7 @@ class AlsaMusicDevice final : public MusicDevice {
   snd_pcm_t* pcm_ = nullptr;
   int32_t channels_ = 0;
   uint32_t rate_ = 44100;
+  snd_pcm_uframes_t bufferFrames_ = 0;  // ALSA's buffer, as granted
   bool paused_ = true;  // no restart() since open() or the last pause()
   bool closed_ = false;
   uint64_t written_ = 0;  // frames of music handed to ALSA
@@ -119,6 +126,15 @@ class AlsaMusicDevice final : public MusicDevice {
   // lead-in, and how much of it has been written.
   uint64_t lead_ = 0;
   uint64_t leadWritten_ = 0;
+  // The frames the PCM has consumed (taken from its buffer), and when that
+  // count last changed.
+  uint64_t consumed_ = 0;
+  int64_t consumedAtNs_ = 0;
+  // The delay is bounded by the consumed count from a prepare until it has
+  // kept within it for TRUST_DELAY_NS: the bound moves in blocks and would
+  // make the steady clock jitter by a millisecond.
+  bool delayTrusted_ = true;
+  int64_t delayBelowBoundSinceNs_ = 0;
   int16_t* silence_ = nullptr;  // one period of zeros
   std::atomic<uint64_t> heard_{0};
   std::atomic<uint32_t> underruns_{0};
@@ -137,6 +153,7 @@ bool AlsaMusicDevice::configure(int32_t channels, uint32_t rate) {
   snd_pcm_hw_params_alloca(&hw);
   snd_pcm_uframes_t period = PERIOD_FRAMES;
   snd_pcm_uframes_t buffer = BUFFER_FRAMES;
+  bufferFrames_ = 0;
   if (snd_pcm_hw_params_any(pcm_, hw) < 0) return false;
   if (snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED) < 0) return false;
   if (snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16) < 0) return false;
@@ -147,6 +164,8 @@ bool AlsaMusicDevice::configure(int32_t channels, uint32_t rate) {
   snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, nullptr);
   snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer);
   if (snd_pcm_hw_params(pcm_, hw) < 0) return false;
+  if (snd_pcm_hw_params_get_buffer_size(hw, &buffer) < 0) return false;
+  bufferFrames_ = buffer;
 
   snd_pcm_sw_params_t* sw = nullptr;
   snd_pcm_sw_params_alloca(&sw);
@@ -232,7 +251,15 @@ void AlsaMusicDevice::publish(uint64_t heard, int64_t atNs, bool running) {
 }
 
 // Measures the heard count: the frames written minus the delay, timed by
-// the end of the delay call; all of them once the PCM has run dry. The
+// the end of the delay call; all of them once the PCM has run dry. It is
+// never more than the PCM has consumed (written minus what its buffer still
+// holds), run on between the consumed count's steps: PulseAudio's plugin
+// runs its delay down from a fresh stream's start as if its server were
+// playing, while the server may not take the data for a second or more (a
+// sink waking up), and the clock would start early and then stand still
+// until the sound caught up. Once the delay has kept within the consumed
+// count for 0.3 s, it (smooth, with the sink's latency in it) is the
+// measure alone again. The
 // delay comes from snd_pcm_delay, which asks the plugin (a status record's
 // delay is stale for plugins such as PulseAudio's). PulseAudio's plugin may
 // wait a millisecond or more for its main loop's lock and then reads its
@@ -257,6 +284,31 @@ void AlsaMusicDevice::measure() {
   if (delay < 0) delay = 0;
   uint64_t streamWritten = leadWritten_ + written_;
   uint64_t streamHeard = static_cast<uint64_t>(delay) < streamWritten ? streamWritten - static_cast<uint64_t>(delay) : 0;
+  if (!delayTrusted_) {
+    // What the PCM still holds has not been consumed, let alone heard.
+    const snd_pcm_sframes_t avail = snd_pcm_avail(pcm_);
+    if (avail < 0) return;
+    const uint64_t held =
+        static_cast<uint64_t>(avail) < bufferFrames_ ? bufferFrames_ - static_cast<uint64_t>(avail) : 0;
+    const uint64_t consumed = held < streamWritten ? streamWritten - held : 0;
+    if (consumed != consumed_) {
+      consumed_ = consumed;
+      consumedAtNs_ = after;
+    }
+    // The consumed count moves in the server's blocks and is learnt late:
+    // between two steps it is run on at the rate, at most kBoundRunOn past
+    // its last step.
+    const uint64_t sinceStep = static_cast<uint64_t>(after - consumedAtNs_) * rate_ / 1000000000u;
+    // The plugin's delay runs a millisecond or two ahead of the consumed
+    // count even when it is right: 10 ms of slack.
+    const uint64_t bound = consumed_ + (sinceStep < kBoundRunOn ? sinceStep : kBoundRunOn) + rate_ / 100;
+    if (streamHeard > bound) {
+      streamHeard = bound;
+      delayBelowBoundSinceNs_ = after;
+    } else if (after - delayBelowBoundSinceNs_ >= TRUST_DELAY_NS) {
+      delayTrusted_ = true;  // the delay has kept within what was consumed
+    }
+  }
   if (streamHeard >= lead_) {
     publish(streamHeard - lead_, after, true);
   } else {
@@ -303,6 +355,10 @@ void AlsaMusicDevice::restart() {
     snd_pcm_prepare(pcm_);
     lead_ = LEAD_IN_FRAMES;
     leadWritten_ = 0;
+    consumed_ = 0;
+    consumedAtNs_ = monotonicNow();
+    delayTrusted_ = false;
+    delayBelowBoundSinceNs_ = consumedAtNs_;
   }
   pump();
   measure();
@@ -337,6 +393,10 @@ void AlsaMusicDevice::flush() {
   // A fresh stream again: the lead-in before the music, playing or paused.
   lead_ = LEAD_IN_FRAMES;
   leadWritten_ = 0;
+  consumed_ = 0;
+  consumedAtNs_ = monotonicNow();
+  delayTrusted_ = false;
+  delayBelowBoundSinceNs_ = consumedAtNs_;
   heard_.store(0);
   std::lock_guard<std::mutex> reportLock(reportMutex_);
   report_ = MusicClockReport{0, 0, monotonicNow(), false};

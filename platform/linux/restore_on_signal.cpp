@@ -12,6 +12,8 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include "seam/window.h"
+
 namespace {
 constexpr int kRestoreWaitMs = 5000;  // a restorer stuck behind the faulting code gives up (a loaded machine needs seconds)
 const int kDeferrable[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -25,7 +27,7 @@ int donePipe[2] = {-1, -1};  // restorer -> handler: the display is back
 
 void restoreAndSay(int sig) {
   if (restoreDisplay) restoreDisplay();
-  std::fprintf(stderr, "luminal: ended by signal %d (%s), display restored\n", sig, strsignal(sig));
+  std::fprintf(stderr, "%s: ended by signal %d (%s), display restored\n", platformProgramName(), sig, strsignal(sig));
   std::fflush(stderr);
 }
 

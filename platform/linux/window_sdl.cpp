@@ -60,9 +60,38 @@ bool headlessAsked() {
   return asked && std::strcmp(asked, "offscreen") == 0;
 }
 
-[[noreturn]] void failWithoutDisplay(const char* detail) {
+const char* environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+// libwayland reaches its socket through XDG_RUNTIME_DIR unless
+// WAYLAND_DISPLAY is a full path; without either it cannot connect, and
+// says so on stderr by itself while SDL probes it.
+bool waylandReachable() {
+  const char* wayland = environment("WAYLAND_DISPLAY");
+  return environment("XDG_RUNTIME_DIR") || (wayland && wayland[0] == '/');
+}
+
+// The message names the cause the environment shows: nothing to connect
+// to, or a display named that did not answer.
+[[noreturn]] void failWithoutDisplay() {
+  const char* x = environment("DISPLAY");
+  const char* wayland = waylandReachable() ? environment("WAYLAND_DISPLAY") : nullptr;
   char line[512];
-  std::snprintf(line, sizeof line, "no display to show on (%s); set DISPLAY or WAYLAND_DISPLAY", detail);
+  if (x && wayland) {
+    std::snprintf(line, sizeof line,
+                  "no display to show on: neither the X server at DISPLAY=%s nor the Wayland compositor at "
+                  "WAYLAND_DISPLAY=%s answers",
+                  x, wayland);
+  } else if (x) {
+    std::snprintf(line, sizeof line, "no display to show on: no X server answers at DISPLAY=%s", x);
+  } else if (wayland) {
+    std::snprintf(line, sizeof line, "no display to show on: no Wayland compositor answers at WAYLAND_DISPLAY=%s",
+                  wayland);
+  } else {
+    std::snprintf(line, sizeof line, "no display to show on: DISPLAY is not set (nor WAYLAND_DISPLAY)");
+  }
   platformShowError(line);
   platformExit(1);
 }
@@ -120,11 +149,14 @@ void* unusedWglShim() { return nullptr; }
 }  // namespace
 
 void platformOpenDisplay(int32_t width, int32_t height) {
+  // Wayland that cannot be reached is not probed (libwayland would print a
+  // line of its own); X11 is then the one driver to try.
+  if (!environment("SDL_VIDEODRIVER") && !waylandReachable()) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (headlessAsked()) failWithSdl("cannot start the video system");
-    failWithoutDisplay(SDL_GetError());
+    failWithoutDisplay();
   }
-  if (headless() && !headlessAsked()) failWithoutDisplay("only the offscreen video driver is available");
+  if (headless() && !headlessAsked()) failWithoutDisplay();
   installRestoreHandlers();
   window = createWindow(width, height, 32);
   if (!window) window = createWindow(width, height, 24);
@@ -288,6 +320,13 @@ void platformExit(int code) {
   _exit(code);
 }
 
-void platformShowError(const char* message) { std::fprintf(stderr, "luminal: %s\n", message); }
+namespace {
+const char* programName = "luminal";
+}
 
-void platformShowWarning(const char* message) { std::fprintf(stderr, "luminal: warning: %s\n", message); }
+void platformSetProgramName(const char* name) { programName = name; }
+const char* platformProgramName() { return programName; }
+
+void platformShowError(const char* message) { std::fprintf(stderr, "%s: %s\n", programName, message); }
+
+void platformShowWarning(const char* message) { std::fprintf(stderr, "%s: warning: %s\n", programName, message); }

@@ -13,6 +13,8 @@
 
 namespace {
 const char kClassName[] = "watched best in FULLQELT";
+// The show's own name, as the caption of its message boxes.
+const char kShowName[] = "LUMINAL";
 HDC deviceContext = nullptr;
 HWND window = nullptr;
 
@@ -154,14 +156,21 @@ void platformExit(int code) { ExitProcess(static_cast<UINT>(code)); }
 void platformShowError(const char* message) {
   ChangeDisplaySettingsA(nullptr, 0);  // so the message box is readable
   // Also on stderr, for a show started from a console (and its tests).
-  std::fprintf(stderr, "luminal: %s\n", message);
+  std::fprintf(stderr, "%s: %s\n", platformProgramName(), message);
   std::fflush(stderr);
-  MessageBoxA(nullptr, message, kClassName, MB_OK | MB_ICONERROR);
+  MessageBoxA(nullptr, message, kShowName, MB_OK | MB_ICONERROR);
 }
+
+namespace {
+const char* programName = "luminal";
+}
+
+void platformSetProgramName(const char* name) { programName = name; }
+const char* platformProgramName() { return programName; }
 
 void platformShowWarning(const char* message) {
   char line[512];
-  std::snprintf(line, sizeof line, "luminal: warning: %s\n", message);
+  std::snprintf(line, sizeof line, "%s: warning: %s\n", programName, message);
   OutputDebugStringA(line);
   std::fputs(line, stderr);
 }

@@ -8,15 +8,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/run_demo.h"
 #include "audio/music_player.h"
+#include "core/show_timing.h"
 #include "tests/audio/fake_music_device.h"
 #include "tests/audio/ogg_encoder.h"
 
@@ -116,6 +119,83 @@ TEST_F(BadMusic, TheStartUpEndsAtOnceWithTheFileAndTheCause) {
       },
       ::testing::ExitedWithCode(1),
       "^luminal: cannot play the music " + sixChannels + ": 6 channels; the show plays mono or stereo\n$");
+}
+
+// The whole audio is checked at load against what the caller needs: no
+// audio at all, less than the need, or damage before the need is refused
+// with how much the file holds; damage past the need is never heard and
+// plays; chained streams play one after the other.
+TEST_F(BadMusic, TooLittleOrDamagedAudioIsRefusedWithHowMuchItHolds) {
+  // The need: 4 beats, 104793 frames (2.4 s).
+  const uint32_t need = static_cast<uint32_t>(std::ceil(4.0 * SAMPLES_PER_BEAT));
+  const std::vector<uint8_t> long_ = encodeOggVorbis(2, makeTestTone(2, 441000));  // 10 s
+  const std::vector<uint8_t> short_ = encodeOggVorbis(2, makeTestTone(2, 88200));  // 2 s
+  auto garbageAt = [](std::vector<uint8_t> bytes, double share) {
+    const size_t at = static_cast<size_t>(static_cast<double>(bytes.size()) * share);
+    for (size_t i = at; i < at + 4096; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+  };
+  std::vector<uint8_t> chain = short_;
+  chain.insert(chain.end(), short_.begin(), short_.end());
+  const std::string needs = "; the show needs 2\\.4 s \\(up to beat 4\\)";
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* cause;  // a regular expression; null: it loads
+  } cases[] = {
+      {"no frames", encodeOggVorbis(2, {}), "it holds no audio"},
+      {"shorter than the need", short_, "it holds 2\\.0 s of audio"},
+      // The headers take the first 4.6 kB of the 35 kB: 30% of the file is
+      // about 1.9 s of the audio.
+      {"cut at 30%", std::vector<uint8_t>(long_.begin(), long_.begin() + long_.size() * 3 / 10),
+       "it holds [0-2]\\.[0-9] s of audio"},
+      {"cut inside the headers", std::vector<uint8_t>(long_.begin(), long_.begin() + long_.size() / 500),
+       "not an Ogg Vorbis file, or its headers are damaged"},
+      {"garbage at 30%", garbageAt(long_, 0.3), "its audio data is damaged after [0-2]\\.[0-9] s of its 10\\.0 s"},
+      {"garbage at 80% (past the need)", garbageAt(long_, 0.8), nullptr},
+      {"two chained streams of 2 s", chain, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeMusicDevice device;
+    MusicPlayer player(&device);
+    const bool loaded = player.loadFromMemory(c.bytes.data(), c.bytes.size(), need);
+    if (!c.cause) {
+      EXPECT_TRUE(loaded) << player.loadFailure();
+      EXPECT_GE(player.totalFrames(), static_cast<int32_t>(need));
+      EXPECT_TRUE(player.stop());
+      continue;
+    }
+    ASSERT_FALSE(loaded);
+    const bool noNeed = std::string(c.cause).rfind("not an", 0) == 0;
+    EXPECT_TRUE(std::regex_match(player.loadFailure(), std::regex(std::string(c.cause) + (noNeed ? "" : needs))))
+        << player.loadFailure();
+    EXPECT_EQ(player.samples(), nullptr);
+    EXPECT_EQ(device.opens.load(), 0) << "no worker, no device";
+  }
+  // The chain plays both streams: 4 s.
+  FakeMusicDevice device;
+  MusicPlayer player(&device);
+  ASSERT_TRUE(player.loadFromMemory(chain.data(), chain.size()));
+  EXPECT_EQ(player.totalFrames(), 2 * 88200);
+  EXPECT_TRUE(player.stop());
+}
+
+// The show's own need comes from its project data: music that ends before
+// the end scene's start (beat 198) ends the start-up at once.
+TEST_F(BadMusic, TheStartUpRefusesMusicThatEndsBeforeTheEndScene) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EQ(framesToEndScene(), static_cast<uint32_t>(std::ceil(198.0 * SAMPLES_PER_BEAT)));
+  const std::string path = write("short.ogg", encodeOggVorbis(2, makeTestTone(2, 88200)));
+  EXPECT_EXIT(
+      {
+        FakeMusicDevice device;
+        MusicPlayer player(&device);
+        loadShowMusic(player, path.c_str());
+      },
+      ::testing::ExitedWithCode(1),
+      "^luminal: cannot play the music " + path +
+          ": it holds 2\\.0 s of audio; the show needs 117\\.6 s \\(up to beat 198\\)\n$");
 }
 
 // A device that cannot be opened and says why.

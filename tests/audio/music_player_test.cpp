@@ -101,11 +101,12 @@ TEST(MusicPlayer, SilentWithoutMusic) {
   }
 }
 
-TEST(MusicPlayer, ShortAndEmptyPiecesQueueOnlyWhatExists) {
+// (A piece of no frames is refused at load: music_failure_test.)
+TEST(MusicPlayer, ShortPiecesQueueOnlyWhatExists) {
   struct Case {
     int32_t frames;
     size_t writes;
-  } cases[] = {{5000, 3}, {0, 0}};
+  } cases[] = {{5000, 3}, {20000, 10}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frames);
     const std::vector<uint8_t> ogg = encodeOggVorbis(1, makeTestTone(1, c.frames));

@@ -5,13 +5,16 @@
 // access into a failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "audio/music_file.h"
 #include "audio/vorbis_decoder.h"
 #include "core/heap.h"
 #include "tests/audio/ogg_encoder.h"
@@ -171,3 +174,100 @@ TEST(VorbisDecoder, RegressionInputsDecodeOrFailQuietly) {
 }
 
 }  // namespace
+
+// Chained files and damage, through the whole-file loader: chained streams
+// alike in format play one after the other; damage with sound pages after
+// it ends the music at the damage and says so; a file cut short is not
+// damaged, it holds less. Under UBSan a chained file once hit a left shift
+// of a negative overlap length in the decoder's window lookup.
+TEST(MusicFile, ChainsAndDamage) {
+  const std::vector<uint8_t> first = encodeOggVorbis(2, makeTestTone(2, 30000));
+  const std::vector<uint8_t> second = encodeOggVorbis(2, makeTestTone(2, 50000));
+  const std::vector<uint8_t> mono = encodeOggVorbis(1, makeTestTone(1, 30000));
+  // Long enough for a few dozen pages, so damage lands in the middle of them.
+  constexpr int32_t kLong = 600000;
+  const std::vector<uint8_t> long_ = encodeOggVorbis(2, makeTestTone(2, kLong));
+  auto join = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  auto garbageAt = [](std::vector<uint8_t> bytes, size_t at, size_t length) {
+    for (size_t i = at; i < at + length && i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    return bytes;
+  };
+  auto flipAt = [](std::vector<uint8_t> bytes, size_t at) {
+    bytes[at] ^= 0x10;
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool loads;
+    int32_t streams;
+    int32_t framesAtLeast;  // what plays (at most `framesAtMost`)
+    int32_t framesAtMost;
+    bool damaged;
+    const char* why;
+  } cases[] = {
+      {"one stream", first, true, 1, 30000, 30000, false, nullptr},
+      {"two streams alike", join(first, second), true, 2, 80000, 80000, false, nullptr},
+      {"three streams", join(join(first, second), first), true, 3, 110000, 110000, false, nullptr},
+      {"mono then stereo", join(mono, first), false, 0, 0, 0, false,
+       "its chained Ogg streams differ in channels or sample rate"},
+      {"garbage in the middle", garbageAt(long_, long_.size() / 2, 4096), true, 1, kLong / 4, kLong * 3 / 4, true,
+       nullptr},
+      {"one changed byte in the middle", flipAt(long_, long_.size() / 2), true, 1, kLong / 4, kLong * 3 / 4, true,
+       nullptr},
+      {"garbage in the second stream", join(first, garbageAt(long_, long_.size() / 2, 2048)), true, 2,
+       30000 + kLong / 4, 30000 + kLong * 3 / 4, true, nullptr},
+      {"cut at half", std::vector<uint8_t>(long_.begin(), long_.begin() + long_.size() / 2), true, 1, kLong / 4,
+       kLong * 3 / 4, false, nullptr},
+      {"a chain cut in its second stream",
+       [&] {
+         std::vector<uint8_t> chain = join(first, long_);
+         chain.resize(first.size() + long_.size() / 2);
+         return chain;
+       }(),
+       true, 2, 30000 + kLong / 4, 30000 + kLong * 3 / 4, false, nullptr},
+      {"no audio", encodeOggVorbis(2, {}), true, 1, 0, 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DecodedMusic music;
+    const char* why = nullptr;
+    ASSERT_EQ(decodeMusicFile(c.bytes.data(), c.bytes.size(), &music, &why), c.loads);
+    if (!c.loads) {
+      EXPECT_STREQ(why, c.why);
+      EXPECT_EQ(music.samples, nullptr);
+      continue;
+    }
+    EXPECT_EQ(music.streams, c.streams);
+    EXPECT_EQ(music.channels, 2);
+    EXPECT_GE(music.frames, c.framesAtLeast);
+    EXPECT_LE(music.frames, c.framesAtMost);
+    EXPECT_EQ(music.damaged, c.damaged);
+    if (music.frames > 0) {
+      // Every frame kept is real audio: the tone reaches well above silence
+      // in every 2048-frame stretch (a gap of zeros would not).
+      for (int32_t at = 0; at + 2048 <= music.frames; at += 2048) {
+        int peak = 0;
+        for (int32_t i = at * 2; i < (at + 2048) * 2; ++i) peak = std::max(peak, std::abs(int{music.samples[i]}));
+        ASSERT_GT(peak, 4000) << "near frame " << at;
+      }
+    }
+    heapFree(music.samples);
+  }
+}
+
+// The decoder alone, given a chained file whole: it plays the first stream
+// and stops at the second, with nothing undefined on the way.
+TEST(VorbisDecoder, AChainedFileDecodesItsFirstStream) {
+  for (int32_t frames : {30000, 44100, 12345, 4000}) {
+    SCOPED_TRACE(frames);
+    std::vector<uint8_t> chained = encodeOggVorbis(2, makeTestTone(2, frames));
+    const std::vector<uint8_t> again = chained;
+    chained.insert(chained.end(), again.begin(), again.end());
+    const Decoded d = decode(chained);
+    EXPECT_EQ(d.frames, frames);
+  }
+}

@@ -1,6 +1,7 @@
 // The show end to end on the headless context: openShowDisplay and
 // loadShow exactly as the show runs them (the manual music clock stands in
-// for the device), then one beat in each of the seven geometry scenes,
+// for the device; the environment maps from the build's cache when it holds
+// them), then one beat in each of the seven geometry scenes,
 // after a few frames that lead up to it. Checks the loading step count, the
 // signal colours of the guards, black or flat pictures, that the scenes
 // differ, and that the mesh pass changes the G-buffer where the craft is.
@@ -22,6 +23,7 @@
 #include "app/run_demo.h"
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
+#include "devkit/environment_cache.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
 #include "render/render_graph.h"
@@ -130,10 +132,14 @@ class ShowEndToEnd : public ::testing::Test {
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallbackARB(countErrors, nullptr);
-    // loadShow, row by row, with the bar steps each row takes.
+    // loadShow, row by row, with the bar steps each row takes; the
+    // environment maps come from the build's cache when it holds them (their
+    // capture has its own tests), everything else loads as the show.
+    LoadOptions load;
+    useEnvironmentCache(load, EnvironmentCache(defaultEnvironmentCacheDir()));
     for (const LoadStep& step : loadSteps) {
       const uint32_t before = loadingScreen.loadingStep;
-      step.work(LoadOptions{});
+      step.work(load);
       barStepsTaken[step.id] = loadingScreen.loadingStep - before;
     }
     loadErrors = glErrors;

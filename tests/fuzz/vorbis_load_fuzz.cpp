@@ -1,12 +1,12 @@
 // libFuzzer target for the music load path: any bytes through the whole-file
-// decoder, then the buffer ring over the decoded samples to the end, with a
+// decoder (Ogg pages walked, chained streams decoded one after the other), then the buffer ring over the decoded samples to the end, with a
 // device that reads every sample of every buffer it is given, so a buffer
 // reaching outside the decoded block is an AddressSanitizer report.
 #include <cstddef>
 #include <cstdint>
 
 #include "audio/music_ring.h"
-#include "audio/vorbis_decoder.h"
+#include "audio/music_file.h"
 #include "core/heap.h"
 #include "seam/music_device.h"
 
@@ -35,13 +35,16 @@ class ReadingDevice final : public MusicDevice {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  int32_t channels = 0;
-  int16_t* samples = nullptr;
-  int32_t frames = decodeVorbis(data, size, &channels, &samples);
-  if (frames < 0) {
-    if (samples || channels) __builtin_trap();
+  DecodedMusic music;
+  const char* why = nullptr;
+  if (!decodeMusicFile(data, size, &music, &why)) {
+    if (music.samples || music.channels || !why) __builtin_trap();
     return 0;
   }
+  if (music.frames < 0 || (music.frames > 0 && !music.samples)) __builtin_trap();
+  const int32_t channels = music.channels;
+  int16_t* samples = music.samples;
+  const int32_t frames = music.frames;
   ReadingDevice device;
   device.channels = channels;
   MusicRing ring;

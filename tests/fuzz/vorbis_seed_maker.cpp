@@ -1,7 +1,7 @@
 // Writes the seed corpus of the vorbis_load fuzz target into the folder
 // given: short real streams (mono, stereo, stereo at the best quality, a few
-// frames, no frames) encoded with libvorbis, a stream cut inside its setup header, and the hostile
-// comment headers of the decoder tests.
+// frames, no frames) encoded with libvorbis, a stream cut inside its setup header, the hostile
+// comment headers of the decoder tests, and chained streams.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,5 +46,13 @@ int main(int argc, char** argv) {
   ok = ok && writeSeed(folder, "vendor_length_minus_one", withLe32(mono, at, 0xFFFFFFFFu)) &&
        writeSeed(folder, "comment_count_overflow", withLe32(mono, countAt, 0x10000000u)) &&
        writeSeed(folder, "comment_count_truncated", withLe32(mono, countAt, 0x20000001u));
+  // Chained files: two streams alike (played one after the other; the first
+  // one's short last frame once left the decoder a negative overlap), and a
+  // mono stream chained to a stereo one (refused).
+  std::vector<uint8_t> chained = stereo;
+  chained.insert(chained.end(), stereo.begin(), stereo.end());
+  std::vector<uint8_t> mixed = mono;
+  mixed.insert(mixed.end(), stereo.begin(), stereo.end());
+  ok = ok && writeSeed(folder, "chained", chained) && writeSeed(folder, "chained_mono_then_stereo", mixed);
   return ok ? 0 : 1;
 }

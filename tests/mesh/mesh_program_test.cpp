@@ -30,6 +30,9 @@ struct Scene {
   Vec3 cameraPosition{0, 0, 0}, cameraDirection{0, 0, -1}, cameraUp{0, 1, 0};
   Vec3 framePosition{0, 0, 0};
   float frameOnly = 0, jitter = 0, diagnostic = 0, time = 0, ringNoise = 0, stripPulse = 0.6f;
+  // The hull's own key and rim (locations 100 and 12), off unless a test
+  // looks at them: the material modes then write exactly their inputs.
+  float keyLight = 0, rimLight = 0;
   float texel[2] = {1.0f / 64, 1.0f / 64};
   int frameIndex = 0;
   Mat4 bindShape = identityMatrix(1.0f);
@@ -73,6 +76,8 @@ class MeshProgram : public GlTest {
     glUniformMatrix4fv(4, 1, GL_FALSE, scene.projection.m);
     glUniform3fv(5, 1, &scene.framePosition.x);
     glUniform1f(9, scene.frameOnly);
+    glUniform1f(12, scene.rimLight);
+    glUniform1f(100, scene.keyLight);
     glUniform1f(20, scene.diagnostic);
     glUniform1f(39, scene.jitter);
     glUniform1f(108, scene.stripPulse);
@@ -152,6 +157,47 @@ TEST_F(MeshProgram, MaterialModesWriteTheFourOutputs) {
       EXPECT_NEAR(t.out[2][3], c.roughness, 1e-5f) << what << ": roughness";
       expectRgb(t.out[3], c.normal[0], c.normal[1], c.normal[2], 1e-4f, what + ": normal of output 3");
       EXPECT_EQ(t.out[3][3], 0.0f) << what;
+    }
+  }
+}
+
+// The hull's key and rim add light to the plain and textured modes only;
+// the rim grows where the surface turns away from the eye.
+TEST_F(MeshProgram, HullKeyAndRimLightThePlainAndTexturedModes) {
+  setLayerColour(images, 2, {0.5f, 0.5f, 1, 1});
+  auto emissionOf = [&](float mode, float key, float rim, const VertexList& v) {
+    Scene scene;
+    scene.values[MODE] = mode;
+    scene.keyLight = key;
+    scene.rimLight = rim;
+    draw(scene, v);
+    return gbuffer.at(kProbe, kProbe).out[2];
+  };
+  const VertexList faceOn = square(0, 0, -0.5f, 1);
+  // The same square turned almost edge-on about y: its normal nearly at
+  // right angles to the view ray.
+  VertexList grazing = faceOn;
+  for (Vec3& n : grazing.normals) n = Vec3{0.97f, 0, 0.243f};
+  struct Case {
+    const char* what;
+    float mode;
+    bool lit;
+  } cases[] = {{"0 plain", 0, true}, {"2 textured", 2, true}, {"1 emissive layer", 1, false}, {"3 rings", 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::array<float, 4> off = emissionOf(c.mode, 0, 0, faceOn);
+    const std::array<float, 4> key = emissionOf(c.mode, 1, 0, faceOn);
+    const std::array<float, 4> rimFaceOn = emissionOf(c.mode, 0, 1, faceOn);
+    const std::array<float, 4> rimGrazing = emissionOf(c.mode, 0, 1, grazing);
+    for (int ch = 0; ch < 3; ++ch) {
+      if (c.lit) {
+        EXPECT_GT(key[ch], off[ch] + 1e-4f) << ch;
+        EXPECT_NEAR(rimFaceOn[ch], off[ch], 0.01f) << "face on, hardly any rim";
+        EXPECT_GT(rimGrazing[ch], off[ch] + 0.05f) << "the rim at the silhouette";
+      } else {
+        EXPECT_NEAR(key[ch], off[ch], 1e-5f) << ch;
+        EXPECT_NEAR(rimGrazing[ch], emissionOf(c.mode, 0, 0, grazing)[ch], 1e-5f) << ch;
+      }
     }
   }
 }

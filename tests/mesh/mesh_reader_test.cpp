@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "mesh/load_meshes.h"
 #include "mesh/matrix.h"
 #include "mesh/mesh_processing.h"
 #include "mesh/mesh_reader.h"
@@ -390,4 +391,59 @@ TEST(MeshReader, DeepNestingStopsAtTheBound) {
   int32_t depth = 1;
   for (const MeshNode* n = &loaded.mesh(0).nodes[0]; n->childCount > 0; n = &n->children[0]) ++depth;
   EXPECT_EQ(depth, MAX_TREE_DEPTH);
+}
+
+// A damaged file draws what it can, and the warning says how much that is.
+// Skeletons come after every node, so damage before them leaves the
+// skinned nodes undrawable: such a file says that none of it is drawn.
+// Floats that are NaN or infinite are damage of their own.
+TEST(MeshReader, TheWarningSaysWhatIsDrawn) {
+  const std::vector<uint8_t> full = fileOf(fullMeshes());
+  const size_t intCount = full[0] | full[1] << 8;  // small files: the low bytes hold the counts
+  const auto withFloat = [&](size_t floatIndex, uint32_t bits) {
+    std::vector<uint8_t> bytes = full;
+    putWord(bytes, 2 + intCount + floatIndex, bits);
+    return bytes;
+  };
+  const auto cutTo = [&](size_t bytes) { return std::vector<uint8_t>(full.begin(), full.begin() + bytes); };
+  // Mesh 1's node is the last item of both streams.
+  const size_t floatCount = full[4] | full[5] << 8;
+  const size_t lastNodeFloats = 9;
+  const uint32_t nan = 0x7FC00000u, infinity = 0x7F800000u;
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int64_t drawn;
+    const char* warning;  // null: the file is whole
+  } cases[] = {
+      {"whole", full, 6, nullptr},
+      {"a NaN position in node A", withFloat(0, nan), 0,
+       "meshes.dat holds a number that is not finite (NaN or infinity): none of it is drawn"},
+      {"an infinite bind-shape element", withFloat(9 + 9 + 6 + 12, infinity), 0,
+       "meshes.dat holds a number that is not finite (NaN or infinity): none of it is drawn"},
+      {"a NaN in mesh 1's triangle", withFloat(floatCount - 1, nan), 5,
+       "meshes.dat holds a number that is not finite (NaN or infinity): only the 5 triangles read before the "
+       "damage are drawn"},
+      {"cut inside mesh 1's triangle", cutTo(full.size() - 4 * (lastNodeFloats - 1)), 5,
+       "meshes.dat is cut short: only the 5 triangles read before the damage are drawn"},
+      // Node A's own 52 floats, its children's 9 each: a cut inside its
+      // last child keeps A, but its skeleton comes later in the file.
+      {"cut inside node A's last child", cutTo(8 + 4 * intCount + 4 * (52 + 9 + 9 + 3)), 0,
+       "meshes.dat is cut short: none of it is drawn"},
+      {"one changed integer (mesh 1's skeleton count)", [&] {
+         std::vector<uint8_t> bytes = full;
+         putWord(bytes, 2 + intCount - 1, 0x7FFFFFFFu);
+         return bytes;
+       }(), 6, "meshes.dat is damaged: only the 6 triangles read before the damage are drawn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Loaded loaded(c.bytes);
+    EXPECT_EQ(drawableTriangles(loaded.meshes), c.drawn);
+    EXPECT_EQ(loaded.report.complete, c.warning == nullptr);
+    if (!c.warning) continue;
+    char line[192];
+    describeMeshDamage(loaded.report, drawableTriangles(loaded.meshes), line, sizeof line);
+    EXPECT_STREQ(line, c.warning);
+  }
 }

@@ -149,12 +149,12 @@ TEST_F(NodeBuffers, SmallestMeshFileLoadsOneTriangle) {
       floatWord(0), floatWord(0), floatWord(-2),  // positions
   };
   ASSERT_EQ(4 * words.size(), 132u);
-  // Cut short by its last float: the triangle is incomplete, and the show says so.
+  // Cut short by its last float: the triangle is incomplete, and the show
+  // says so and that nothing is drawn.
   writeWords("meshes.dat", std::vector<uint32_t>(words.begin(), words.end() - 1));
   testing::internal::CaptureStderr();
   loadMeshes();
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("warning: meshes.dat is damaged or cut short"),
-            std::string::npos);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "luminal: warning: meshes.dat is cut short: none of it is drawn\n");
   const int32_t meshesBeforeWhole = context.meshes.count;
 
   writeWords("meshes.dat", words);

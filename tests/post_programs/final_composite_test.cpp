@@ -1,6 +1,8 @@
 // Program final_composite: with every default only the dither and the
 // sRGB encoding change the tone-mapped colour; a fade with alpha 1 replaces
-// the picture; the diagnostic view 991 = 9 shows and clears the tile counters.
+// the picture; the flash (804) brightens the highlights and keeps black
+// black, the black point (997) takes the darkest tones to black; the
+// diagnostic view 991 = 9 shows and clears the tile counters.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,6 +94,51 @@ TEST_F(FinalCompositeTest, FadeWithAlphaOneReplacesThePicture) {
       for (int ch = 0; ch < 3; ++ch) ASSERT_NEAR(out[i * 4 + ch], encodeSrgb(c.colour[ch]), 1e-5f) << i;
   }
   setUniform(program, 815, 0, 0, 0, 0);
+}
+
+TEST_F(FinalCompositeTest, FlashAddsLightAndBlackPointDeepensTheShadows) {
+  // Four bands across the picture: black, a deep shadow, a mid-tone and a
+  // highlight, over a black blur pyramid (nothing to bloom).
+  const float bands[4] = {0.0f, 0.004f, 1.0f, 20.0f};
+  Pixels in(kSize * kSize * 4);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x)
+      for (int ch = 0; ch < 4; ++ch) in[(y * kSize + x) * 4 + ch] = ch == 3 ? 1.0f : bands[x / 16];
+  GLuint banded = makeTexture(kSize, kSize, in);
+  setUniform(program, 813, 0.0f);
+  setUniform(program, 811, 0.0f);
+  auto drawBands = [&]() {
+    PassTarget target(kSize, kSize);
+    drawPass(target, {{0, black}, {1, banded}, {2, black}, {3, blackPyramid}, {4, black}});
+    Pixels out = target.read();
+    std::array<float, 4> band;
+    for (int b = 0; b < 4; ++b) band[b] = at(out, kSize, b * 16 + 8, 32, 1);
+    return band;
+  };
+  const std::array<float, 4> plain = drawBands();
+  struct Case {
+    const char* what;
+    int location;
+    float value;
+  } cases[] = {{"flash", 804, 1.0f}, {"black point", 997, 0.02f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setUniform(program, c.location, c.value);
+    const std::array<float, 4> got = drawBands();
+    setUniform(program, c.location, 0.0f);
+    EXPECT_LT(got[0], 1e-4f) << "black stays black";
+    if (c.location == 804) {
+      EXPECT_NEAR(got[1], plain[1], 1e-3f) << "the shadows do not lift";
+      EXPECT_GT(got[2], plain[2] + 0.02f) << "the mid-tones brighten";
+      EXPECT_GT(got[3], std::fmin(plain[3] + 0.02f, 0.999f)) << "the highlight burns towards white";
+    } else {
+      EXPECT_LT(got[1], 1e-4f) << "a deep shadow goes to black";
+      EXPECT_LT(got[2], plain[2]);
+      EXPECT_NEAR(got[3], plain[3], 0.02f) << "the highlight keeps its level";
+    }
+  }
+  setUniform(program, 811, 0.1f);
+  deleteTexture(banded);
 }
 
 TEST_F(FinalCompositeTest, PictureLeavesOpaqueWhateverTheGrade) {

@@ -5,10 +5,12 @@
 // and the unit binding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/demo_globals.h"
+#include "core/load_progress.h"
 #include "core/engine_context.h"
 #include "gl/gl_entry_table.h"
 #include "seam/window.h"
@@ -217,12 +219,128 @@ TEST_F(EnvironmentMapTest, SeparateFilterUsesEachLevelsOwnContentAndDeletesIt) {
     std::vector<float> texel = RecordingScene::cubeTexel(map->cubeTextures.items[level], CUBE_FACES[2].target, 0);
     EXPECT_NEAR(texel[0], 0.2f, 0.01f) << level;
   }
-  map->filter(0.2f, false);  // now from cube map 0
+  map->filter(0.02f, false);  // now from cube map 0 (a constant source: the strength does not matter)
   for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
     std::vector<float> texel = RecordingScene::cubeTexel(map->cubeTextures.items[level], CUBE_FACES[2].target, 0);
     EXPECT_NEAR(texel[0], 0.8f, 0.02f) << level;
   }
   expectCompleteChains(*map);
+}
+
+// Level 0 of every face of `texture` as texels.
+std::vector<float> cubeFace(uint32_t texture, GLenum face, int32_t size) {
+  std::vector<float> pixels(static_cast<size_t>(size) * size * 4);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+  glGetTexImage(face, 0, GL_RGBA, GL_FLOAT, pixels.data());
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  return pixels;
+}
+
+// A cube map with detail in every direction: a colour per face, a gradient
+// across it and a few bright texels (what the glossy lobes must spread).
+void paintCube(uint32_t texture, int32_t size) {
+  glBindTexture(GL_TEXTURE_CUBE_MAP, texture);
+  std::vector<float> texels(static_cast<size_t>(size) * size * 4);
+  for (int32_t f = 0; f < 6; ++f) {
+    for (int32_t y = 0; y < size; ++y)
+      for (int32_t x = 0; x < size; ++x) {
+        float* t = &texels[(static_cast<size_t>(y) * size + x) * 4];
+        const bool spot = (x * 7 + y * 3 + f) % 97 == 0;
+        t[0] = spot ? 40.0f : 0.1f + 0.15f * f + 0.5f * x / size;
+        t[1] = spot ? 30.0f : 0.8f - 0.1f * f + 0.3f * y / size;
+        t[2] = spot ? 20.0f : 0.2f + 0.4f * ((x + y) % 16) / 16.0f;
+        t[3] = 1.0f;
+      }
+    glTexSubImage2D(CUBE_FACES[f].target, 0, 0, 0, size, size, GL_RGBA, GL_FLOAT, texels.data());
+  }
+  glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+// One face of one level drawn directly with program 0, the way the filter's
+// integration is written down: a draw per face, no atlas.
+std::vector<float> directFace(uint32_t source, int32_t level, int32_t face, float strength, bool separate) {
+  const int32_t size = environmentLevelSize(level);
+  GLuint target = 0, framebuffer = 0;
+  glGenTextures(1, &target);
+  glBindTexture(GL_TEXTURE_2D, target);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, size, size, 0, GL_RGBA, GL_FLOAT, nullptr);
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  glViewport(0, 0, size, size);
+  shaderPrograms.use(PROGRAM_ENVIRONMENT_FILTER);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, source);
+  const float ratio = 256.0f / static_cast<float>(size);
+  glUniform2f(1000, 1.0f / static_cast<float>(size), 1.0f / static_cast<float>(size));
+  glUniform1f(0, static_cast<float>(level) / 10.0f);
+  glUniform3fv(2, 1, CUBE_FACES[face].forward);
+  glUniform3fv(3, 1, CUBE_FACES[face].up);
+  glUniform1f(10, ratio * ratio * strength);
+  glUniform1f(20, separate ? 1.0f : 0.0f);
+  glUniform1f(21, 0.0f);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  std::vector<float> pixels(static_cast<size_t>(size) * size * 4);
+  glReadPixels(0, 0, size, size, GL_RGBA, GL_FLOAT, pixels.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteTextures(1, &target);
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+  glUseProgram(0);
+  return pixels;
+}
+
+// The filter draws a level's faces together in an atlas with each pixel's
+// runs (or samples) split into groups; every level must come out as the
+// per-face draw of the same integration does, up to the order of the sums.
+TEST_F(EnvironmentMapTest, FilterMatchesOneDrawPerFace) {
+  map->createTextures();
+  paintCube(map->cubeTextures.items[0], ENVIRONMENT_CAPTURE_SIZE);
+  for (bool separate : {false, true}) {
+    std::vector<std::vector<float>> expected;
+    for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level)
+      for (int32_t f = 0; f < 6; ++f) {
+        const uint32_t source = separate ? map->cubeTextures.items[level] : map->cubeTextures.items[0];
+        expected.push_back(directFace(source, level, f, 0.02f, separate));
+      }
+    map->filter(0.02f, separate);
+    float worst = 0.0f;
+    size_t i = 0;
+    for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level)
+      for (int32_t f = 0; f < 6; ++f, ++i) {
+        std::vector<float> got = cubeFace(map->cubeTextures.items[level], CUBE_FACES[f].target, environmentLevelSize(level));
+        ASSERT_EQ(got.size(), expected[i].size());
+        for (size_t k = 0; k < got.size(); ++k) {
+          const float scale = std::max(1.0f, std::fabs(expected[i][k]));
+          worst = std::max(worst, std::fabs(got[k] - expected[i][k]) / scale);
+        }
+      }
+    EXPECT_LT(worst, 1e-5f) << (separate ? "separate" : "from level 0");
+  }
+}
+
+int servedSlices = 0;
+int stepsTaken = 0;
+
+// A filter is one long load step: it answers the window between its slices
+// (one per level at least) and never moves the bar itself.
+TEST_F(EnvironmentMapTest, FilterServesTheWindowBetweenItsSlices) {
+  map->createTextures();
+  paintCube(map->cubeTextures.items[0], ENVIRONMENT_CAPTURE_SIZE);
+  servedSlices = 0;
+  stepsTaken = 0;
+  setLoadPollHandler([] { ++servedSlices; });
+  setLoadStepHandler([] { ++stepsTaken; });
+  map->filter(0.02f, false);
+  setLoadPollHandler(nullptr);
+  setLoadStepHandler(nullptr);
+  EXPECT_GE(servedSlices, ENVIRONMENT_LEVELS - 1);
+  EXPECT_EQ(stepsTaken, 0);
+  // Without a serve handler the filter adds no waits and serves nothing.
+  servedSlices = 0;
+  map->filter(0.02f, false);
+  EXPECT_EQ(servedSlices, 0);
 }
 
 TEST_F(EnvironmentMapTest, NoSceneAtTheCaptureTimeLeavesTheClearedMap) {

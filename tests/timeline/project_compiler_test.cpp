@@ -2,6 +2,10 @@
 // engine's reader, and the messages for sources the reader must not get.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/project_reader.h"
@@ -10,6 +14,7 @@
 #include "tools/project_compiler/encoder.h"
 #include "tools/project_compiler/params_file.h"
 #include "tools/project_compiler/png_table.h"
+#include "tools/project_compiler/project_folder.h"
 #include "tools/project_compiler/project_source.h"
 
 namespace {
@@ -30,6 +35,9 @@ const char* kSource =
     "  glow initial\n"
     "clip pulses 8 16 mute\n"
     "  glow every 2 3 @0 1 @0.5 0.25\n";
+
+// The smallest playable scene list: the end at beat 30.
+const std::string kScenes = "scene end end 30 32\nscene first geometry 0 30\n";
 
 class ProjectCompiler : public ::testing::Test {
  protected:
@@ -101,8 +109,8 @@ TEST_F(ProjectCompiler, WhatItWritesTheEngineReadsBack) {
 TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
   const struct {
     const char* params;
-    const char* source;
-    const char* message;
+    std::string source;
+    std::string message;  // empty: it compiles
   } cases[] = {
       {kParams, "clip a 0 4\n  camera.position @0 1 2\n", "clip 'a', track 'camera.position', key 1"},
       {kParams, "clip a 0 4\n  glow @0 1 @2 2 @1 3\n", "clip 'a', track 'glow', key 3: its time"},
@@ -123,7 +131,7 @@ TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
       {kParams, "clip a 0 4\n  glow @0 1\n  glow @2 0\n", "track 'glow': the parameter already has a track (line 2)"},
       {kParams, "clip a 0 4\n  glow @0 1e39\n", "value '1e39' is not a number"},
       {kParams, "clip a 0 4\n  glow @1e39 1\n", "'@1e39' is not a key time"},
-      {kParams, "clip a 0 4\n  glow every 1 100000 @0 1\n", "expected every <period> <count>"},
+      {kParams, "clip a 0 4\n  glow every 1 100000 @0 1\n", "the count of 'every' is 1 to 65535"},
       // Links no scene would read.
       {kParams, "scene s geometry 0 4\n  link 2 5\n", "show.txt:2: scene 's': its kind reads no link 2"},
       {kParams, "scene s end 0 4\n  link 3 5\n", "scene 's': its kind reads no link 3"},
@@ -139,12 +147,71 @@ TEST_F(ProjectCompiler, MistakesAreNamedByClipTrackAndKey) {
       {"0 0 a 1 -1\n1 1 a 1 0\n", "", "defined twice"},
       {"0 0 a 1 -1\n1 1 b 1 -3.5e38\n", "", "initial value '-3.5e38' is not a number"},
       {kParams, "clip a 0 4\n  glow @0 1\n", "the project has no scene"},
+      // What cannot be meant: keys outside their clip (cited at their own
+      // line), clips from the show's end on, scenes that hide each other or
+      // come after the end, no end at all, no image array.
+      {kParams, kScenes + "clip a 0 4\n  glow @0 1\n       @5 2\n",
+       "show.txt:5: clip 'a', track 'glow', key 2: its time 5 lies outside the clip (0 to 4 beats from its start)"},
+      {kParams, kScenes + "clip a 0 4\n  glow @-1 1 @2 2\n", "show.txt:4: clip 'a', track 'glow', key 1: its time -1 lies outside"},
+      {kParams, kScenes + "clip a 0 4\n  glow every 1 6 @0 1\n", "key 6: the repetition from 5 puts it at 5, outside the clip"},
+      {kParams, kScenes + "clip a 0 4\n  glow every 1 4 @0 1 @0.5 0\n", ""},  // the last repetition may run over
+      {kParams, kScenes + "clip late 500 600\n  glow @0 1\n",
+       "show.txt:3: clip 'late' starts at beat 500, at or past the show's end (beat 30, where the end scene starts)"},
+      {kParams, kScenes + "clip atTheEnd 30 31\n  glow @0 1\n", "clip 'atTheEnd' starts at beat 30, at or past"},
+      {kParams, "scene end end 30 32\nscene a geometry 10 30\nscene b geometry 0 10\n",
+       "scene 'b' starts at beat 0, before scene 'a' (beat 10) declared ahead of it"},
+      {kParams, "scene end end 30 32\nscene a geometry 0 20\nscene b geometry 10 30\n",
+       "scenes 'a' (beats 0 to 20) and 'b' (beats 10 to 30) overlap"},
+      {kParams, "scene end end 20 32\nscene a geometry 0 25\n", "scenes 'a' (beats 0 to 25) and 'end' (beats 20 to 32) overlap"},
+      {kParams, "scene end end 20 32\nscene a geometry 0 20\nscene b geometry 40 50\n",
+       "scene 'b' starts at beat 40, at or past the end scene 'end' (beat 20): it would never be shown"},
+      {kParams, "scene a geometry 0 20\n", "the project has no end scene: the show would never end"},
+      {kParams, kScenes + "images 0\n", "show.txt:3: images 0: the scenes draw with image array 0, so 1 or more"},
+      // Specific messages.
+      {kParams, kScenes + "clip a 0 4\n  glow every x 2 @0 1\n", "the period of 'every' is not a number: 'x'"},
+      {kParams, kScenes + "clip a 0 4\n  glow every 0 2 @0 1\n", "the period of 'every' must be above 0, not 0"},
+      {kParams, kScenes + "clip a 0 4\n  glow every 1 2.5 @0 1\n", "the count of 'every' is not a whole number: '2.5'"},
+      {kParams, kScenes + "clip a 0 4\n  glow every 1 0 @0 1\n", "the count of 'every' is 1 to 65535"},
+      {kParams, kScenes + "clip a 0 4\n  glow every 1\n", "expected every <period> <count>"},
+      {"0 0 a 1 -1\n1 1 b 2000000000 0\n", "", "parameter 'b': 2000000000 components are more than a 16-bit count holds"},
+      {"0 0 a 1 -1\n1 1 b 0 5\n", "", "parameter 'b' needs 1 or more components, not 0"},
   };
   for (const auto& c : cases) {
     project::Project out;
     const std::string error = compile(c.params, c.source, out);
+    if (c.message.empty()) {
+      EXPECT_EQ(error, "") << "source:\n" << c.source;
+      continue;
+    }
     EXPECT_NE(error.find(c.message), std::string::npos) << "source:\n" << c.source << "\nmessage: " << error;
   }
+}
+
+// More clips than the 16-bit count holds: the first one too many is named
+// at its file and line.
+TEST_F(ProjectCompiler, TheClipPastTheCountIsNamedAtItsLine) {
+  std::string source = kScenes;
+  for (int i = 0; i < 65536; ++i) source += "clip c" + std::to_string(i) + " 0 1\n";
+  project::Project out;
+  EXPECT_EQ(compile(kParams, source, out),
+            "show.txt:65536: clip 'c65533' is clip 65536 with the scenes' own: more than a 16-bit count holds");
+}
+
+// A folder named like a source file is refused, not read as an empty source.
+TEST_F(ProjectCompiler, AFolderNamedLikeASourceIsRefused) {
+  char pattern[] = "/tmp/project_compiler_test.XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  std::ofstream(dir + "/params.txt") << kParams;
+  std::ofstream(dir + "/00_scenes.txt") << kScenes;
+  mkdir((dir + "/10_show.txt").c_str(), 0700);
+  project::Project out;
+  project::Blocks blocks;
+  std::string error;
+  EXPECT_FALSE(project::compileProjectFolder(dir, out, blocks, error));
+  EXPECT_EQ(error, dir + "/10_show.txt: a folder, named like a source file (rename it, or take it out of the project "
+                         "folder)");
+  std::filesystem::remove_all(dir);
 }
 
 // The image arrays take whole PNG files of one size: the header and the

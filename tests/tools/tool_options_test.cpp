@@ -122,6 +122,39 @@ const BadCommand kBadCommands[] = {
     {SHOW_METRICS, "@ --craft-threshold 1e30", "bad value for --craft-threshold: 1e30"},
     {SHOW_METRICS, "@ --craft @/missing2 @/missing3", "cannot read folder @/missing2"},
     {SHOW_METRICS, "@/missing", "cannot read folder"},
+    // Every option is checked before loading: unknown names are named,
+    // beats lie inside the show (the end scene starts at beat 198), views
+    // exist, the output's kind matches its codec.
+    {FRAME_RENDERER, "--bogus", "frame_renderer: unknown option --bogus"},
+    {FRAME_RENDERER, "--beats 1 --bogus", "frame_renderer: unknown option --bogus"},
+    {FRAME_RENDERER, "--beats", "frame_renderer: --beats needs a value"},
+    {FRAME_RENDERER, "--beats 500 --out @/pictures", "frame_renderer: beat 500 is at or past the show's end (beat 198)"},
+    {FRAME_RENDERER, "--beats 12,198 --out @/pictures", "frame_renderer: beat 198 is at or past the show's end"},
+    {FRAME_RENDERER, "--range 190:199 --out @/pictures", "frame_renderer: --range's last frame at beat 198.972 is at"},
+    {FRAME_RENDERER, "--beats 1 --view 99 --out @/pictures", "frame_renderer: bad value for --view: 99"},
+    {FRAME_RENDERER, "--beats 1 --view -1 --out @/pictures", "frame_renderer: bad value for --view: -1"},
+    {VIDEO_EXPORT, "--bogus", "video_export: unknown option --bogus"},
+    {VIDEO_EXPORT, "--out", "video_export: --out needs a value"},
+    {VIDEO_EXPORT, "--out @/x.avi", "video_export: @/x.avi: name the video .mp4 (H.264) or .mkv (FFV1)"},
+    {VIDEO_EXPORT, "--out @/x", "name the video .mp4 (H.264) or .mkv (FFV1)"},
+    {VIDEO_EXPORT, "--out @/x.mkv --codec h264", "video_export: H.264 with AAC goes into MP4"},
+    {VIDEO_EXPORT, "--out @/x.mp4 --codec ffv1", "video_export: FFV1 goes into Matroska"},
+    {VIDEO_EXPORT, "--out @/x.mp4 --codec vp9", "video_export: bad value for --codec: vp9"},
+    {VIDEO_EXPORT, "--out @/x.mp4 --range 0:300", "video_export: --range end 300 is at or past the show's end (beat 198)"},
+    {VIDEO_EXPORT, "--out @/x.mp4 --range 199:200", "video_export: --range start 199 is at or past the show's end"},
+    {VIDEO_EXPORT, "--out @/x.mp4 --poster 198", "video_export: --poster 198 is at or past the show's end"},
+    {SHOW_METRICS, "@ --bogus", "show_metrics: unknown option --bogus"},
+    {SHOW_METRICS, "@ --fps", "show_metrics: --fps needs a value"},
+    {STUDIO, "--bogus", "luminal-studio: unknown option --bogus"},
+    {STUDIO, "--beat", "luminal-studio: --beat needs a value"},
+    {STUDIO, "--beat 500", "luminal-studio: bad value for --beat: 500"},
+    {STUDIO, "--beat nan", "luminal-studio: bad value for --beat: nan"},
+    {STUDIO, "--size 10x10", "luminal-studio: bad value for --size: 10x10"},
+    {STUDIO, "--size 640x360junk", "luminal-studio: bad value for --size: 640x360junk"},
+    {CLOCK_BENCH, "--bogus", "clock_bench: unknown option --bogus"},
+    {CLOCK_BENCH, "--music", "clock_bench: --music needs a value"},
+    {CLOCK_BENCH, "--seconds 1e9", "clock_bench: --seconds wants a number from 2 to 3600"},
+    {PROJECT_COMPILER, "project @/out.cpp @ --bogus", "unknown option --bogus"},
 };
 
 TEST_F(ToolOptions, BadCommandLinesFailAtOnceWithAMessage) {
@@ -162,6 +195,16 @@ TEST_F(ToolOptions, HelpPrintsTheUsageAndEndsWithZero) {
     EXPECT_EQ(result.output.rfind(help.usage, 0), 0u) << "the usage goes to stdout: " << result.output;
     EXPECT_EQ(result.output.find("load "), std::string::npos) << result.output;
   }
+}
+
+// A tool that runs the engine speaks with its own name, also when a signal
+// ends it: the frame renderer stopped by SIGTERM while it loads.
+TEST_F(ToolOptions, TheSignalLineNamesTheTool) {
+  const ToolRun result =
+      run("timeout", std::string("-s TERM 3 '") + FRAME_RENDERER + "' --size 64x36 --beats 1 --out @/pictures");
+  EXPECT_NE(result.output.find("frame_renderer: ended by signal 15 (Terminated), display restored"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("luminal:"), std::string::npos) << result.output;
 }
 
 }  // namespace

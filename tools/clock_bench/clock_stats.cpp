@@ -28,6 +28,26 @@ double longestStillMs(const std::vector<ClockSample>& s, size_t first, size_t la
   return longest * 1000.0;
 }
 
+// The longest stand-still that begins among samples[first, before), measured
+// whole however far past `before` it lasts; *endsAt is the first sample after
+// it (where the position moved on), or `last`.
+double longestStillStartingMs(const std::vector<ClockSample>& s, size_t first, size_t before, size_t last,
+                              size_t* endsAt) {
+  double longest = 0;
+  *endsAt = first;
+  for (size_t since = first; since < before && since < last;) {
+    size_t next = since + 1;
+    while (next < last && s[next].position == s[since].position) ++next;
+    const double still = s[next - 1].seconds - s[since].seconds;
+    if (still > longest) {
+      longest = still;
+      *endsAt = next;
+    }
+    since = next;
+  }
+  return longest * 1000.0;
+}
+
 }  // namespace
 
 ClockStats computeClockStats(const std::vector<ClockSample>& s, uint32_t rate) {
@@ -45,8 +65,13 @@ ClockStats computeClockStats(const std::vector<ClockSample>& s, uint32_t rate) {
   size_t settled = first;
   while (settled < last && s[settled].seconds < moveAt + 1.0) ++settled;
 
-  stats.startFreezeMs = longestStillMs(s, first, settled);
-  stats.longestStallMs = longestStillMs(s, settled, last);
+  // A stand-still that begins in the first second counts whole, however long
+  // it lasts, and the steady figures (stalls, jitter, rate, drift) start
+  // after it: a start-up freeze is not drift.
+  size_t freezeEnd = first;
+  stats.startFreezeMs = longestStillStartingMs(s, first, settled, last, &freezeEnd);
+  if (freezeEnd > settled) settled = freezeEnd;
+  stats.longestStallMs = settled < last ? longestStillMs(s, settled, last) : 0;
 
   for (size_t i = first + 1; i < last; ++i) {
     stats.longestGapMs = std::max(stats.longestGapMs, (s[i].seconds - s[i - 1].seconds) * 1000.0);

@@ -14,10 +14,12 @@ struct ClockSample {
 
 struct ClockStats {
   double firstMoveMs = -1;   // resume() to the first position above 0
-  double startFreezeMs = 0;  // longest stand-still in the first second after the first move
-                             // (first to last reading of one value)
+  double startFreezeMs = 0;  // longest stand-still that begins in the first second after the
+                             // first move, whole however long it lasts (first to last reading
+                             // of one value); the figures below start after it
   double updateP50Ms = 0, updateP95Ms = 0;  // time between position changes
   double jitterP50Ms = 0, jitterP95Ms = 0, jitterP99Ms = 0;  // |position - fit| after the first second
+                                                            // and after the start freeze
   double rate = 0;             // fitted frames per second
   int64_t backwardSteps = 0;   // samples where the position went down
   double longestStallMs = 0;   // longest stand-still after the first second

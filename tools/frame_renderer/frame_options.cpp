@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devkit/environment_cache.h"
 #include "tools/option_checks.h"
 
 namespace {
@@ -23,11 +24,24 @@ void usage(std::FILE* to = stderr) {
                "  --fps F            frame rate of the range and of the settling frames (default 60)\n"
                "  --settle N         frames rendered before each still (default 30)\n"
                "  --out DIR          output folder (default .)\n"
-               "  --view V           diagnostic view selector (default 0, the picture)\n"
+               "  --view V           diagnostic view, 0 (the picture, default) to 9\n"
                "  --data DIR         folder with music.ogg and meshes.dat (default the build's bin)\n"
                "  --profile          print the GPU time of every graph node\n"
-               "  --loading-step N   also write the loading screen's frame of step N (1-based)\n");
+               "  --loading-step N   also write the loading screen's frame of step N (1-based)\n"
+               "  --cache DIR        environment map cache folder (default the build's environment_cache)\n"
+               "  --no-cache         capture the environment maps (neither read nor write the cache)\n"
+               "  --no-warm-up       skip the show's warm-up renders (seconds of loading); stills after\n"
+               "                     the first keep their bytes, the first can differ by a few steps\n"
+               "  --warm-up          run them (the default)\n");
 }
+
+const KnownOption kOptions[] = {{"--size", 1},  {"--beats", 1}, {"--range", 1}, {"--fps", 1},
+                                 {"--settle", 1}, {"--out", 1},   {"--view", 1},  {"--loading-step", 1},
+                                 {"--data", 1},  {"--profile", 0},
+                                 {"--cache", 1}, {"--no-cache", 0}, {"--warm-up", 0}, {"--no-warm-up", 0}};
+// The diagnostic views: 0 (the picture) to 9, with the sub-views of 4 and 5
+// between whole numbers.
+constexpr double kLastView = 9.999;
 
 bool parseBeat(const std::string& text, float& out) { return parseNumberIn(text.c_str(), 0.0, kMaxBeat, out); }
 
@@ -56,6 +70,7 @@ bool parseBeats(const char* text, std::vector<float>& beats) {
 
 bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
   o.dataDir = SHOW_DATA_DIR;
+  o.cacheDir = defaultEnvironmentCacheDir();
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -65,14 +80,21 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
       o.help = true;
       return true;
     }
+    if (!checkOptionName("frame_renderer", kOptions, argc, argv, i)) {
+      usage();
+      return false;
+    }
     if (std::strcmp(a, "--profile") == 0) {
       o.profile = true;
       continue;
     }
-    if (!v) {
-      std::fprintf(stderr, "frame_renderer: %s needs a value\n", a);
-      usage();
-      return false;
+    if (std::strcmp(a, "--no-cache") == 0) {
+      o.cacheDir.clear();
+      continue;
+    }
+    if (std::strcmp(a, "--warm-up") == 0 || std::strcmp(a, "--no-warm-up") == 0) {
+      o.warmUp = a[2] == 'w';
+      continue;
     }
     ++i;
     if (std::strcmp(a, "--size") == 0) {
@@ -89,11 +111,13 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
     } else if (std::strcmp(a, "--out") == 0) {
       o.outputDir = v;
     } else if (std::strcmp(a, "--view") == 0) {
-      ok = parseNumberIn(v, -1000.0, 1000.0, o.view);
+      ok = parseNumberIn(v, 0.0, kLastView, o.view);
     } else if (std::strcmp(a, "--loading-step") == 0) {
       ok = parseIntegerIn(v, 1, 1000, o.loadingStep);
     } else if (std::strcmp(a, "--data") == 0) {
       o.dataDir = v;
+    } else if (std::strcmp(a, "--cache") == 0) {
+      o.cacheDir = v;
     } else {
       std::fprintf(stderr, "frame_renderer: unknown option %s\n", a);
       usage();

@@ -20,6 +20,14 @@ struct FrameOptions {
   bool profile = false;  // GPU time per node of both graphs
   int loadingStep = 0;   // write the loading screen's frame of this step (1-based)
   bool help = false;     // --help: the usage was printed, nothing to do
+  // The environment map cache folder (default the build's); empty: always
+  // capture (--no-cache).
+  std::string cacheDir;
+  // The show's six warm-up renders per scene (--no-warm-up skips them: the
+  // load is then seconds shorter, and only the first still or frames of a
+  // run can differ, by a few 8-bit steps on a few pixels, since the passes
+  // that keep state from frame to frame start from another one).
+  bool warmUp = true;
 };
 
 // Parses argv; prints usage to stderr and returns false on a bad argument.

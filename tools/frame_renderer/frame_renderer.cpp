@@ -12,15 +12,19 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/load_sequence.h"
 #include "app/load_tables.h"
 #include "app/loading_screen.h"
+#include "app/project_reader.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
 #include "core/param_table.h"
+#include "devkit/environment_cache.h"
 #include "devkit/frame_capture.h"
 #include "gl/gl_entry_table.h"
+#include "seam/window.h"
 #include "render/pass_profiler.h"
 #include "render/render_graph.h"
 #include "timeline/param_slots.h"
@@ -130,7 +134,18 @@ int main(int argc, char** argv) {
   if (!parseFrameOptions(argc, argv, o)) return 2;
   if (o.help) return 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  // Checked before the minutes of loading.
+  platformSetProgramName("frame_renderer");
+  // Checked before the minutes of loading: the beats against the end
+  // scene's start in the project data (the music is checked at load to last
+  // that long), the loading step against the step total.
+  const float showEnd = endSceneStart(embeddedProject());
+  if (showEnd >= 0.0f) {
+    const float lastRangeBeat = o.range ? o.rangeEnd - BEATS_PER_SECOND / o.fps : 0.0f;
+    if (o.range && !beatInShow("frame_renderer", "--range's last frame at beat", lastRangeBeat, showEnd)) return 2;
+    for (float beat : o.beats) {
+      if (!beatInShow("frame_renderer", "beat", beat, showEnd)) return 2;
+    }
+  }
   if (o.loadingStep > 0 && static_cast<uint32_t>(o.loadingStep) > loadingStepTotal()) {
     std::fprintf(stderr, "frame_renderer: bad value for --loading-step: %d (the loading screen has %u steps)\n",
                  o.loadingStep, loadingStepTotal());
@@ -138,6 +153,7 @@ int main(int argc, char** argv) {
   }
   if (!prepareOutputFolder(o.outputDir)) return 1;
   o.outputDir = std::filesystem::absolute(o.outputDir).string();
+  if (!o.cacheDir.empty()) o.cacheDir = std::filesystem::absolute(o.cacheDir).string();
   // music.ogg and meshes.dat are read from the working directory.
   if (chdir(o.dataDir.c_str()) != 0) {
     std::fprintf(stderr, "frame_renderer: cannot enter %s\n", o.dataDir.c_str());
@@ -149,11 +165,15 @@ int main(int argc, char** argv) {
   startLoadTimer(static_cast<uint32_t>(o.loadingStep), loadingPath.c_str(), o.width, o.height);
   openShowDisplay();
   watchGlErrors();
-  loadShow();
+  LoadOptions load;
+  load.warmUp = o.warmUp;
+  useEnvironmentCache(load, EnvironmentCache(o.cacheDir));
+  loadShow(load);
   EngineContext& context = EngineContext::instance();
   LoadTimes t = finishLoadTimer();
-  std::printf("load %.2f s: %s; %u of %u loading steps\n", t.total, describeLoadTimes(t).c_str(), t.steps,
-              loadingStepTotal());
+  std::printf("load %.2f s: %s; %u of %u loading steps%s%s\n", t.total, describeLoadTimes(t).c_str(), t.steps,
+              loadingStepTotal(), environmentMapsFromCache() ? "; environment maps from the cache" : "",
+              load.warmUp ? "" : "; warm-up renders skipped");
   if (!t.pictureError.empty()) {
     std::fprintf(stderr, "frame_renderer: %s\n", t.pictureError.c_str());
     stopShowClock();
@@ -209,7 +229,16 @@ int main(int argc, char** argv) {
       frame(lead < 0.0f ? 0.0f : lead);
       presentFrame();
     }
+    // With --profile each still also reports its own GPU time, so the
+    // worst frame of a set shows beside the means printed at the end.
+    const double sceneBefore = sceneProfiler ? sceneProfiler->totalMilliseconds() * sceneProfiler->frames() : 0.0;
+    const double postBefore = postProfiler ? postProfiler->totalMilliseconds() * postProfiler->frames() : 0.0;
     frame(beat);
+    if (sceneProfiler) {
+      std::printf("still %.3f GPU ms: scene %.2f post %.2f\n", beat,
+                  sceneProfiler->totalMilliseconds() * sceneProfiler->frames() - sceneBefore,
+                  postProfiler->totalMilliseconds() * postProfiler->frames() - postBefore);
+    }
     if (!writeAndReport(o, stillName(beat), beat)) ++failures;
     presentFrame();
   }

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   if ((args.size() == 3 || (args.size() == 4 && args[3] == "--clips")) && args[0] == "project") {
     return compileProject(args[1], args[2], args.size() == 4);
   }
+  if (args.size() >= 4 && args[0] == "project" && args[3] != "--clips") return fail("unknown option " + args[3]);
   if (args.size() >= 2 && args[0] == "images") {
     return compileImages(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
   }

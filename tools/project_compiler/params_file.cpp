@@ -39,7 +39,10 @@ bool parseParams(const std::string& text, const std::string& fileName, Project& 
     if (param.firstSlot != nextSlot) {
       return fail("parameter '" + param.name + "' has first slot " + w[1] + ", expected " + std::to_string(nextSlot));
     }
-    if (components < 1 || components > 65535) return fail("parameter '" + param.name + "' needs 1 or more components");
+    if (components < 1) return fail("parameter '" + param.name + "' needs 1 or more components, not " + w[3]);
+    if (components > 65535) {
+      return fail("parameter '" + param.name + "': " + w[3] + " components are more than a 16-bit count holds");
+    }
     if (static_cast<int>(w.size()) - 4 != components) {
       return fail("parameter '" + param.name + "' has " + std::to_string(components) + " components but " +
                   std::to_string(w.size() - 4) + " initial values");

@@ -26,6 +26,11 @@ struct Key {
   int flags = 0;      // Hermite tangent flags, 0..3
   bool flagsWritten = false;
   int line = 0;  // where the key is written (in its clip's file)
+  // Keys made by 'every': the time its repetition starts. The last
+  // repetition may run past the clip's end (repeat up to the end); one that
+  // starts past it cannot be meant.
+  bool repeated = false;
+  float repetitionStart = 0.0f;
   std::vector<float> values;
   // "@time[/flags] values..." in the file's text; empty for a key made by
   // repeating an 'every' pattern (one text for many keys).

@@ -1,7 +1,10 @@
 // The scene and clip language of the project source (see project_source.h).
 #include "tools/project_compiler/project_source.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "shaders/program_ids.h"
 #include "timeline/project_codes.h"
@@ -58,7 +61,10 @@ std::string describeKey(const Clip& clip, const Track& track, size_t key) {
 class Parser {
  public:
   Parser(const std::string& fileName, Project& project, std::string& error)
-      : fileName_(fileName), project_(project), error_(error) {}
+      : fileName_(fileName), project_(project), error_(error) {
+    // The clips of the files read before this one.
+    for (size_t i = 0; i < project_.clips.size(); ++i) clipNames_.emplace(project_.clips[i].name, i);
+  }
 
   bool run(const std::string& text) {
     for (const SourceLine& line : splitLines(text)) {
@@ -142,10 +148,11 @@ class Parser {
     inScene_ = false;
     clipIndex_ = -1;
     clip_ = nullptr;
-    if (w.size() != 2 || !parseInt(w[1], project_.imageArrayCount) || project_.imageArrayCount < 0 ||
-        project_.imageArrayCount > 65535) {
+    if (w.size() != 2 || !parseInt(w[1], project_.imageArrayCount) || project_.imageArrayCount > 65535) {
       return fail("expected: images <array count>");
     }
+    // The geometry scenes draw with image array 0.
+    if (project_.imageArrayCount < 1) return fail("images " + w[1] + ": the scenes draw with image array 0, so 1 or more");
     return true;
   }
 
@@ -160,11 +167,11 @@ class Parser {
     clip.line = line_->number;
     clip.lastLine = line_->number;
     // Messages and the clip list name clips: two of one name could not be told apart.
-    for (const Clip& other : project_.clips) {
-      if (other.name == clip.name) {
-        return fail("clip '" + clip.name + "' is defined twice (first at " + other.file + ":" +
-                    std::to_string(other.line) + ")");
-      }
+    const auto known = clipNames_.find(clip.name);
+    if (known != clipNames_.end()) {
+      const Clip& other = project_.clips[known->second];
+      return fail("clip '" + clip.name + "' is defined twice (first at " + other.file + ":" +
+                  std::to_string(other.line) + ")");
     }
     if (!parseFloat(w[2], clip.start) || !parseFloat(w[3], clip.end)) {
       return fail("clip '" + clip.name + "': start and end must be numbers");
@@ -179,6 +186,7 @@ class Parser {
         return fail("clip '" + clip.name + "': '" + w[i] + "' is neither an interpolation nor a blend mode");
       }
     }
+    clipNames_.emplace(clip.name, project_.clips.size());
     project_.clips.push_back(clip);
     clipIndex_ = static_cast<int>(project_.clips.size()) - 1;
     clip_ = &project_.clips.back();
@@ -229,10 +237,15 @@ class Parser {
     if (w[i] == "every") {
       float period = 0.0f;
       int count = 0;
-      if (w.size() < i + 4 || !parseFloat(w[i + 1], period) || !parseInt(w[i + 2], count) || period <= 0.0f ||
-          count < 1 || count > 65535) {
-        return fail("clip '" + clip_->name + "', track '" + track.paramName +
-                    "': expected every <period> <count> [from <time>] [add <values...>] @<time> <values...>");
+      const std::string where = "clip '" + clip_->name + "', track '" + track.paramName + "': ";
+      if (w.size() < i + 4) {
+        return fail(where + "expected every <period> <count> [from <time>] [add <values...>] @<time> <values...>");
+      }
+      if (!parseFloat(w[i + 1], period)) return fail(where + "the period of 'every' is not a number: '" + w[i + 1] + "'");
+      if (!(period > 0.0f)) return fail(where + "the period of 'every' must be above 0, not " + w[i + 1]);
+      if (!parseInt(w[i + 2], count)) return fail(where + "the count of 'every' is not a whole number: '" + w[i + 2] + "'");
+      if (count < 1 || count > 65535) {
+        return fail(where + "the count of 'every' is 1 to 65535 (a track holds at most 65535 keys), not " + w[i + 2]);
       }
       size_t at = i + 3;
       float from = 0.0f;
@@ -268,7 +281,9 @@ class Parser {
       }
       for (int r = 0; r < count; ++r) {
         for (Key key : pattern) {
-          key.time += from + period * static_cast<float>(r);
+          key.repeated = true;
+          key.repetitionStart = from + period * static_cast<float>(r);
+          key.time += key.repetitionStart;
           for (size_t j = 0; j < step.size(); ++j) key.values[j] += step[j] * static_cast<float>(r);
           track.keys.push_back(key);
         }
@@ -321,7 +336,65 @@ class Parser {
   Clip* clip_ = nullptr;  // refreshed from clipIndex_ on every line
   bool inScene_ = false;
   bool emptyTrack_ = false;
+  std::unordered_map<std::string, size_t> clipNames_;  // every clip so far, by name
 };
+
+std::string number(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
+
+// The earliest end scene's start (checkScenes makes sure there is one).
+float endSceneStart(const Project& project) {
+  float start = 1e30f;
+  for (const Scene& scene : project.scenes) {
+    if (scene.kind == SceneKindEnd) start = std::min(start, scene.start);
+  }
+  return start;
+}
+
+// Scenes the show can play: one end scene at least (else it never ends),
+// the other scenes declared in time order, no two overlapping (the later
+// declared would hide the other), none from the end scene's start on.
+bool checkScenes(const Project& project, std::string& error) {
+  const Scene* end = nullptr;
+  for (const Scene& scene : project.scenes) {
+    if (scene.kind == SceneKindEnd && (!end || scene.start < end->start)) end = &scene;
+  }
+  if (!end) {
+    error = "the project has no end scene: the show would never end (declare 'scene <name> end <start> <end>')";
+    return false;
+  }
+  const Scene* previous = nullptr;
+  for (const Scene& scene : project.scenes) {
+    if (scene.kind == SceneKindEnd) continue;
+    if (previous && scene.start < previous->start) {
+      error = "scene '" + scene.name + "' starts at beat " + number(scene.start) + ", before scene '" + previous->name +
+              "' (beat " + number(previous->start) + ") declared ahead of it: declare the scenes in time order";
+      return false;
+    }
+    if (scene.start >= end->start) {
+      error = "scene '" + scene.name + "' starts at beat " + number(scene.start) + ", at or past the end scene '" +
+              end->name + "' (beat " + number(end->start) + "): it would never be shown";
+      return false;
+    }
+    previous = &scene;
+  }
+  std::vector<const Scene*> byStart;
+  for (const Scene& scene : project.scenes) byStart.push_back(&scene);
+  std::stable_sort(byStart.begin(), byStart.end(), [](const Scene* a, const Scene* b) { return a->start < b->start; });
+  for (size_t i = 1; i < byStart.size(); ++i) {
+    const Scene& a = *byStart[i - 1];
+    const Scene& b = *byStart[i];
+    if (b.start < a.end) {
+      error = "scenes '" + a.name + "' (beats " + number(a.start) + " to " + number(a.end) + ") and '" + b.name +
+              "' (beats " + number(b.start) + " to " + number(b.end) + ") overlap";
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -336,8 +409,14 @@ bool checkProject(const Project& project, std::string& error) {
     error = "parameter 0 is the time override: one component, initial value -1";
     return false;
   }
-  if (project.scenes.size() > 65535 || project.scenes.size() + project.clips.size() > 65535) {
-    error = "more scenes or clips than a 16-bit count holds";
+  if (project.scenes.size() > 65535) {
+    error = "more scenes than a 16-bit count holds";
+    return false;
+  }
+  if (project.scenes.size() + project.clips.size() > 65535) {
+    const Clip& first = project.clips[65535 - project.scenes.size()];
+    error = first.file + ":" + std::to_string(first.line) + ": clip '" + first.name + "' is clip " +
+            std::to_string(65536) + " with the scenes' own: more than a 16-bit count holds";
     return false;
   }
   for (const Clip& clip : project.clips) {
@@ -354,7 +433,18 @@ bool checkProject(const Project& project, std::string& error) {
       }
       for (size_t k = 0; k < track.keys.size(); ++k) {
         const Key& key = track.keys[k];
-        const std::string where = at + describeKey(clip, track, k);
+        const std::string where = clip.file + ":" + std::to_string(key.line) + ": " + describeKey(clip, track, k);
+        const float length = clip.end - clip.start;
+        if (key.repeated && (key.time < 0.0f || key.repetitionStart > length)) {
+          error = where + ": the repetition from " + number(key.repetitionStart) + " puts it at " + number(key.time) +
+                  ", outside the clip (0 to " + number(length) + " beats from its start): fewer repetitions";
+          return false;
+        }
+        if (!key.repeated && (key.time < 0.0f || key.time > length)) {
+          error = where + ": its time " + number(key.time) + " lies outside the clip (0 to " + number(length) +
+                  " beats from its start)";
+          return false;
+        }
         if (key.values.size() != components) {
           error = where + ": '" + track.paramName + "' has " + std::to_string(components) + " components, the key gives " +
                   std::to_string(key.values.size()) + " values";
@@ -365,8 +455,8 @@ bool checkProject(const Project& project, std::string& error) {
           return false;
         }
         if (k > 0 && key.time < track.keys[k - 1].time) {
-          error = where + ": its time " + std::to_string(key.time) + " comes before the previous key's " +
-                  std::to_string(track.keys[k - 1].time);
+          error = where + ": its time " + number(key.time) + " comes before the previous key's " +
+                  number(track.keys[k - 1].time);
           return false;
         }
       }
@@ -376,6 +466,17 @@ bool checkProject(const Project& project, std::string& error) {
   if (project.scenes.empty()) {
     error = "the project has no scene (scenes are declared with 'scene <name> <kind> <start> <end>')";
     return false;
+  }
+  if (!checkScenes(project, error)) return false;
+  const float showEnd = endSceneStart(project);
+  for (const Clip& clip : project.clips) {
+    // The show ends where its end scene starts: a clip from there on never plays.
+    if (clip.start >= showEnd) {
+      error = clip.file + ":" + std::to_string(clip.line) + ": clip '" + clip.name + "' starts at beat " +
+              number(clip.start) + ", at or past the show's end (beat " + number(showEnd) +
+              ", where the end scene starts)";
+      return false;
+    }
   }
   return true;
 }

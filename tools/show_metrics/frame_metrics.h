@@ -35,6 +35,8 @@ struct FrameSummary {
   double meanLuma = 0.0;   // Rec. 709 weights on the stored values, 0..255
   double craftShare = -1;  // share of the picture, -1 when not measured
   double change = -1;      // mean |difference| to the previous frame, -1 when not compared
+  double black = -1;       // luma of the darkest 0.5% (show_checks.h), -1 when not measured
+  double bright = -1;      // luma of the brightest 0.5%
 };
 
 struct SceneMetrics {

@@ -2,8 +2,12 @@
 // frame renderer (one per beat or per frame): mean luma, the share of frames
 // in which the craft covers more than 2% of the picture, the largest change
 // at the hit beats against the median change, and the longest static stretch.
+// Then the show-wide checks (show_checks.h): each place's share of the show
+// and its grey veil, the kick response of the driving sections, the dark
+// two-beat windows and the five weakest moments.
 //
 //   show_metrics FRAMES [--craft VIEW2 VIEW3] [options]
+//   show_metrics --kick-beats     the beats to render for the kick response
 //
 // FRAMES holds the pictures; VIEW2 and VIEW3 (optional) hold the same frames
 // rendered with --view 2 and --view 3, which differ only on the craft.
@@ -20,12 +24,15 @@
 #include "tools/show_metrics/frame_folder.h"
 #include "tools/show_metrics/frame_metrics.h"
 #include "tools/show_metrics/scene_table.h"
+#include "tools/show_metrics/show_checks.h"
 
 namespace {
 struct Options {
   std::string frames;
   std::string craftA, craftB;
   std::string scenes = SHOW_SCENES_FILE;
+  std::string project = SHOW_PROJECT_FOLDER;
+  bool kickBeats = false;
   RangeTiming timing;
   MetricOptions metrics;
   bool hitsGiven = false;
@@ -37,6 +44,8 @@ void usage(std::FILE* to = stderr) {
                "usage: show_metrics FRAMES [options]\n"
                "  --craft V2 V3           folders with the same frames at --view 2 and --view 3 (craft share)\n"
                "  --scenes FILE           scene source (default %s)\n"
+               "  --project DIR           project source with the \"# place NAME START END\" markers (default %s)\n"
+               "  --kick-beats            print the beats the kick response reads (for frame_renderer --beats) and stop\n"
                "  --hits B1,B2,...        hit beats (default every downbeat 1, 5, 9, ...)\n"
                "  --range-start B         start beat of frame_NNNNN.png names (with --fps)\n"
                "  --fps F                 frame rate of those frames (default 60)\n"
@@ -45,7 +54,7 @@ void usage(std::FILE* to = stderr) {
                "  --static-threshold T    mean |change| of 255 (on 8x8 block means) below which a frame is static (default 3)\n"
                "  --craft-threshold N     channel difference that marks a craft pixel (default 24)\n"
                "  --per-frame             also print one line per frame\n",
-               SHOW_SCENES_FILE);
+               SHOW_SCENES_FILE, SHOW_PROJECT_FOLDER);
 }
 
 // Beats and beat lengths: finite, and at most a few times the show's length.
@@ -65,9 +74,15 @@ bool parseList(const char* text, std::vector<double>& out) {
   }
 }
 
+const KnownOption kOptions[] = {{"--per-frame", 0},       {"--craft", 2},         {"--scenes", 1},
+                                 {"--hits", 1},            {"--range-start", 1},   {"--fps", 1},
+                                 {"--max-gap", 1},         {"--hit-window", 1},    {"--static-threshold", 1},
+                                 {"--craft-threshold", 1}};
+
 bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
+    if (a[0] == '-' && !checkOptionName("show_metrics", kOptions, argc, argv, i)) return false;
     auto next = [&](int count) { return i + count < argc; };
     bool ok = true;
     if (std::strcmp(a, "--per-frame") == 0) {
@@ -75,6 +90,10 @@ bool parseOptions(int argc, char** argv, Options& o) {
     } else if (std::strcmp(a, "--craft") == 0 && next(2)) {
       o.craftA = argv[++i];
       o.craftB = argv[++i];
+    } else if (std::strcmp(a, "--kick-beats") == 0) {
+      o.kickBeats = true;
+    } else if (std::strcmp(a, "--project") == 0 && next(1)) {
+      o.project = argv[++i];
     } else if (std::strcmp(a, "--scenes") == 0 && next(1)) {
       o.scenes = argv[++i];
     } else if (std::strcmp(a, "--hits") == 0 && next(1)) {
@@ -107,7 +126,7 @@ bool parseOptions(int argc, char** argv, Options& o) {
       return false;
     }
   }
-  return !o.frames.empty();
+  return o.kickBeats || !o.frames.empty();
 }
 
 std::string path(const std::string& folder, const std::string& name) {
@@ -144,6 +163,37 @@ void printRow(const SceneMetrics& m) {
   std::printf("%-10s %5g-%-5g %6d %9.1f %16s %18s %8s %7s %7g (from %g)\n", m.scene.name.c_str(), m.scene.start,
               m.scene.end, m.frames, m.meanLuma, craft, hit, medianText, ratio, m.longestStatic, m.longestStaticStart);
 }
+void printShowChecks(const std::vector<FrameSummary>& frames, const std::vector<PlaceRange>& places) {
+  std::printf("\nplaces (black: luma of the darkest 0.5%%; veiled: black above %g)\n", kVeilLuma);
+  std::printf("%-12s %7s %7s %7s %10s %11s %7s\n", "place", "beats", "share", "frames", "mean luma", "mean black",
+              "veiled");
+  for (const PlaceShare& p : placeShares(places, frames)) {
+    std::printf("%-12s %7g %6.1f%% %7d %10.1f %11.1f %7d\n", p.name.c_str(), p.beats, 100.0 * p.share, p.frames,
+                p.meanLuma, p.meanBlack, p.veiled);
+  }
+  std::printf("\nkick response on beats 2-4 (luma %g beat after the kick minus mid-beat; target %g)\n", kKickAfter,
+              kKickTarget);
+  for (const Section& section : drivingSections()) {
+    const KickResponse k = kickResponse(frames, section);
+    if (k.kicks == 0) {
+      std::printf("%-8s %3g-%-3g  no frames at the kicks (render show_metrics --kick-beats)\n", section.name.c_str(),
+                  section.start, section.end);
+      continue;
+    }
+    std::printf("%-8s %3g-%-3g  mean %6.2f  worst %6.2f at %g  kicks %d%s  %s\n", section.name.c_str(), section.start,
+                section.end, k.mean, k.worst, k.worstBeat, k.kicks, k.missing ? " (some missing)" : "",
+                k.mean >= kKickTarget ? "ok" : "BELOW");
+  }
+  const std::vector<DarkWindow> dark = darkWindows(frames, 4, 194, 2, 20);
+  std::printf("\ntwo-beat windows from 4 to 194 below mean luma 20: %zu\n", dark.size());
+  for (const DarkWindow& w : dark) std::printf("  %g-%g  mean %.1f  %s\n", w.start, w.start + 2, w.meanLuma,
+                                               placeAt(places, w.start).c_str());
+  std::printf("\nfive weakest moments (strength: contrast scaled down when dark, veiled or static)\n");
+  for (const WeakMoment& w : weakestMoments(frames, 5)) {
+    std::printf("  beat %6g  %-12s strength %6.1f  %s\n", w.beat, placeAt(places, w.beat).c_str(), w.score,
+                w.why.c_str());
+  }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,12 +208,29 @@ int main(int argc, char** argv) {
     usage();
     return 2;
   }
+  if (o.kickBeats) {
+    std::vector<double> beats;
+    for (const Section& section : drivingSections()) {
+      for (double b : kickFrameBeats(section.start, section.end)) beats.push_back(b);
+    }
+    std::sort(beats.begin(), beats.end());
+    beats.erase(std::unique(beats.begin(), beats.end()), beats.end());
+    for (size_t i = 0; i < beats.size(); ++i) std::printf("%s%g", i ? "," : "", beats[i]);
+    std::printf("\n");
+    return 0;
+  }
   std::string error;
   std::vector<SceneRange> scenes;
   if (!readSceneTable(o.scenes, scenes, error)) {
     std::fprintf(stderr, "show_metrics: %s\n", error.c_str());
     return 1;
   }
+  std::vector<PlaceRange> markers;
+  if (!readPlaceMarkers(o.project, markers, error)) {
+    std::fprintf(stderr, "show_metrics: %s\n", error.c_str());
+    return 1;
+  }
+  const std::vector<PlaceRange> places = resolvePlaces(scenes, markers);
   if (!o.hitsGiven) {
     double end = 0.0;
     for (const SceneRange& scene : scenes) end = std::max(end, scene.end);
@@ -202,6 +269,9 @@ int main(int argc, char** argv) {
     FrameSummary s;
     s.beat = f.beat;
     s.meanLuma = meanLuma(picture);
+    const LumaSpread spread = lumaSpread(picture);
+    s.black = spread.black;
+    s.bright = spread.bright;
     current = blockMeans(picture, kChangeBlock);
     if (havePrevious) {
       if (!sameSize(previous, current)) {
@@ -217,8 +287,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (o.perFrame)
-      std::printf("%-22s beat %8.3f  luma %6.1f  change %6.2f  craft %6.2f%%\n", f.name.c_str(), s.beat, s.meanLuma,
-                  s.change, s.craftShare < 0 ? -1.0 : 100.0 * s.craftShare);
+      std::printf("%-22s beat %8.3f  luma %6.1f  black %5.1f  bright %5.1f  change %6.2f  craft %6.2f%%  %s\n",
+                  f.name.c_str(), s.beat, s.meanLuma, s.black, s.bright, s.change,
+                  s.craftShare < 0 ? -1.0 : 100.0 * s.craftShare, placeAt(places, s.beat).c_str());
     summaries.push_back(s);
     std::swap(previous, current);
     havePrevious = true;
@@ -228,5 +299,6 @@ int main(int argc, char** argv) {
   std::printf("%-10s %11s %6s %9s %16s %18s %8s %7s %s\n", "scene", "beats", "frames", "mean luma",
               "craft > 2%", "max hit change", "median", "ratio", "longest static (beats)");
   for (const SceneMetrics& m : measureScenes(summaries, scenes, o.metrics)) printRow(m);
+  printShowChecks(summaries, places);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "devkit/environment_cache.h"
 #include "tools/option_checks.h"
 
 namespace {
@@ -28,6 +29,17 @@ bool parsePair(const char* text, char separator, std::string& a, std::string& b)
   return !a.empty() && !b.empty();
 }
 
+const KnownOption kOptions[] = {
+    {"--out", 1},    {"--size", 1},  {"--fps", 1},        {"--range", 1},      {"--codec", 1},     {"--crf", 1},
+    {"--preset", 1}, {"--jobs", 1},  {"--poster", 1},     {"--poster-out", 1}, {"--sheet", 1},     {"--data", 1},
+    {"--chunk", 1},  {"--report-fd", 1}, {"--no-sheet", 0}, {"--sheet-only", 0}, {"--quiet", 0},
+    {"--cache", 1},  {"--no-cache", 0}};
+
+bool endsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
 std::string besideOutput(const std::string& output, const char* tail) {
   std::filesystem::path p(output);
   return (p.parent_path() / (p.stem().string() + tail)).string();
@@ -44,18 +56,22 @@ void printExportUsage(std::FILE* to) {
                "  --codec C         h264 (default) or ffv1 (lossless, Matroska)\n"
                "  --crf Q           H.264 quality, lower is better (default 16)\n"
                "  --preset P        x264 preset (default slow)\n"
-               "  --jobs N          render N chunks in N processes and join them (default 1)\n"
+               "  --jobs N          render N chunks in N processes and join them (default 1; on a CPU\n"
+               "                    driver such as llvmpipe one process already uses every core)\n"
                "  --poster BEAT     also write the frame nearest BEAT as a PNG\n"
                "  --poster-out FILE where the poster goes (default beside the video, _poster.png)\n"
                "  --sheet FILE      where the contact sheet goes (default beside the video, _sheet.png)\n"
                "  --no-sheet        no contact sheet\n"
                "  --sheet-only      only the contact sheet of an existing --out file (give its --range start)\n"
                "  --data DIR        folder with music.ogg and meshes.dat (default the build's bin)\n"
+               "  --cache DIR       environment map cache folder (default the build's environment_cache)\n"
+               "  --no-cache        capture the environment maps (neither read nor write the cache)\n"
                "  --quiet           no progress bar\n");
 }
 
 bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
   o.dataDir = SHOW_DATA_DIR;
+  o.cacheDir = defaultEnvironmentCacheDir();
   bool posterPathGiven = false, sheetPathGiven = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -63,6 +79,10 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       printExportUsage(stdout);
       o.help = true;
       return true;
+    }
+    if (!checkOptionName("video_export", kOptions, argc, argv, i)) {
+      printExportUsage();
+      return false;
     }
     if (std::strcmp(a, "--no-sheet") == 0) {
       o.sheet = false;
@@ -76,13 +96,11 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       o.quiet = true;
       continue;
     }
-    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (!v) {
-      std::fprintf(stderr, "video_export: %s needs a value\n", a);
-      printExportUsage();
-      return false;
+    if (std::strcmp(a, "--no-cache") == 0) {
+      o.cacheDir.clear();
+      continue;
     }
-    ++i;
+    const char* v = argv[++i];
     bool ok = true;
     long long n = 0;
     double x = 0.0;
@@ -124,6 +142,8 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       sheetPathGiven = true;
     } else if (std::strcmp(a, "--data") == 0) {
       o.dataDir = v;
+    } else if (std::strcmp(a, "--cache") == 0) {
+      o.cacheDir = v;
     } else if (std::strcmp(a, "--chunk") == 0) {
       // K:N, the K-th (0-based) of N chunks
       o.chunk = std::sscanf(v, "%d:%d", &o.chunkIndex, &o.chunkCount) == 2;
@@ -132,9 +152,7 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       ok = parseInt(v, n) && n >= 0;
       o.reportFd = static_cast<int>(n);
     } else {
-      std::fprintf(stderr, "video_export: unknown option %s\n", a);
-      printExportUsage();
-      return false;
+      return false;  // checkOptionName knows every name handled above
     }
     if (!ok) {
       std::fprintf(stderr, "video_export: bad value for %s: %s\n", a, v);
@@ -151,8 +169,18 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
     std::fprintf(stderr, "video_export: H.264 in 4:2:0 needs an even width and height\n");
     return false;
   }
+  // The kinds of output: H.264 in MP4, FFV1 in Matroska; other names
+  // would be written as MP4 under a name that says otherwise.
+  if (!endsWith(o.output, ".mp4") && !endsWith(o.output, ".mkv")) {
+    std::fprintf(stderr, "video_export: %s: name the video .mp4 (H.264) or .mkv (FFV1)\n", o.output.c_str());
+    return false;
+  }
   if (o.codec == VideoCodec::Ffv1 && std::strcmp(containerForPath(o.output), "mp4") == 0) {
     std::fprintf(stderr, "video_export: FFV1 goes into Matroska: name the file .mkv\n");
+    return false;
+  }
+  if (o.codec == VideoCodec::H264 && endsWith(o.output, ".mkv")) {
+    std::fprintf(stderr, "video_export: H.264 with AAC goes into MP4: name the file .mp4, or give --codec ffv1\n");
     return false;
   }
   if (!posterPathGiven) o.posterPath = besideOutput(o.output, "_poster.png");

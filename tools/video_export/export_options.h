@@ -26,6 +26,7 @@ struct ExportOptions {
   bool quiet = false;          // no progress bar
   bool sheetOnly = false;      // only the contact sheet of an existing --out file
   bool help = false;           // --help: the usage was printed, nothing to do
+  std::string cacheDir;        // environment map cache; empty: always capture (--no-cache)
   // Set by the parent of a parallel export for each of its processes: which
   // of how many chunks this process renders (into --out, video only), and
   // the descriptor that is told the chunk's frames and every frame done.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -51,6 +52,11 @@ std::vector<std::string> chunkArguments(const ExportOptions& o, const Worker& w,
   if (o.poster) {
     std::snprintf(number, sizeof number, "%.17g", o.posterBeat);
     a.insert(a.end(), {"--poster", number, "--poster-out", o.posterPath});
+  }
+  if (o.cacheDir.empty()) {
+    a.push_back("--no-cache");
+  } else {
+    a.insert(a.end(), {"--cache", o.cacheDir});
   }
   std::snprintf(number, sizeof number, "%d:%d", index, o.jobs);
   a.insert(a.end(), {"--chunk", number, "--report-fd", std::to_string(fd)});
@@ -102,8 +108,10 @@ void takeReport(Worker& w, const char* text, size_t n) {
   }
 }
 
-// Follows the reports until every worker has closed its pipe.
-void follow(std::vector<Worker>& workers, bool showProgress) {
+// Follows the reports until every worker has closed its pipe; `firstLoaded`
+// runs once, when the first worker has planned (its load is done) or ended.
+void follow(std::vector<Worker>& workers, bool showProgress, const std::function<void()>& firstLoaded) {
+  bool firstSeen = false;
   ProgressBar* bar = nullptr;
   int64_t lastDone = -1;
   bool stopPassedOn = false;
@@ -117,6 +125,11 @@ void follow(std::vector<Worker>& workers, bool showProgress) {
     std::vector<pollfd> fds;
     for (Worker& w : workers) {
       if (w.fd >= 0) fds.push_back(pollfd{w.fd, POLLIN, 0});
+    }
+    if (!firstSeen && (workers[0].planned || workers[0].fd < 0)) {
+      firstSeen = true;
+      firstLoaded();
+      continue;  // the new workers' pipes join the poll
     }
     if (fds.empty()) break;
     if (poll(fds.data(), fds.size(), 1000) < 0 && errno != EINTR) break;
@@ -166,22 +179,31 @@ int parallelExport(const ExportOptions& o, const char* self) {
   std::error_code fsError;
   std::filesystem::create_directories(folder, fsError);
   std::vector<Worker> workers(static_cast<size_t>(o.jobs));
-  for (int k = 0; k < o.jobs; ++k) {
-    workers[k].file = (folder / ("chunk_" + std::to_string(k) + ".mp4")).string();
-    std::filesystem::remove(workers[k].file, fsError);
-    if (!startWorker(o, self, k, workers[k])) {
-      std::fprintf(stderr, "video_export: cannot start chunk process %d\n", k);
-      for (Worker& w : workers) {
-        if (w.pid > 0) kill(w.pid, SIGTERM);
+  auto start = [&](int first, int end) {
+    for (int k = first; k < end; ++k) {
+      workers[k].file = (folder / ("chunk_" + std::to_string(k) + ".mp4")).string();
+      std::filesystem::remove(workers[k].file, fsError);
+      if (!startWorker(o, self, k, workers[k])) {
+        std::fprintf(stderr, "video_export: cannot start chunk process %d\n", k);
+        for (Worker& w : workers) {
+          if (w.pid > 0) kill(w.pid, SIGTERM);
+        }
       }
     }
-  }
+  };
+  // With the cache, the first process captures the environment maps and
+  // stores them; the others start once it has loaded and restore them,
+  // instead of every process capturing the same maps at once.
+  const bool staggered = !o.cacheDir.empty();
+  start(0, staggered ? 1 : o.jobs);
   if (!o.quiet) std::fprintf(stderr, "video_export: %d processes loading the show...\n", o.jobs);
-  follow(workers, !o.quiet);
+  follow(workers, !o.quiet, [&] {
+    if (staggered && !stopRequested()) start(1, o.jobs);
+  });
   bool failed = false;
   for (Worker& w : workers) {
     if (w.pid <= 0) {
-      failed = true;
+      if (!stopRequested()) failed = true;  // a stop may come before the later processes start
       continue;
     }
     while (waitpid(w.pid, &w.status, 0) < 0 && errno == EINTR) {

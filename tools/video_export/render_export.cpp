@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "app/load_sequence.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "app/run_demo.h"
@@ -14,6 +15,7 @@
 #include "audio/pcm_format.h"
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
+#include "devkit/environment_cache.h"
 #include "devkit/frame_capture.h"
 #include "seam/window.h"
 #include "timeline/scene.h"
@@ -83,7 +85,9 @@ int renderExport(const ExportOptions& o) {
   // inside the handler (which can hang in a GL call); the export takes them
   // over to stop cleanly instead.
   installStopRequest();
-  loadShow();
+  LoadOptions load;
+  useEnvironmentCache(load, EnvironmentCache(o.cacheDir));
+  loadShow(load);
 
   const double end = loadedShowEndBeat();
   ExportSpan span{o.range ? o.rangeStart : 0.0, o.range ? std::min(o.rangeEnd, end) : end, o.fps};

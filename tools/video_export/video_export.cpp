@@ -10,6 +10,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "app/project_reader.h"
+#include "seam/window.h"
 #include "tools/option_checks.h"
 #include "tools/video_export/export_finish.h"
 #include "tools/video_export/export_options.h"
@@ -22,12 +24,23 @@ int main(int argc, char** argv) {
   if (!parseExportOptions(argc, argv, o)) return 2;
   if (o.help) return 0;
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  platformSetProgramName("video_export");
+  // Beats past the end scene's start have no frames: refused before loading.
+  const double showEnd = endSceneStart(embeddedProject());
+  if (showEnd >= 0.0) {
+    if (o.range && (!beatInShow("video_export", "--range start", o.rangeStart, showEnd) ||
+                    !beatInShow("video_export", "--range end", o.rangeEnd, showEnd, true))) {
+      return 2;
+    }
+    if (o.poster && !beatInShow("video_export", "--poster", o.posterBeat, showEnd)) return 2;
+  }
   // Paths given on the command line are taken from where the tool started;
   // music.ogg and meshes.dat are read from the data folder.
   std::error_code error;
   o.output = std::filesystem::absolute(o.output, error).string();
   o.posterPath = std::filesystem::absolute(o.posterPath, error).string();
   o.sheetPath = std::filesystem::absolute(o.sheetPath, error).string();
+  if (!o.cacheDir.empty()) o.cacheDir = std::filesystem::absolute(o.cacheDir, error).string();
   // The folders of the outputs are made and checked before the minutes of
   // loading.
   for (const std::string* path : {&o.output, &o.posterPath, &o.sheetPath}) {

@@ -1,7 +1,9 @@
 // Cache files: "LUMENV1\n", the key, then for each of the eleven levels its
 // face size and six faces of RGBA32F texels. A file of any other length or
-// with other sizes is not used.
-#include "studio/environment_cache.h"
+// with other sizes is not used. Each process writes its own temporary file
+// and renames it into place, so tests that store at once never mix; the
+// folder keeps the few newest files of each map.
+#include "devkit/environment_cache.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,10 +11,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "core/demo_globals.h"
 #include "gl/gl_entry_table.h"
+#include "app/load_sequence.h"
 #include "app/load_tables.h"
 #include "seam/files.h"
 #include "core/engine_context.h"
@@ -27,6 +32,7 @@
 
 namespace {
 constexpr char kMagic[8] = {'L', 'U', 'M', 'E', 'N', 'V', '1', '\n'};
+constexpr size_t kKeptFiles = 4;  // per map: a few keys (sizes, branches) live side by side
 
 size_t faceBytes(int32_t size) { return static_cast<size_t>(size) * static_cast<size_t>(size) * 4 * sizeof(float); }
 }  // namespace
@@ -142,7 +148,7 @@ bool EnvironmentCache::store(const EnvironmentMap& map, uint64_t key, int32_t in
   std::error_code error;
   std::filesystem::create_directories(dir_, error);
   const std::string target = path(key, index);
-  const std::string temporary = target + ".part";
+  const std::string temporary = target + "." + std::to_string(getpid()) + ".part";
   {
     std::ofstream out(temporary, std::ios::binary);
     if (!out) return false;
@@ -164,5 +170,64 @@ bool EnvironmentCache::store(const EnvironmentMap& map, uint64_t key, int32_t in
     if (!out) return false;
   }
   std::filesystem::rename(temporary, target, error);
-  return !error;
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  pruneOthers(index, target);
+  return true;
 }
+
+void EnvironmentCache::pruneOthers(int32_t index, const std::string& kept) const {
+  namespace fs = std::filesystem;
+  const std::string suffix = "_" + std::to_string(index) + ".bin";
+  std::vector<std::pair<fs::file_time_type, fs::path>> files;
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir_, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("environment_", 0) != 0 || name.size() < suffix.size() ||
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0 || entry.path() == fs::path(kept))
+      continue;
+    files.emplace_back(entry.last_write_time(error), entry.path());
+  }
+  if (files.size() < kKeptFiles) return;
+  std::sort(files.begin(), files.end());
+  for (size_t i = 0; i + kKeptFiles <= files.size(); ++i) fs::remove(files[i].second, error);
+}
+
+namespace {
+const EnvironmentCache* loadCache = nullptr;
+uint64_t loadKey = 0;
+bool loadKeyTaken = false;
+int32_t restoredMaps = 0;
+int32_t askedMaps = 0;
+
+bool restoreFromLoadCache(EnvironmentMap& map, int32_t index) {
+  if (!loadKeyTaken) loadKey = environmentInputKey(), loadKeyTaken = true;
+  ++askedMaps;
+  const bool restored = loadCache->restore(map, loadKey, index);
+  if (restored) ++restoredMaps;
+  return restored;
+}
+
+void storeInLoadCache(const EnvironmentMap& map, int32_t index) { loadCache->store(map, loadKey, index); }
+}  // namespace
+
+const char* defaultEnvironmentCacheDir() { return ENVIRONMENT_CACHE_DIR; }
+
+void useEnvironmentCache(LoadOptions& options, const EnvironmentCache& cache) {
+  static EnvironmentCache kept;
+  kept = cache;
+  loadCache = &kept;
+  loadKeyTaken = false;
+  restoredMaps = 0;
+  askedMaps = 0;
+  // Installed with the cache off too: the key is still taken, for callers
+  // that compare it later (a capture without cache files).
+  options.restoreEnvironmentMap = restoreFromLoadCache;
+  options.storeEnvironmentMap = storeInLoadCache;
+}
+
+uint64_t environmentLoadKey() { return loadKeyTaken ? loadKey : 0; }
+
+bool environmentMapsFromCache() { return askedMaps > 0 && restoredMaps == askedMaps; }

@@ -4,13 +4,16 @@
 // file is restored from it (level 0 of every face of the eleven cube maps,
 // the mip chains generated again, as after a capture) instead of captured.
 // Only what the capture sees is in the key: an edit of a post-processing
-// text or parameter keeps the maps.
+// text or parameter keeps the maps. Shared by the frame renderer, the video
+// export, the studio and the tests that load the whole show, in one folder
+// of the build (ENVIRONMENT_CACHE_DIR); the show itself always captures.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 class EnvironmentMap;
+struct LoadOptions;
 
 // 64-bit FNV-1a, fed piece by piece.
 struct InputHash {
@@ -42,7 +45,23 @@ class EnvironmentCache {
   bool restore(EnvironmentMap& map, uint64_t key, int32_t index) const;
   bool store(const EnvironmentMap& map, uint64_t key, int32_t index) const;
   bool enabled() const { return !dir_.empty(); }
+  const std::string& dir() const { return dir_; }
 
  private:
+  // Drops the oldest files of map `index` beyond a few, never `kept`.
+  void pruneOthers(int32_t index, const std::string& kept) const;
   std::string dir_;
 };
+
+// The build's cache folder, shared by every tool and test.
+const char* defaultEnvironmentCacheDir();
+
+// Makes the load sequence of `options` restore its maps from `cache` and
+// store the ones it captures there (with the cache off, it always captures).
+// The key is taken when the first map asks, once the scenes and their graph
+// exist.
+void useEnvironmentCache(LoadOptions& options, const EnvironmentCache& cache);
+// The key taken by the last such load (0 before one).
+uint64_t environmentLoadKey();
+// Whether the last load restored every map from the cache.
+bool environmentMapsFromCache();
