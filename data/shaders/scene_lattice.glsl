@@ -404,7 +404,7 @@ void cityTowers(vec3 p) {
   // Far out the skyline flattens into the streets: there a tower would be
   // smaller than a pixel, and the march would take the cell bound below for
   // a surface.
-  float far = 1.0 - smoothstep(90.0, 140.0, length(p.xz - cameraPosition.xz));
+  float far = 1.0 - smoothstep(75.0, 120.0, length(p.xz - cameraPosition.xz));
   if (far <= 0.0) {
     addShape(y + 0.05, 9, p);
     return;
@@ -419,17 +419,17 @@ void cityTowers(vec3 p) {
   float centre = exp(-dot(cell, cell) * 0.004);
   float height = (2.0 + 14.0 * h1 * h1 * (0.4 + 0.6 * centre)) * (0.35 + 0.65 * rise);
   height *= step(0.12, h3) * far;
-  vec2 footprint = vec2(1.6 + 1.3 * h2, 1.6 + 1.3 * fract(h2 * 7.13));
+  vec2 footprint = vec2(1.6 + 0.9 * h2, 1.6 + 0.9 * fract(h2 * 7.13));
   vec3 b = vec3(local.x, y, local.y);
   float base = sdBox(b - vec3(0.0, height * 0.35, 0.0), vec3(footprint.x, height * 0.35, footprint.y));
   float setback = sdBox(b - vec3(0.0, height * 0.85, 0.0), vec3(footprint.x * 0.72, height * 0.15, footprint.y * 0.72));
   float mast = h1 > 0.75 ? sdCylinder(b - vec3(0.0, height * 1.1, 0.0), 0.12, height * 0.1) : 1e10;
   float d = min(min(base, setback), mast);
-  // The neighbours stand at least 0.6 beyond the cell's edge. The bound
+  // The neighbours stand at least 1 beyond the cell's edge. The bound
   // leans a little with the height, so that where a grazing ray ends on it
   // (out of steps, at a cell edge) its gradient never vanishes.
   float edge = CITY_PERIOD * 0.5 - max(abs(local.x), abs(local.y));
-  d = min(d, edge + 0.45 + 0.004 * y);
+  d = min(d, edge + 0.85 + 0.004 * y);
   addShape(d, 9, vec3(0.02, 0.022, 0.03), b, 1.0, vec4(h1, h2, height, h3));
 }
 
