@@ -1,4 +1,4 @@
-// Raymarched scene programs, part 2 of 3 for program 26: the lattice.
+// Raymarched scene programs, part 2 of 4 of the scene_lattice program: the lattice.
 //
 // Five places, picked by location 23 (below). Only the picked place's
 // shapes and lights are evaluated, so each place pays for itself alone.
