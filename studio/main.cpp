@@ -2,6 +2,7 @@
 // a timeline strip, hot reload and an overlay (keys in README.md).
 //   luminal-studio [--data DIR] [--bin DIR] [--size WxH] [--out DIR]
 //                  [--cache DIR | --no-cache] [--poll] [--beat B] [--play]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
   options.dataDir = STUDIO_SOURCE_DATA_DIR;
   options.binDir = SHOW_DATA_DIR;
   options.cacheDir = defaultEnvironmentCacheDir();
+  options.videoExporter = STUDIO_VIDEO_EXPORT;
   float beat = 0.0f;
   bool play = false;
   for (int i = 1; i < argc; ++i) {
@@ -80,8 +82,9 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  options.windowWidth = options.width;
-  options.windowHeight = options.height + 180;
+  // Room for the inspector beside the picture and the strip below it.
+  options.windowWidth = std::clamp(options.width + 380, 1000, 1700);
+  options.windowHeight = std::clamp(options.height + 300, 640, 1050);
 
   Studio studio;
   if (!studio.start(options)) return 1;
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
   Clock::time_point last = Clock::now();
   bool first = true;
   for (bool running = true; running;) {
+    for (const PlatformEvent& e : studio.takeHeldEvents()) running = running && studio.handleEvent(e);
     for (PlatformEvent e = platformTakeEvent(); e.kind != PlatformEvent::None; e = platformTakeEvent())
       running = running && studio.handleEvent(e);
     if (!running) break;
@@ -104,6 +108,7 @@ int main(int argc, char** argv) {
       first = false;
     }
   }
+  studio.finish();
   stopShowClock();
   platformExit(0);
 }

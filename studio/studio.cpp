@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sys/stat.h>
 #include <time.h>
@@ -19,6 +20,7 @@
 #include "app/run_demo.h"
 #include "audio/music_player.h"
 #include "core/engine_context.h"
+#include "core/load_progress.h"
 #include "app/load_sequence.h"
 #include "app/load_tables.h"
 #include "render/environment_map.h"
@@ -28,6 +30,7 @@
 #include "shaders/shader_program_table.h"
 #include "studio/project_swap.h"
 #include "studio/shader_reload.h"
+#include "studio/ui_backend.h"
 #include "app/project_reader.h"
 #include "timeline/camera.h"
 #include "timeline/param_slots.h"
@@ -46,6 +49,68 @@ constexpr int32_t kDiagnosticViewSlot = SLOT_DIAGNOSTIC_VIEW;
 constexpr int32_t kCameraSlot = SLOT_CAMERA_POSITION;  // position, direction, up, field of view
 
 Studio* activeStudio = nullptr;
+// A map without a cache file is left cleared by the load and captured
+// after the first picture, spread over frames: the start never waits for
+// a capture.
+bool captureAfterStart = false;
+bool (*restoreFromLoadCache)(EnvironmentMap&, int32_t) = nullptr;
+bool restoreOrLeave(EnvironmentMap& map, int32_t index) {
+  if (!restoreFromLoadCache(map, index)) captureAfterStart = true;
+  return true;
+}
+
+// While a capture step renders, the engine answers the window between its
+// passes (the loader's poll): closing the window or Escape ends the studio
+// there and then; other events wait for the main loop.
+std::vector<PlatformEvent> heldEvents;
+void pollDuringCapture() {
+  for (PlatformEvent e = platformTakeEvent(); e.kind != PlatformEvent::None; e = platformTakeEvent()) {
+    if (e.kind == PlatformEvent::Quit || (e.kind == PlatformEvent::Key && e.key == KEY_ESCAPE)) {
+      if (activeStudio) activeStudio->finish();
+      stopShowClock();
+      platformExit(0);
+    }
+    heldEvents.push_back(e);
+  }
+}
+
+// The parameter whose first slot is `slot`, or -1.
+int32_t paramAtSlot(int32_t slot) {
+  const ParamTable& params = EngineContext::instance().params;
+  for (int32_t p = 0; p < params.descriptors.count; ++p)
+    if (params.descriptors.items[p].firstSlot == slot) return p;
+  return -1;
+}
+
+bool containsNoCase(const std::string& text, const std::string& part) {
+  if (part.empty()) return true;
+  auto lower = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  return lower(text).find(lower(part)) != std::string::npos;
+}
+
+void normalize3(float* v) {
+  const float n = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+  if (n > 0.0f) v[0] /= n, v[1] /= n, v[2] /= n;
+}
+
+void cross3(const float* a, const float* b, float* out) {
+  out[0] = a[1] * b[2] - a[2] * b[1];
+  out[1] = a[2] * b[0] - a[0] * b[2];
+  out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
+// The text files of a folder.
+std::set<std::string> filesOf(const std::string& dir, const char* extension) {
+  std::set<std::string> out;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error))
+    if (!extension || entry.path().extension() == extension) out.insert(entry.path().filename().string());
+  return out;
+}
+
 double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 Clock::time_point processStart = Clock::now();
@@ -62,6 +127,14 @@ double modifiedMs(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return wallMs();
   return static_cast<double>(st.st_mtim.tv_sec) * 1000.0 + static_cast<double>(st.st_mtim.tv_nsec) / 1e6;
+}
+
+// When the save that a reload takes happened: the file's time stamp, unless
+// that lies far back (a file copied with its old time, or restored), when
+// the studio's own seeing of it is the nearest true moment.
+double saveMoment(double modified) {
+  const double now = wallMs();
+  return now - modified < 10000.0 ? modified : now;
 }
 
 std::string fileName(const std::string& path) { return fs::path(path).filename().string(); }
@@ -100,6 +173,7 @@ bool Studio::start(const StudioOptions& options) {
   fetchGlEntryPoints(platformGetProcAddress);
   checkDriverLimits();  // as the show: a driver below the programs' needs ends here
   platformShowWindow();
+  ui::start();
 
   cache_ = EnvironmentCache(options_.cacheDir);
   const ProjectBlocks embedded = embeddedProject();
@@ -107,11 +181,14 @@ bool Studio::start(const StudioOptions& options) {
   LoadOptions load;
   load.warmUp = false;
   useEnvironmentCache(load, cache_);
+  restoreFromLoadCache = load.restoreEnvironmentMap;
+  load.restoreEnvironmentMap = restoreOrLeave;
+  load.storeEnvironmentMap = nullptr;  // nothing is captured during the load
   loadShow(load);
   EngineContext& context = EngineContext::instance();
   const LoadTimes t = finishLoadTimer();
   std::printf("luminal-studio: loaded in %.2f s (%s%s)\n", t.total, describeLoadTimes(t).c_str(),
-              t.seconds[LOAD_ENVIRONMENT_MAPS] < 1.0 ? ", maps from the cache" : "");
+              captureAfterStart ? ", maps not in the cache" : t.seconds[LOAD_ENVIRONMENT_MAPS] < 1.0 ? ", maps from the cache" : "");
 
   // The studio never ends by reaching the end scene: it stops there.
   float end = 0.0f;
@@ -134,6 +211,33 @@ bool Studio::start(const StudioOptions& options) {
 
   picture_.create(options_.width, options_.height);
   picture_.redirect(true);
+  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
+    std::vector<std::string> stages;
+    const int32_t first = ShaderProgramTable::firstStage(p);
+    for (int32_t st = 0; st < ShaderProgramTable::stageCounts[p]; ++st)
+      stages.push_back(ShaderProgramTable::stages[first + st].source);
+    runningStages_.push_back(std::move(stages));
+  }
+  // The music's envelope for the strip, eight buckets a beat.
+  if (music_->totalFrames() > 0 && music_->samples()) {
+    const int32_t channels = std::max(1, music_->channels());
+    const size_t bucket = static_cast<size_t>(SAMPLES_PER_BEAT / 8.0f);
+    const size_t frames = static_cast<size_t>(music_->totalFrames());
+    for (size_t f0 = 0; f0 < frames; f0 += bucket) {
+      float lo = 0.0f, hi = 0.0f;
+      for (size_t f = f0; f < std::min(frames, f0 + bucket); f += 4) {
+        const float v = static_cast<float>(music_->samples()[f * static_cast<size_t>(channels)]) / 32768.0f;
+        lo = std::min(lo, v), hi = std::max(hi, v);
+      }
+      waveMin_.push_back(lo);
+      waveMax_.push_back(hi);
+    }
+  }
+  projectFiles_ = filesOf(options_.dataDir + "/project", ".txt");
+  std::string editError;
+  if (!edits_.open(options_.dataDir + "/project", editError))
+    std::fprintf(stderr, "luminal-studio: %s (the project cannot be edited here)\n", editError.c_str());
+  shaderFiles_ = filesOf(options_.dataDir + "/shaders", nullptr);
 
   // The folders may be newer than the build: take what differs.
   std::string compileError;
@@ -174,6 +278,15 @@ bool Studio::start(const StudioOptions& options) {
   if (fs::is_directory(options_.dataDir + "/images"))
     imageWatcher_.watch(options_.dataDir + "/images", options_.pollFiles);
   buildStrip();
+  viewFirst_ = 0.0f;
+  viewLast_ = transport_->end();
+  loadBookmarks();
+  checkRanges();
+  if (captureAfterStart) {
+    environmentStale_ = true;
+    framesSinceChange_ = 0;
+    std::printf("luminal-studio: the environment maps are not in the cache: captured after the first picture\n");
+  }
   startSeconds_ = secondsSince(begin);
   (void)processStart;
   return true;
@@ -205,22 +318,12 @@ void Studio::buildStrip() {
 }
 
 void Studio::layoutWindow() {
+  // The panels place themselves each frame (studio_ui.cpp) from the size.
   int32_t w = 0, h = 0;
   platformDrawableSize(w, h);
   if (w <= 0 || h <= 0) w = options_.windowWidth, h = options_.windowHeight;
-  if (w == windowWidth_ && h == windowHeight_) return;
   windowWidth_ = w;
   windowHeight_ = h;
-  strip_.x = 8.0f;
-  strip_.width = static_cast<float>(w) - 16.0f;
-  strip_.y = static_cast<float>(h) - strip_.height() - 4.0f;
-  const float areaW = static_cast<float>(w);
-  const float areaH = std::max(1.0f, strip_.y - 4.0f);
-  const float aspect = static_cast<float>(options_.width) / static_cast<float>(options_.height);
-  pictureW_ = std::min(areaW, areaH * aspect);
-  pictureH_ = pictureW_ / aspect;
-  pictureX_ = (areaW - pictureW_) * 0.5f;
-  pictureY_ = (areaH - pictureH_) * 0.5f;
 }
 
 void Studio::applyView() {
@@ -248,7 +351,18 @@ void Studio::frame(double seconds) {
   }
   applyView();
   layoutWindow();
+  if (freeCamera_.on) applyFreeCamera();
   stepShowFrameAt(transport_->beat());
+  if (freeCameraClip_ && freeCamera_.on) --EngineContext::instance().clips.count;  // it was pushed last
+  if (savedAtMs_ > 0.0) {
+    // The first frame that shows a reload: from the save to its picture.
+    glFinish();
+    lastReload_.saveToFrameMs = wallMs() - savedAtMs_;
+    lastReload_.shown = true;
+    savedAtMs_ = 0.0;
+    std::printf("luminal-studio: %s saved to frame in %.0f ms\n", lastReload_.what.c_str(), lastReload_.saveToFrameMs);
+  }
+  video_.poll();
   if (overlay_ && sceneProfiler_) {
     sceneProfiler_->collect();
     postProfiler_->collect();
@@ -258,16 +372,31 @@ void Studio::frame(double seconds) {
     }
   }
   drawWindow();
-  if (savedAtMs_ > 0.0) {
-    // The first frame that shows a reload: from the save to its end.
-    glFinish();
-    lastReload_.saveToFrameMs = wallMs() - savedAtMs_;
-    savedAtMs_ = 0.0;
-    std::printf("luminal-studio: %s saved to frame in %.0f ms\n", lastReload_.what.c_str(), lastReload_.saveToFrameMs);
-  }
+  if (windowShotPending_) writeWindow();
   ++framesSinceChange_;
-  // After a change the new picture comes first; the capture follows.
-  if (environmentStale_ && framesSinceChange_ > 1) recaptureEnvironment();
+  // After a change the new picture comes first; the capture follows, one
+  // step a frame.
+  if (capture_.active()) {
+    stepCapture();
+  } else if (environmentStale_ && framesSinceChange_ > 1) {
+    recaptureEnvironment();
+  }
+}
+
+void Studio::stepCapture() {
+  ++captureFrames_;
+  picture_.redirect(false);
+  setLoadPollHandler(pollDuringCapture);
+  const bool finished = capture_.step();
+  setLoadPollHandler(nullptr);
+  picture_.redirect(true);
+  if (!finished) return;
+  EngineContext& context = EngineContext::instance();
+  for (int32_t i = 0; i < context.environmentMapCount(); ++i) cache_.store(*context.environmentMap(i), environmentKey_, i);
+  std::printf("luminal-studio: environment maps captured in %.1f s over %d frames\n", secondsSince(captureBegan_),
+              captureFrames_);
+  // An edit made while it ran may have changed what it captures again.
+  noteEnvironmentInputs();
 }
 
 void Studio::followMusic(double seconds) {
@@ -351,9 +480,29 @@ void Studio::pollReloads() {
   if (atlas) reloadMesh();
 }
 
+void Studio::setNote(const std::string& key, const std::string& text) {
+  if (text.empty()) {
+    noteByKey_.erase(key);
+  } else {
+    if (noteByKey_[key] != text) std::fprintf(stderr, "luminal-studio: %s\n", text.c_str());
+    noteByKey_[key] = text;
+  }
+  notes_.clear();
+  for (const auto& [k, n] : noteByKey_) notes_.push_back(n);
+}
+
 void Studio::reloadShaderFile(const std::string& file) {
   const Clock::time_point begin = Clock::now();
   const std::string dir = options_.dataDir + "/shaders";
+  if (!fs::exists(dir + "/" + file)) {
+    if (shaderFiles_.count(file))
+      setNote("shader " + file, dir + "/" + file +
+                                    " was deleted: the programs made from it keep running their last version "
+                                    "(restore the file to edit them again)");
+    return;
+  }
+  shaderFiles_.insert(file);
+  setNote("shader " + file, "");
   if (programsUsingFile(dir, file).empty()) {
     if (fs::path(file).extension() == ".txt")
       std::fprintf(stderr, "luminal-studio: %s/%s is read by the build only: rebuild to take it\n", dir.c_str(),
@@ -361,14 +510,23 @@ void Studio::reloadShaderFile(const std::string& file) {
     return;
   }
   ShaderReloadResult result = ::reloadShaderFile(dir, file);
-  lastReload_ = ReloadReport{file, secondsSince(begin) * 1000.0, result.failed.empty()};
+  lastReload_ = ReloadReport{file, secondsSince(begin) * 1000.0, result.failed.empty(), 0.0, true};
   setErrors("shader " + file, std::move(result.errors));
+  for (int32_t p : result.rebuilt) {
+    std::vector<std::string> sources;
+    std::vector<std::vector<std::string>> files;
+    std::string e;
+    if (programSourcesFromFolder(dir, p, sources, files, e)) runningStages_[static_cast<size_t>(p)] = std::move(sources);
+  }
   if (result.failed.empty()) {
-    savedAtMs_ = modifiedMs(dir + "/" + file);
+    savedAtMs_ = saveMoment(modifiedMs(dir + "/" + file));
+    lastReload_.shown = false;
     std::printf("luminal-studio: %s rebuilt %zu program(s) in %.0f ms\n", file.c_str(), result.rebuilt.size(),
                 lastReload_.milliseconds);
   }
-  noteEnvironmentInputs();
+  // What runs decides whether the maps are stale: a failed build left the
+  // old programs running, so it captures nothing.
+  if (!result.rebuilt.empty()) noteEnvironmentInputs();
 }
 
 void Studio::noteEnvironmentInputs() {
@@ -377,8 +535,31 @@ void Studio::noteEnvironmentInputs() {
   if (environmentStale_) framesSinceChange_ = 0;
 }
 
+bool Studio::vanishedFiles(const std::string& dir, std::set<std::string>& known, const std::string& what) {
+  std::vector<std::string> gone;
+  for (const std::string& f : known)
+    if (!fs::exists(dir + "/" + f)) gone.push_back(f);
+  if (gone.empty()) {
+    setNote(what, "");
+    return false;
+  }
+  std::string list;
+  for (const std::string& f : gone) list += (list.empty() ? "" : ", ") + dir + "/" + f;
+  setNote(what, list + (gone.size() > 1 ? " were" : " was") +
+                    " deleted: the running show keeps the last version (restore it, or restart the studio to go "
+                    "without it)");
+  return true;
+}
+
 void Studio::reloadProject() {
   const Clock::time_point begin = Clock::now();
+  const std::string dir = options_.dataDir + "/project";
+  // A file that vanished (deleted, or an editor's save half done) would
+  // silently take its clips out of the show: the running version stays.
+  if (vanishedFiles(dir, projectFiles_, "project files")) return;
+  // The editor reads what changed (its own writes change nothing) and
+  // refuses edits of a file saved elsewhere until it has read it again.
+  edits_.projectChanged();
   project::Project compiled;
   project::Blocks blocks;
   std::string error;
@@ -388,21 +569,25 @@ void Studio::reloadProject() {
                               error);
     if (!ok) error = options_.dataDir + "/project: " + error;
   }
-  lastReload_ = ReloadReport{"project", secondsSince(begin) * 1000.0, ok};
+  lastReload_ = ReloadReport{"project", secondsSince(begin) * 1000.0, ok, 0.0, true};
   if (!ok) {
     setErrors("project", {error});
     return;
   }
   setErrors("project", {});
+  projectFiles_ = filesOf(dir, ".txt");
+  lastReload_.shown = false;
   // The newest file of the folder is the save that brought this about.
   savedAtMs_ = 0.0;
   std::error_code listing;
   for (const auto& entry : fs::directory_iterator(options_.dataDir + "/project", listing))
     savedAtMs_ = std::max(savedAtMs_, modifiedMs(entry.path().string()));
+  savedAtMs_ = saveMoment(savedAtMs_);
   project_ = std::move(compiled);
   blocks_ = std::move(blocks);
   noteEnvironmentInputs();
   buildStrip();
+  checkRanges();
   std::printf("luminal-studio: project swapped in at beat %.2f in %.0f ms\n", transport_ ? transport_->beat() : 0.0f,
               lastReload_.milliseconds);
   reloadMesh();
@@ -414,13 +599,14 @@ void Studio::reloadImageFile(const std::string& file) {
   const std::string dir = options_.dataDir + "/images";
   std::string error;
   const bool ok = content_.reloadImages(dir, file, error);
-  lastReload_ = ReloadReport{file, secondsSince(begin) * 1000.0, ok};
+  lastReload_ = ReloadReport{file, secondsSince(begin) * 1000.0, ok, 0.0, ok};
   if (!ok) {
     setErrors("images " + file, {error});
     return;
   }
   setErrors("images " + file, {});
-  savedAtMs_ = modifiedMs(dir + "/" + file);
+  savedAtMs_ = saveMoment(modifiedMs(dir + "/" + file));
+  lastReload_.shown = false;
   std::printf("luminal-studio: %s made its image layers again in %.0f ms\n", file.c_str(), lastReload_.milliseconds);
   noteEnvironmentInputs();
 }
@@ -440,30 +626,25 @@ void Studio::reloadMesh() {
   const bool ok = content_.reloadMesh(params, atlas, changed, error);
   setErrors("mesh", ok ? std::vector<std::string>{} : std::vector<std::string>{error});
   if (!ok || !changed) return;
-  lastReload_ = ReloadReport{"mesh", secondsSince(begin) * 1000.0, true};
-  savedAtMs_ = std::max(modifiedMs(params), modifiedMs(atlas));
+  lastReload_ = ReloadReport{"mesh", secondsSince(begin) * 1000.0, true, 0.0, false};
+  savedAtMs_ = saveMoment(std::max(modifiedMs(params), modifiedMs(atlas)));
   std::printf("luminal-studio: the craft was built again in %.0f ms\n", lastReload_.milliseconds);
   noteEnvironmentInputs();
 }
 
 uint64_t Studio::environmentKey() const {
-  // The running programs' texts are not kept: the folder's are what they
-  // were built from (or the embedded ones where the folder has none).
+  // The texts of the programs that run (a failed build keeps the old ones).
   std::vector<std::string> texts;
-  for (int32_t p = 0; p < SHADER_PROGRAM_COUNT; ++p) {
-    std::vector<std::string> sources;
-    std::vector<std::vector<std::string>> files;
-    std::string e;
-    const int32_t first = ShaderProgramTable::firstStage(p);
-    if (programSourcesFromFolder(options_.dataDir + "/shaders", p, sources, files, e)) {
-      for (std::string& s : sources) texts.push_back(std::move(s));
-    } else {
-      for (int32_t s = 0; s < ShaderProgramTable::stageCounts[p]; ++s)
-        texts.push_back(ShaderProgramTable::stages[first + s].source);
-    }
-  }
-  return environmentInputKey(&texts, content_.meshBytes().empty() ? nullptr : &content_.meshBytes(),
-                             content_.hullLayerHash());
+  for (const std::vector<std::string>& stages : runningStages_) texts.insert(texts.end(), stages.begin(), stages.end());
+  // The key is of the full picture size whatever the preview scale.
+  const int32_t w = screenWidth, h = screenHeight;
+  screenWidth = options_.width;
+  screenHeight = options_.height;
+  const uint64_t key = environmentInputKey(&texts, content_.meshBytes().empty() ? nullptr : &content_.meshBytes(),
+                                           content_.hullLayerHash());
+  screenWidth = w;
+  screenHeight = h;
+  return key;
 }
 
 void Studio::restoreOrCapture(bool allowCache) {
@@ -471,19 +652,24 @@ void Studio::restoreOrCapture(bool allowCache) {
   EngineContext& context = EngineContext::instance();
   const uint64_t key = environmentKey();
   environmentKey_ = key;
-  picture_.redirect(false);
-  bool fromCache = true;
-  for (int32_t i = 0; i < context.environmentMapCount(); ++i) {
-    EnvironmentMap& map = *context.environmentMap(i);
-    if (allowCache && cache_.restore(map, key, i)) continue;
-    fromCache = false;
-    map.captureAndFilter();
-    cache_.store(map, key, i);
-  }
-  picture_.redirect(true);
   environmentStale_ = false;
-  std::printf("luminal-studio: environment maps %s in %.1f s\n", fromCache ? "from the cache" : "captured",
-              secondsSince(begin));
+  bool fromCache = allowCache;
+  for (int32_t i = 0; fromCache && i < context.environmentMapCount(); ++i)
+    fromCache = fs::exists(cache_.path(key, i));
+  if (fromCache) {
+    capture_.cancel();
+    picture_.redirect(false);
+    for (int32_t i = 0; i < context.environmentMapCount(); ++i) cache_.restore(*context.environmentMap(i), key, i);
+    picture_.redirect(true);
+    std::printf("luminal-studio: environment maps from the cache in %.1f s\n", secondsSince(begin));
+    return;
+  }
+  // Captured one step a frame; the maps in use stay until it is done.
+  capture_.begin();
+  ++capturesStarted_;
+  captureBegan_ = Clock::now();
+  captureFrames_ = 0;
+  std::printf("luminal-studio: capturing the environment maps over the next frames\n");
 }
 
 void Studio::recaptureEnvironment() { restoreOrCapture(true); }
@@ -547,25 +733,56 @@ std::string Studio::writePicture() {
   return writePng(path, shot) ? path : "";
 }
 
+void Studio::writeWindow() {
+  windowShotPending_ = false;
+  Picture shot;
+  shot.width = windowWidth_;
+  shot.height = windowHeight_;
+  std::vector<uint8_t> bottomUp(static_cast<size_t>(shot.width) * static_cast<size_t>(shot.height) * 4);
+  picture_.bindWindow();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, shot.width, shot.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  picture_.redirect(true);
+  const size_t row = static_cast<size_t>(shot.width) * 4;
+  shot.rgba.resize(bottomUp.size());
+  for (int32_t y = 0; y < shot.height; ++y)
+    std::memcpy(shot.rgba.data() + static_cast<size_t>(y) * row,
+                bottomUp.data() + static_cast<size_t>(shot.height - 1 - y) * row, row);
+  for (size_t i = 3; i < shot.rgba.size(); i += 4) shot.rgba[i] = 255;
+  char name[64];
+  std::snprintf(name, sizeof name, "studio_window_%07.3f.png", transport_->beat());
+  const std::string path = (fs::path(options_.outputDir) / name).string();
+  lastWindowShot_ = writePng(path, shot) ? path : "";
+  std::printf("%s\n", lastWindowShot_.empty() ? "luminal-studio: the PNG could not be written" : lastWindowShot_.c_str());
+}
+
+std::vector<PlatformEvent> Studio::takeHeldEvents() {
+  std::vector<PlatformEvent> out;
+  out.swap(heldEvents);
+  return out;
+}
+
 bool Studio::handleEvent(const PlatformEvent& event) {
+  const float x = static_cast<float>(event.x), y = static_cast<float>(event.y);
   switch (event.kind) {
     case PlatformEvent::Quit:
       return false;
     case PlatformEvent::Key:
       if (event.key == KEY_ESCAPE) return false;
-      key(event.key, event.shift);
+      // A text field that has the keyboard takes the keys.
+      if (!ui::wantsKeyboard()) key(event.key, event.shift);
       break;
+    // The panels take the mouse (the strip scrubs, the picture turns the
+    // free camera).
     case PlatformEvent::MouseDown:
-      if (strip_.contains(static_cast<float>(event.x), static_cast<float>(event.y))) {
-        scrubbing_ = true;
-        transport_->seek(strip_.beatOfX(static_cast<float>(event.x)));
-      }
+      ui::pointer(x, y, true);
       break;
     case PlatformEvent::MouseMove:
-      if (scrubbing_) transport_->seek(strip_.beatOfX(static_cast<float>(event.x)));
+      ui::pointerMoved(x, y);
       break;
     case PlatformEvent::MouseUp:
-      scrubbing_ = false;
+      ui::pointer(x, y, false);
       break;
     case PlatformEvent::Resized:
       windowWidth_ = 0;
@@ -578,7 +795,23 @@ bool Studio::handleEvent(const PlatformEvent& event) {
 
 void Studio::key(int32_t key, bool shift) {
   Transport& t = *transport_;
+  if (freeCamera_.on) {
+    // W A S D Q E move the free camera (Shift: faster).
+    const float step = shift ? 1.0f : 0.25f;
+    switch (key) {
+      case 'w': moveFreeCamera(step, 0.0f, 0.0f, 0.0f, 0.0f); return;
+      case 's': moveFreeCamera(-step, 0.0f, 0.0f, 0.0f, 0.0f); return;
+      case 'a': moveFreeCamera(0.0f, -step, 0.0f, 0.0f, 0.0f); return;
+      case 'd': moveFreeCamera(0.0f, step, 0.0f, 0.0f, 0.0f); return;
+      case 'q': moveFreeCamera(0.0f, 0.0f, -step, 0.0f, 0.0f); return;
+      case 'e': moveFreeCamera(0.0f, 0.0f, step, 0.0f, 0.0f); return;
+      default: break;
+    }
+  }
   switch (key) {
+    case 'f': setFreeCamera(!freeCamera_.on); break;
+    case 'k': setCameraKeyHere(); break;
+    case 'b': toggleBookmark(t.beat()); break;
     case KEY_SPACE: t.togglePlay(); break;
     case KEY_LEFT: t.step(-1.0f); break;
     case KEY_RIGHT: t.step(1.0f); break;
@@ -620,6 +853,10 @@ void Studio::key(int32_t key, bool shift) {
       break;
     }
     case 'p': {
+      if (shift) {
+        writeWindowNextFrame();
+        break;
+      }
       const std::string path = writePicture();
       std::printf("%s\n", path.empty() ? "luminal-studio: the PNG could not be written" : path.c_str());
       break;
@@ -628,7 +865,267 @@ void Studio::key(int32_t key, bool shift) {
     case 'e': restoreOrCapture(false); break;
     default:
       if (key >= '0' && key <= '9') view_ = key - '0';
+      // 0 is the show's picture: no view and no post node.
+      if (key == '0') postOutput_ = 0;
       break;
   }
   std::fflush(stdout);
+}
+
+void Studio::setPreviewScale(int32_t scale) {
+  if (scale != 1 && scale != 2 && scale != 4) return;
+  previewScale_ = scale;
+  screenWidth = std::max(16, options_.width / scale);
+  screenHeight = std::max(16, options_.height / scale);
+  displayHeight = screenHeight;
+  picture_.create(screenWidth, screenHeight);
+}
+
+void Studio::setFreeCamera(bool on) {
+  if (on && !freeCamera_.on) {
+    // It starts where the show's camera is now.
+    const float* v = EngineContext::instance().params.values.items + kCameraSlot;
+    std::copy(v, v + 3, freeCamera_.position);
+    std::copy(v + 3, v + 6, freeCamera_.direction);
+    std::copy(v + 6, v + 9, freeCamera_.up);
+    freeCamera_.fov = v[9];
+  }
+  freeCamera_.on = on;
+}
+
+void Studio::moveFreeCamera(float forward, float right, float up, float yaw, float pitch) {
+  FreeCamera& c = freeCamera_;
+  const float worldUp[3] = {0.0f, 1.0f, 0.0f};
+  float side[3];
+  cross3(c.direction, worldUp, side);
+  normalize3(side);
+  if (yaw != 0.0f || pitch != 0.0f) {
+    // Yaw about the world's up, pitch about the camera's side, kept off
+    // the poles.
+    const float cy = std::cos(yaw), sy = std::sin(yaw);
+    float d[3] = {c.direction[0] * cy - c.direction[2] * sy, c.direction[1], c.direction[0] * sy + c.direction[2] * cy};
+    const float elevation = std::clamp(std::asin(std::clamp(d[1], -1.0f, 1.0f)) + pitch, -1.5f, 1.5f);
+    const float flat = std::sqrt(d[0] * d[0] + d[2] * d[2]);
+    if (flat > 1e-6f) d[0] *= std::cos(elevation) / flat, d[2] *= std::cos(elevation) / flat;
+    d[1] = std::sin(elevation);
+    std::copy(d, d + 3, c.direction);
+    normalize3(c.direction);
+    cross3(c.direction, worldUp, side);
+    normalize3(side);
+  }
+  cross3(side, c.direction, c.up);
+  normalize3(c.up);
+  for (int32_t i = 0; i < 3; ++i) c.position[i] += c.direction[i] * forward + side[i] * right + worldUp[i] * up;
+}
+
+void Studio::applyFreeCamera() {
+  // A clip of the studio's own, last in the list for this frame only: it
+  // switches the rig off and keys the four camera parameters, so the show
+  // renders from the free camera and the project never sees it.
+  EngineContext& context = EngineContext::instance();
+  if (!freeCameraClip_) {
+    freeCameraClip_ = new Clip();
+    freeCameraClip_->blendMode = 0;
+    freeCameraClip_->interpolation = 0;
+    freeCameraClip_->start = -1e9f;
+    freeCameraClip_->end = 1e9f;
+    for (int32_t slot : {SLOT_RIG_ON, SLOT_CAMERA_POSITION, SLOT_CAMERA_DIRECTION, SLOT_CAMERA_UP, SLOT_CAMERA_FOV}) {
+      ParamTrack track;
+      track.param = paramAtSlot(slot);
+      if (track.param < 0) continue;
+      TrackKey key;
+      for (int32_t i = 0; i < context.params.descriptors.items[track.param].componentCount; ++i) key.values.push(0.0f);
+      track.keys.push(key);
+      freeCameraClip_->tracks.push(track);
+    }
+  }
+  for (int32_t t = 0; t < freeCameraClip_->tracks.count; ++t) {
+    ParamTrack& track = freeCameraClip_->tracks.items[t];
+    float* v = track.keys.items[0].values.items;
+    const int32_t slot = context.params.descriptors.items[track.param].firstSlot;
+    if (slot == SLOT_RIG_ON) v[0] = 0.0f;
+    if (slot == SLOT_CAMERA_POSITION) std::copy(freeCamera_.position, freeCamera_.position + 3, v);
+    if (slot == SLOT_CAMERA_DIRECTION) std::copy(freeCamera_.direction, freeCamera_.direction + 3, v);
+    if (slot == SLOT_CAMERA_UP) std::copy(freeCamera_.up, freeCamera_.up + 3, v);
+    if (slot == SLOT_CAMERA_FOV) v[0] = freeCamera_.fov;
+  }
+  context.clips.push(freeCameraClip_);
+}
+
+std::vector<InspectedParam> Studio::inspect(const std::string& filter) const {
+  EngineContext& context = EngineContext::instance();
+  const ParamTable& params = context.params;
+  const float beat = transport_->beat();
+  // The last clip and track that wrote each parameter at this beat.
+  std::vector<std::pair<int32_t, int32_t>> writer(static_cast<size_t>(params.descriptors.count), {-1, -1});
+  for (int32_t c = 0; c < context.clips.count; ++c) {
+    const Clip& clip = *context.clips.items[c];
+    if (!(clip.start <= beat && beat < clip.end) || clip.blendMode < 0 || clip.blendMode > 2) continue;
+    for (int32_t k = 0; k < clip.tracks.count; ++k) {
+      const int32_t p = clip.tracks.items[k].param;
+      if (p >= 0 && p < params.descriptors.count) writer[static_cast<size_t>(p)] = {c, k};
+    }
+  }
+  const bool rig = params.values.items[SLOT_RIG_ON] > 0.0f;
+  std::vector<InspectedParam> out;
+  for (int32_t p = 0; p < params.descriptors.count; ++p) {
+    const ParamDescriptor& d = params.descriptors.items[p];
+    InspectedParam row;
+    row.index = p;
+    row.name = p < static_cast<int32_t>(project_.params.size()) ? project_.params[static_cast<size_t>(p)].name
+                                                                : "parameter " + std::to_string(p);
+    if (!containsNoCase(row.name, filter)) continue;
+    row.components = std::min(d.componentCount, 16);
+    std::copy(params.values.items + d.firstSlot, params.values.items + d.firstSlot + row.components, row.value);
+    const auto [c, k] = writer[static_cast<size_t>(p)];
+    if (c >= 0) {
+      row.clip = c;
+      row.track = k;
+      if (c < context.scenes.count) {
+        row.setBy = c < static_cast<int32_t>(project_.scenes.size()) ? project_.scenes[static_cast<size_t>(c)].name
+                                                                     : "scene " + std::to_string(c);
+      } else {
+        const size_t i = static_cast<size_t>(c - context.scenes.count);
+        if (i < project_.clips.size()) {
+          const project::Clip& clip = project_.clips[i];
+          row.setBy = clip.name;
+          if (static_cast<size_t>(k) < clip.tracks.size())
+            row.where = fs::path(clip.file).filename().string() + ":" + std::to_string(clip.tracks[static_cast<size_t>(k)].line);
+        } else {
+          row.setBy = "clip " + std::to_string(c);
+        }
+      }
+    }
+    if (rig && d.firstSlot >= SLOT_CAMERA_POSITION && d.firstSlot <= SLOT_CAMERA_FOV) {
+      row.setBy = "the camera rig";
+      row.where.clear();
+    }
+    if (freeCamera_.on && d.firstSlot >= SLOT_CAMERA_POSITION && d.firstSlot <= SLOT_CAMERA_FOV) {
+      row.setBy = "the free camera (not the show's)";
+      row.where.clear();
+    }
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+void Studio::checkRanges() {
+  // Values no parameter means: not a number, beyond any scale the show
+  // uses, or a field of view no lens has.
+  rangeWarnings_.clear();
+  char line[512];
+  for (const project::Clip& clip : project_.clips) {
+    for (const project::Track& track : clip.tracks) {
+      const std::string where = fs::path(clip.file).filename().string() + ":" + std::to_string(track.line);
+      const bool fov = track.paramName == "camera.fov" || track.paramName == "rig.fov";
+      for (const project::Key& key : track.keys) {
+        for (float v : key.values) {
+          const char* problem = nullptr;
+          if (!std::isfinite(v)) {
+            problem = "is not a number";
+          } else if (std::fabs(v) > 1e6f) {
+            problem = "is far outside any sensible range";
+          } else if (fov && (v <= 1.0f || v >= 179.0f)) {
+            problem = "is not a field of view (1 to 179 degrees)";
+          }
+          if (!problem) continue;
+          std::snprintf(line, sizeof line, "%s: %s @%g: %g %s", where.c_str(), track.paramName.c_str(),
+                        static_cast<double>(key.time), static_cast<double>(v), problem);
+          if (rangeWarnings_.size() < 20) rangeWarnings_.push_back(line);
+          break;
+        }
+      }
+    }
+  }
+  for (const std::string& w : rangeWarnings_) std::fprintf(stderr, "luminal-studio: warning: %s\n", w.c_str());
+}
+
+void Studio::loadBookmarks() {
+  bookmarks_.clear();
+  std::ifstream in(options_.dataDir + "/studio_bookmarks.txt");
+  std::string text;
+  while (std::getline(in, text)) {
+    if (text.empty() || text[0] == '#') continue;
+    char* end = nullptr;
+    const float b = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() && std::isfinite(b)) bookmarks_.push_back(b);
+  }
+  std::sort(bookmarks_.begin(), bookmarks_.end());
+}
+
+void Studio::saveBookmarks() const {
+  const std::string path = options_.dataDir + "/studio_bookmarks.txt";
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << "# luminal-studio bookmarks: one beat a line\n";
+    for (float b : bookmarks_) out << b << "\n";
+    if (!out) return;
+  }
+  std::error_code error;
+  fs::rename(temporary, path, error);
+}
+
+void Studio::toggleBookmark(float beat) {
+  const float at = std::round(beat * 100.0f) / 100.0f;
+  auto near = std::find_if(bookmarks_.begin(), bookmarks_.end(), [&](float b) { return std::fabs(b - at) < 0.05f; });
+  if (near != bookmarks_.end()) {
+    bookmarks_.erase(near);
+  } else {
+    bookmarks_.insert(std::upper_bound(bookmarks_.begin(), bookmarks_.end(), at), at);
+  }
+  saveBookmarks();
+}
+
+void Studio::zoomStrip(float factor, float aroundBeat) {
+  const float end = transport_->end();
+  float span = std::clamp((viewLast_ - viewFirst_) * factor, 2.0f, end);
+  const float f = (aroundBeat - viewFirst_) / (viewLast_ - viewFirst_);
+  viewFirst_ = aroundBeat - f * span;
+  viewLast_ = viewFirst_ + span;
+  scrollStrip(0.0f);
+}
+
+void Studio::scrollStrip(float beats) {
+  const float end = transport_->end();
+  const float span = viewLast_ - viewFirst_;
+  viewFirst_ = std::clamp(viewFirst_ + beats, 0.0f, std::max(0.0f, end - span));
+  viewLast_ = viewFirst_ + span;
+}
+
+void Studio::selectTrack(int32_t clip, int32_t track, bool add) {
+  const auto it = std::find(selectedTracks_.begin(), selectedTracks_.end(), std::make_pair(clip, track));
+  if (add) {
+    if (it != selectedTracks_.end()) {
+      selectedTracks_.erase(it);
+    } else {
+      selectedTracks_.push_back({clip, track});
+    }
+    return;
+  }
+  const bool only = it != selectedTracks_.end() && selectedTracks_.size() == 1;
+  selectedTracks_.clear();
+  if (only) return;
+  selectedTracks_.push_back({clip, track});
+  // The strip shows the clip's range (and a beat around it) when it would
+  // be small in the view.
+  EngineContext& context = EngineContext::instance();
+  if (clip < 0 || clip >= context.clips.count) return;
+  const Clip& c = *context.clips.items[clip];
+  if ((c.end - c.start) * 3.0f < viewLast_ - viewFirst_) {
+    viewFirst_ = std::max(0.0f, c.start - 1.0f);
+    viewLast_ = std::min(transport_->end(), c.end + 1.0f);
+    scrollStrip(0.0f);
+  }
+}
+
+bool Studio::renderRangeToVideo(float first, float last, const std::string& output) {
+  if (!(last > first)) return false;
+  char range[64], size[32];
+  std::snprintf(range, sizeof range, "%g:%g", static_cast<double>(first), static_cast<double>(last));
+  std::snprintf(size, sizeof size, "%dx%d", options_.width & ~1, options_.height & ~1);
+  const bool ok = video_.start(options_.videoExporter, {"--out", output, "--range", range, "--size", size, "--fps", "30",
+                                                        "--data", options_.binDir, "--no-sheet"});
+  std::printf("luminal-studio: %s %s\n", ok ? "rendering to" : "could not start the exporter for", output.c_str());
+  return ok;
 }

@@ -15,6 +15,8 @@
 #include "studio/file_watcher.h"
 #include "studio/shader_reload.h"
 #include "studio/strip_layout.h"
+#include "studio/studio.h"
+#include "studio/video_job.h"
 
 namespace fs = std::filesystem;
 
@@ -145,3 +147,43 @@ TEST(StripLayout, LanesNeverHoldOverlappingBlocks) {
   EXPECT_EQ(packLanes(blocks, 2), 2) << "the lane count is capped";
 }
 }  // namespace
+
+TEST(Badges, EveryWayThePictureDiffersFromTheShowsIsNamed) {
+  struct Case {
+    int32_t view, post;
+    bool freeCamera;
+    int32_t loop;
+    double speed;
+    bool playing, silent;
+    int32_t scale;
+    std::vector<std::string> badges;
+  } cases[] = {
+      {0, 0, false, 0, 1.0, true, false, 1, {}},
+      {0, 0, false, 0, 1.0, false, true, 1, {}},  // paused: no music to miss
+      {5, 0, false, 0, 1.0, false, false, 1, {"VIEW 5: reflections"}},
+      {0, 2, false, 0, 1.0, false, false, 1, {"POST NODE 2: node name"}},
+      {0, 0, true, 8, 0.5, true, true, 4, {"FREE CAMERA", "LOOP 8", "SPEED 0.5x", "MUSIC SILENT", "PREVIEW 1/4"}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pictureBadges(c.view, c.post, "node name", c.freeCamera, c.loop, c.speed, c.playing, c.silent, c.scale),
+              c.badges);
+}
+
+TEST(VideoJob, RunsTheProgramWithoutAShellAndReadsItsProgress) {
+  VideoJob job;
+  // A stand-in exporter: its bar, then its end.
+  ASSERT_TRUE(job.start("/bin/sh", {"-c", "printf '[##--]  2/4 frames\\r[####]  4/4 frames\\n'; echo done >&2; exit 3",
+                                    "--out", "x.mp4"}));
+  EXPECT_FALSE(job.start("/bin/sh", {"-c", "true"})) << "one job at a time";
+  for (int i = 0; i < 500 && job.running(); ++i) {
+    job.poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  job.poll();
+  EXPECT_FALSE(job.running());
+  EXPECT_EQ(job.done(), 4);
+  EXPECT_EQ(job.total(), 4);
+  EXPECT_EQ(job.exitCode(), 3);
+  EXPECT_EQ(job.lastLine(), "done");
+  EXPECT_FALSE(job.start("/no/such/exporter", {}));
+}

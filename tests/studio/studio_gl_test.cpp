@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <regex>
 #include <set>
 #include <thread>
@@ -22,9 +24,12 @@
 #include "core/engine_context.h"
 #include "mesh/mesh.h"
 #include "seam/window.h"
+#include "render/environment_map.h"
+#include "render/render_graph.h"
 #include "render/image_array.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
 #include "studio/edit_session.h"
 #include "studio/studio.h"
 #include "tests/audio/fake_music_device.h"
@@ -111,6 +116,9 @@ class StudioEnvironment : public ::testing::Environment {
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallbackARB(countErrors, nullptr);
     ASSERT_TRUE(studio->errors().empty()) << studio->errors()[0];
+    // Maps not in the cache are captured over the first frames.
+    for (int i = 0; i < 200 && (studio->capturing() || studio->environmentStale()); ++i) studio->frame(0.0);
+    ASSERT_FALSE(studio->capturing());
   }
   void TearDown() override {
     music->stop();
@@ -227,17 +235,42 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
     e.y = static_cast<int32_t>(y);
     EXPECT_TRUE(studio->handleEvent(e));
   };
+  // The panels see the pointer on the frame after an event; a press where
+  // the pointer has just arrived acts on the frame after that.
   const float y = strip.y + 20.0f;
   mouse(PlatformEvent::MouseDown, strip.xOfBeat(100.0f), y);
+  studio->frame(0.0);
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 100.0f, 1.0f);
   mouse(PlatformEvent::MouseMove, strip.xOfBeat(140.0f), 5.0f);  // dragged off the strip: still scrubbing
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
   mouse(PlatformEvent::MouseUp, strip.xOfBeat(140.0f), y);
+  studio->frame(0.0);
   mouse(PlatformEvent::MouseMove, strip.xOfBeat(20.0f), y);
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
   mouse(PlatformEvent::MouseDown, strip.xOfBeat(20.0f), strip.y - 50.0f);
+  studio->frame(0.0);
+  studio->frame(0.0);
   EXPECT_NEAR(t.beat(), 140.0f, 1.0f);
   mouse(PlatformEvent::MouseUp, 0.0f, 0.0f);
+  studio->frame(0.0);
+  // The wheel zooms the strip around the pointer; "all" shows the show again.
+  const float span = studio->viewLastBeat() - studio->viewFirstBeat();
+  studio->zoomStrip(0.25f, 100.0f);
+  EXPECT_NEAR(studio->viewLastBeat() - studio->viewFirstBeat(), span * 0.25f, 0.01f);
+  EXPECT_LE(studio->viewFirstBeat(), 100.0f);
+  EXPECT_GE(studio->viewLastBeat(), 100.0f);
+  studio->frame(0.0);
+  mouse(PlatformEvent::MouseDown, strip.xOfBeat(101.0f), y);
+  studio->frame(0.0);
+  studio->frame(0.0);
+  mouse(PlatformEvent::MouseUp, strip.xOfBeat(101.0f), y);
+  studio->frame(0.0);
+  EXPECT_NEAR(t.beat(), 101.0f, 0.25f) << "a zoomed strip scrubs finer";
+  studio->zoomStrip(1e6f, 0.0f);
+  EXPECT_FLOAT_EQ(studio->viewLastBeat() - studio->viewFirstBeat(), span);
 }
 
 TEST_F(StudioTest, AProjectEditChangesTheNextFramesParameterValues) {
@@ -301,11 +334,17 @@ TEST_F(StudioTest, ABrokenShaderKeepsTheRunningProgramAndNamesFileAndLine) {
   std::string broken = original;
   size_t third = broken.find('\n', broken.find('\n') + 1) + 1;
   broken.insert(third, "this is not glsl;\n");
+  const int32_t captures = studio->capturesStarted();
   saveText(lattice, broken);
   ASSERT_TRUE(framesUntil([&] { return !studio->errors().empty(); }));
   const std::vector<std::string> errors = studio->errors();
   EXPECT_NE(errors[0].find(lattice.string() + ":3:"), std::string::npos) << errors[0];
   EXPECT_EQ(shaderPrograms.programName(PROGRAM_SCENE_LATTICE), running) << "the old program keeps running";
+  // What runs did not change, so neither did what the maps capture.
+  for (int i = 0; i < 3; ++i) studio->frame(0.0);
+  EXPECT_FALSE(studio->environmentStale());
+  EXPECT_FALSE(studio->capturing());
+  EXPECT_EQ(studio->capturesStarted(), captures) << "a failed scene save started a capture";
   glErrors = 0;  // a failed compile is not a GL error, but drivers may say otherwise
   saveText(lattice, original);
   EXPECT_TRUE(framesUntil([&] { return studio->errors().empty(); }));
@@ -333,14 +372,19 @@ TEST_F(StudioTest, RebuildingProgramsFromUnchangedTextsKeepsThePicture) {
   // The rebuild must carry everything the programs need (uniform lists,
   // samplers, values set once at load). Paused frames of one beat differ a
   // little by themselves (the jitter sequence moves on): the frame after the
-  // rebuild may differ from the one before no more than two frames without.
+  // rebuild may differ from the one before no more than two frames without
+  // (the control is the largest of three such steps: one step alone varies).
   studio->transport().seek(117.0f);
   for (int i = 0; i < 4; ++i) studio->frame(0.0);
   std::vector<uint8_t> a(640 * 360 * 4), b(a.size()), c(a.size());
-  studio->picture().read(a.data());
-  studio->frame(0.0);
   studio->picture().read(b.data());
-  const double control = meanDifference(a, b);
+  double control = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    a.swap(b);
+    studio->frame(0.0);
+    studio->picture().read(b.data());
+    control = std::max(control, meanDifference(a, b));
+  }
   for (const char* file : {"scene_framework.glsl", "final_composite.frag.glsl", "temporal_accumulation.frag.glsl",
                            "ambient_occlusion.frag.glsl", "feedback_glow.frag.glsl"})
     studio->reloadShaderFile(file);
@@ -528,11 +572,11 @@ TEST_F(StudioTest, ARebuiltProgramGetsTheUniformsItsNewTextReads) {
   // it: a rebuild whose text starts reading one must be given its value
   // from the next frame on, and one whose text stops reading one must not
   // be sent it. The chromatic aberration declares the post graph's time
-  // (location 0) without reading it, and reads the texel size (1000).
+  // (LOCATION_TIME) without reading it, and reads the texel size (LOCATION_TEXEL_SIZE).
   // Programs start with every uniform at 0, so a value the engine did not
   // send reads back as 0.
   constexpr int32_t program = PROGRAM_CHROMATIC_ABERRATION;
-  constexpr int32_t kTime = 0, kTexelSize = 1000;
+  constexpr int32_t kTime = LOCATION_TIME, kTexelSize = LOCATION_TEXEL_SIZE;
   studio->transport().seek(117.0f);
   studio->frame(0.0);
   ASSERT_FALSE(hasUniform(program, kTime));
@@ -572,6 +616,237 @@ TEST_F(StudioTest, ARebuiltProgramGetsTheUniformsItsNewTextReads) {
   studio->frame(0.0);
 }
 
+// The line of `text` that holds `part`.
+std::string lineWith(const std::string& text, const std::string& part) {
+  const size_t at = text.find(part);
+  if (at == std::string::npos) return "";
+  const size_t begin = text.rfind('\n', at) + 1;
+  return text.substr(begin, text.find('\n', at) - begin);
+}
+
+TEST_F(StudioTest, ADeletedProjectFileKeepsItsClipsAndSaysSo) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string text = readText(reveal);
+  const int32_t clips = EngineContext::instance().clips.count;
+  studio->transport().seek(30.0f);
+  studio->frame(0.0);
+  const std::vector<std::string> before = studio->clipNamesAt(30.0f);
+  fs::remove(reveal);
+  ASSERT_TRUE(framesUntil([&] { return !studio->notes().empty(); }));
+  EXPECT_NE(studio->notes()[0].find("22_reveal.txt was deleted"), std::string::npos) << studio->notes()[0];
+  EXPECT_EQ(EngineContext::instance().clips.count, clips);
+  EXPECT_EQ(studio->clipNamesAt(30.0f), before) << "the Reveal clips stay";
+  saveText(reveal, text);
+  EXPECT_TRUE(framesUntil([&] { return studio->notes().empty(); })) << "the file back clears the note";
+  EXPECT_EQ(EngineContext::instance().clips.count, clips);
+}
+
+TEST_F(StudioTest, ValuesOutsideTheirRangeAreWarnedWithFileAndLine) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string text = readText(reveal);
+  EXPECT_TRUE(studio->rangeWarnings().empty()) << studio->rangeWarnings()[0];
+  // The first key of reveal.low's field of view, whatever it is now.
+  const std::string fov = lineWith(text, "  camera.fov  ");
+  const std::string first = fov.substr(0, fov.find(' ', fov.find("@0 ") + 3));
+  ASSERT_NE(fov.find("@0 "), std::string::npos) << fov;
+  saveText(reveal, replaced(text, first, "  camera.fov        @0 -500"));
+  ASSERT_TRUE(framesUntil([&] { return !studio->rangeWarnings().empty(); }));
+  const std::string& w = studio->rangeWarnings()[0];
+  EXPECT_NE(w.find("22_reveal.txt:"), std::string::npos) << w;
+  EXPECT_NE(w.find("-500"), std::string::npos) << w;
+  saveText(reveal, text);
+  EXPECT_TRUE(framesUntil([&] { return studio->rangeWarnings().empty(); }));
+}
+
+TEST_F(StudioTest, TheSaveToFrameFigureIsTakenWhenTheFrameIsDone) {
+  const fs::path show = dataCopy / "project/10_show.txt";
+  const std::string original = readText(show);
+  saveText(show, replaced(original, "grain.strength            @0 0.35", "grain.strength            @0 0.4"));
+  ASSERT_TRUE(framesUntil([&] { return studio->lastReload().what == "project" && studio->lastReload().shown; }));
+  EXPECT_GT(studio->lastReload().saveToFrameMs, 0.0);
+  studio->reloadProject();
+  EXPECT_FALSE(studio->lastReload().shown) << "no figure before the frame that shows it";
+  studio->frame(0.0);
+  EXPECT_TRUE(studio->lastReload().shown);
+  saveText(show, original);
+  framesUntil([&] { return studio->lastReload().shown && value(SLOT_GRAIN_STRENGTH) == 0.35f; });
+}
+
+TEST_F(StudioTest, ACaptureRunsOverFramesWhileTheOldMapsStayInUse) {
+  studio->transport().seek(60.0f);
+  studio->frame(0.0);
+  EngineContext& context = EngineContext::instance();
+  const EnvironmentMap* running = context.environmentMap(0);
+  const uint32_t level0 = running->cubeTextures.items[0];
+  studio->key('e');
+  EXPECT_TRUE(studio->capturing());
+  int frames = 0;
+  float progress = -1.0f;
+  while (studio->capturing() && frames < 100) {
+    EXPECT_EQ(context.environmentMap(0), running) << "frame " << frames;
+    EXPECT_GT(studio->captureProgress(), progress);
+    progress = studio->captureProgress();
+    studio->frame(0.0);
+    ++frames;
+  }
+  EXPECT_FALSE(studio->capturing());
+  EXPECT_GE(frames, 6) << "one step a frame";
+  EXPECT_NE(context.environmentMap(0), running) << "the new maps are swapped in at the end";
+  EXPECT_EQ(running->cubeTextures.items[0], level0) << "the old maps were never written";
+  // The next capture reuses the maps it swapped out: nothing piles up.
+  studio->key('e');
+  while (studio->capturing()) studio->frame(0.0);
+  EXPECT_EQ(context.environmentMap(0), running);
+}
+
+TEST_F(StudioTest, TheFreeCameraChangesThePictureNeverTheProject) {
+  studio->transport().seek(60.0f);  // the rig drives the camera here
+  studio->frame(0.0);
+  const float* camera = EngineContext::instance().params.values.items + SLOT_CAMERA_POSITION;
+  const float shown[3] = {camera[0], camera[1], camera[2]};
+  const std::string project = readText(dataCopy / "project/25_flight.txt");
+  studio->setFreeCamera(true);
+  studio->key('w');  // forward a quarter unit
+  studio->moveFreeCamera(0.0f, 0.0f, 1.0f, 0.3f, 0.0f);
+  studio->frame(0.0);
+  const float* free = studio->freeCameraPosition();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(camera[i], free[i], 1e-5f) << i;
+  EXPECT_GT(camera[1], shown[1] + 0.5f) << "moved up";
+  EXPECT_NE(std::find(studio->badges().begin(), studio->badges().end(), "FREE CAMERA"), studio->badges().end());
+  EXPECT_EQ(readText(dataCopy / "project/25_flight.txt"), project);
+  studio->setFreeCamera(false);
+  studio->frame(0.0);
+  EXPECT_NEAR(camera[0], shown[0], 1e-5f);
+  EXPECT_NEAR(camera[1], shown[1], 1e-5f);
+  EXPECT_TRUE(studio->badges().empty());
+}
+
+TEST_F(StudioTest, PreviewScaleRendersASmallerPictureAndBack) {
+  studio->transport().seek(60.0f);
+  for (int32_t scale : {2, 4, 1}) {
+    studio->setPreviewScale(scale);
+    studio->frame(0.0);
+    studio->frame(0.0);
+    EXPECT_EQ(studio->picture().width(), 640 / scale);
+    EXPECT_EQ(studio->picture().height(), 360 / scale);
+    EXPECT_EQ(screenWidth, 640 / scale);
+  }
+  EXPECT_FALSE(studio->environmentStale()) << "the preview size is not what the maps capture";
+}
+
+TEST_F(StudioTest, BadgesSayWhatThePictureIsAndZeroRestoresIt) {
+  studio->transport().seek(12.0f);
+  studio->frame(0.0);
+  EXPECT_TRUE(studio->badges().empty());
+  studio->key('v');
+  studio->key('v');
+  studio->key('3');
+  studio->frame(0.0);
+  const std::vector<std::string> badges = studio->badges();
+  ASSERT_EQ(badges.size(), 2u);
+  EXPECT_EQ(badges[0], "VIEW 3: albedo");
+  EXPECT_EQ(badges[1], "POST NODE 2: temporal accumulation");
+  studio->key('0');
+  studio->frame(0.0);
+  EXPECT_EQ(studio->postOutput(), 0) << "0 is the whole picture again";
+  EXPECT_EQ(studio->diagnosticView(), 0);
+  EXPECT_TRUE(studio->badges().empty());
+}
+
+// Lines of `after` that differ from `before` (the same line count).
+std::vector<std::string> changedLines(const std::string& before, const std::string& after) {
+  std::vector<std::string> a, b, out;
+  std::stringstream sa(before), sb(after);
+  for (std::string l; std::getline(sa, l);) a.push_back(l);
+  for (std::string l; std::getline(sb, l);) b.push_back(l);
+  for (size_t i = 0; i < std::max(a.size(), b.size()); ++i)
+    if (i >= a.size() || i >= b.size() || a[i] != b[i]) out.push_back(i < b.size() ? b[i] : "");
+  return out;
+}
+
+TEST_F(StudioTest, KeyEditsFromThePanelsRewriteTheirLinesAndReachTheNextFrame) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string original = readText(reveal);
+  int32_t c = -1, k = -1;
+  ASSERT_TRUE(studio->findTrack("reveal.low", "camera.fov", c, k));
+  studio->transport().seek(24.0f);
+  studio->frame(0.0);
+  const float fovBefore = value(SLOT_CAMERA_FOV);
+  // Up to its second key: "  camera.fov        @0 <first value>" and the
+  // padding before "@4".
+  const std::string fov = lineWith(original, "  camera.fov  ");
+  const std::string head = fov.substr(0, fov.find("@4"));
+  ASSERT_NE(fov.find("@4"), std::string::npos) << fov;
+  // Each edit, then undo and redo: the one line it touches, as expected.
+  struct Step {
+    const char* what;
+    std::function<EditResult()> edit;
+    std::string line;  // the camera.fov line afterwards
+  } steps[] = {
+      {"drag key 2 to @3.5 = 38", [&] { return studio->moveKey(c, k, 1, 3.5f, {38.0f}); }, head + "@3.5 38"},
+      {"type 37.25 into key 2", [&] { return studio->setKeyValue(c, k, 1, 0, 37.25f); }, head + "@3.5 37.25"},
+      {"undo", [&] { return studio->undoEdit(); }, head + "@3.5 38"},
+      {"redo", [&] { return studio->redoEdit(); }, head + "@3.5 37.25"},
+  };
+  for (const Step& step : steps) {
+    const std::string before = readText(reveal);
+    const EditResult result = step.edit();
+    ASSERT_TRUE(result.ok) << step.what << ": " << result.message;
+    const std::string after = readText(reveal);
+    EXPECT_EQ(changedLines(before, after), std::vector<std::string>{step.line}) << step.what;
+    studio->frame(0.0);
+    EXPECT_TRUE(studio->errors().empty()) << step.what;
+  }
+  EXPECT_NE(value(SLOT_CAMERA_FOV), fovBefore) << "the next frame shows the edit";
+  EXPECT_GT(studio->lastReload().saveToFrameMs, 0.0);
+  // An insert on the curve holds the curve's value; a delete takes it out.
+  ASSERT_TRUE(studio->insertKey(c, k, 2.0f).ok);
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, 3);
+  ASSERT_TRUE(studio->deleteKey(c, k, 1).ok);
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, 2);
+  // Someone else saves the file: the studio's undo never writes over it.
+  const std::string theirs = replaced(readText(reveal), "# Close circle", "# A close circle");
+  saveText(reveal, theirs);
+  framesUntil([&] { return studio->lastReload().what == "project"; });
+  const EditResult refused = studio->undoEdit();
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(readText(reveal), theirs);
+  saveText(reveal, original);
+  framesUntil([&] { return value(SLOT_CAMERA_FOV) == fovBefore; });
+}
+
+TEST_F(StudioTest, ACameraKeySetFromTheFreeCameraLandsInTheClipsCameraTracks) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string original = readText(reveal);
+  studio->transport().seek(22.0f);  // reveal.low keys the camera here
+  studio->frame(0.0);
+  studio->setFreeCamera(true);
+  studio->moveFreeCamera(0.5f, 0.0f, 0.25f, 0.1f, 0.0f);
+  studio->frame(0.0);
+  const float* free = studio->freeCameraPosition();
+  const float x = free[0];
+  EXPECT_EQ(readText(reveal), original) << "the free camera alone changes nothing";
+  const EditResult result = studio->setCameraKeyHere();
+  ASSERT_TRUE(result.ok) << result.message;
+  const std::string after = readText(reveal);
+  const std::vector<std::string> lines = changedLines(original, after);
+  ASSERT_EQ(lines.size(), 4u) << "the four camera tracks of reveal.low, nothing else";
+  for (const char* param : {"camera.position", "camera.direction", "camera.up", "camera.fov"})
+    EXPECT_NE(lineWith(after, param).find("@1 "), std::string::npos) << lineWith(after, param);
+  char position[32];
+  std::snprintf(position, sizeof position, "@1 %.4g", static_cast<double>(x));
+  EXPECT_NE(lineWith(after, "camera.position").find(std::string(position).substr(0, 6)), std::string::npos)
+      << lineWith(after, "camera.position") << " / " << position;
+  studio->setFreeCamera(false);
+  studio->frame(0.0);
+  EXPECT_NEAR(value(SLOT_CAMERA_POSITION), x, 1e-3f) << "the show's camera is there now";
+  ASSERT_TRUE(studio->undoEdit().ok);
+  EXPECT_EQ(readText(reveal), original);
+  studio->frame(0.0);
+}
+
 TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
   studio->transport().seek(12.0f);
   studio->key(KEY_F1);
@@ -584,7 +859,10 @@ TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
   EXPECT_EQ(studio->diagnosticView(), 3);
   EXPECT_EQ(studio->postOutput(), 1);
   studio->key('0');
-  studio->key('v', true);
+  EXPECT_EQ(studio->postOutput(), 0);
+  studio->key('v', true);  // backwards from the picture: the last node
+  EXPECT_EQ(studio->postOutput(), EngineContext::instance().postGraph->nodeCount() - 1);
+  studio->key('v');
   studio->key(KEY_F1);
   studio->frame(0.0);
   EXPECT_FALSE(studio->overlayVisible());

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs luminal-studio on a virtual X display on a copy of data/, driven by
 # key presses: seek to the next scene, play, loop, pause (the beat holds),
-# the overlay, an edited shader that is rebuilt, then Escape; expects exit
-# code 0 and no error on the way.
+# the overlay, an edited shader that is rebuilt, a badge over the picture in
+# a PNG of the window, a key of the field of view dragged and a value typed
+# into it, undo and redo (the source's line checked each time), a camera key
+# set from the free camera, a broken scene shader that starts no capture,
+# then Escape during a capture; expects exit code 0.
 # Usage: studio_under_xvfb.sh <luminal-studio> <repository data dir> <cache dir> [screenshot.png]
 set -u
 studio=$1 data=$2 cache=$3 shot=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb/xdotool missing"; exit 1; }
 work=$(mktemp -d)
 display=":$((100 + RANDOM % 800))"
@@ -82,7 +86,98 @@ if [ -n "$shot" ]; then
   DISPLAY=$display import -window root "$shot" 2>/dev/null || DISPLAY=$display xwd -root -silent >"$shot.xwd"
 fi
 grep -qi "error" "$log" && fail "an error was reported"
-press Escape
+
+# A badge says what the picture is: diagnostic view 3, seen in a PNG of the
+# whole window (Shift+P).
+press 3
+sleep 1
+press shift+p
+await "studio_window_.*\.png" 120 || fail "no PNG of the window"
+png=$(grep -o '/[^ ]*studio_window_[0-9.]*\.png' "$log" | tail -1)
+badge=$(python3 "$here/png_pixels.py" "$png" 0 30 720 200 230 140 20)
+[ "$badge" -gt 300 ] || fail "no badge in $png ($badge pixels of its colour)"
+[ -n "$shot" ] && cp "$png" "$(dirname "$shot")/studio_badge.png"
+press 0
+
+# Editing with the mouse and the keyboard, on the field of view of
+# reveal.low (beats 21 to 25): the inspector filtered by name, its row
+# clicked, the curve's second key dragged, a value typed into it, undo and
+# redo; the source's line checked after each.
+reveal=$work/data/project/22_reveal.txt
+fovline() { grep -m1 '^  camera.fov  ' "$reveal"; }
+head=$(fovline | sed 's/@4 .*//')   # up to the second key: "  camera.fov  @0 <value>  "
+[ -n "$head" ] && fovline | grep -q '@4 ' || fail "unexpected source: $(fovline)"
+press Home Next Right             # beat 22
+width=$(DISPLAY=$display xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
+right=$(awk -v w="$width" 'BEGIN { r = 0.3 * w; if (r < 260) r = 260; if (r > 420) r = 420; print int(w - r) }')
+# A frame can take a second or more: the pointer arrives, then the click,
+# then the field takes the keyboard a frame later.
+click_at() { DISPLAY=$display xdotool mousemove --window "$window" "$1" "$2"; sleep 2; DISPLAY=$display xdotool click 1; sleep 3; }
+click_at $((right + 140)) 66
+DISPLAY=$display xdotool type --delay 250 "camera.fov"
+sleep 2
+layouts=$(grep -c "curve, key 1 at" "$log")
+click_at $((right + 40)) 105
+for _ in $(seq 600); do [ "$(grep -c "curve, key 1 at" "$log")" -gt "$layouts" ] && break; sleep 0.1; done
+read -r kx ky < <(grep "curve, key 1 at" "$log" | tail -1 | sed 's/.*key 2 at \([0-9]*\) \([0-9]*\).*/\1 \2/')
+[ -n "$kx" ] || fail "no curve for camera.fov"
+DISPLAY=$display xdotool mousemove --window "$window" "$kx" "$ky"; sleep 2
+DISPLAY=$display xdotool mousedown 1; sleep 2
+DISPLAY=$display xdotool mousemove --window "$window" $((kx - 40)) $((ky - 10)); sleep 2
+DISPLAY=$display xdotool mousemove --window "$window" $((kx - 80)) $((ky - 20)); sleep 3
+DISPLAY=$display xdotool mouseup 1
+await "moved key 2 of camera.fov in reveal.low" 60 || fail "the dragged key was not moved"
+dragged=$(fovline)
+case "$dragged" in "$head"@3.*) ;; *) fail "the drag wrote: $dragged" ;; esac
+await "key value field at" 60 || fail "no key panel"
+sleep 2
+read -r vx vy < <(grep "key value field at" "$log" | tail -1 | awk '{print $(NF-1), $NF}')
+click_at "$vx" "$vy"
+DISPLAY=$display xdotool key ctrl+a; sleep 0.5
+DISPLAY=$display xdotool type --delay 250 "37.25"; sleep 0.5
+DISPLAY=$display xdotool key Return
+await "set key 2 of camera.fov in reveal.low to 37.25" 60 || fail "the typed value was not set"
+typed=$(fovline)
+[ "$typed" = "${dragged% *} 37.25" ] || fail "the typed value wrote: $typed"
+sleep 1
+press ctrl+z
+await "undid: set key 2 of camera.fov" 60 || fail "no undo"
+[ "$(fovline)" = "$dragged" ] || fail "undo wrote: $(fovline)"
+press ctrl+shift+z
+await "redid: set key 2 of camera.fov" 60 || fail "no redo"
+[ "$(fovline)" = "$typed" ] || fail "redo wrote: $(fovline)"
+# The free camera, moved, then set as camera keys at beat 22 (@1 in
+# reveal.low): the four camera tracks get a key there, nothing else changes.
+cp "$reveal" "$work/reveal.before"
+press f w w k
+await "camera key at beat 22.000 in reveal.low" 60 || fail "no camera key"
+changed=$(diff "$work/reveal.before" "$reveal" | grep -c '^>')
+[ "$changed" = 4 ] || fail "the camera key changed $changed lines"
+for p in position direction up fov; do grep "^  camera\.$p " "$reveal" | grep -q '@1 ' || fail "camera.$p has no key @1"; done
+press f
+
+# A scene shader saved broken: the running program stays and no capture of
+# the environment maps starts; the good save after it captures nothing
+# either (the texts are what runs).
+captures=$(grep -c "capturing the environment maps" "$log")
+hall=$work/data/shaders/scene_hall.glsl
+cp "$hall" "$work/scene_hall.glsl.good"
+printf 'this is not glsl;\n' >>"$hall"
+await "scene_hall.glsl:[0-9]*:" 120 || fail "the broken scene shader was not reported"
+sleep 4
+[ "$(grep -c "capturing the environment maps" "$log")" = "$captures" ] || fail "a failed scene save started a capture"
+cp "$work/scene_hall.glsl.good" "$hall"
+await "scene_hall.glsl rebuilt" 120 || fail "the repaired scene shader was not rebuilt"
+sleep 4
+[ "$(grep -c "capturing the environment maps" "$log")" = "$captures" ] || fail "the repaired save started a capture"
+# Escape in the middle of a capture step ends the studio between two of its
+# passes, not at the step's end (seconds on llvmpipe).
+press e
+await "capturing the environment maps over the next frames" 60 || fail "E started no capture"
+sleep 4
+DISPLAY=$display xdotool key Escape
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "still running 5 s after Escape during a capture"
 for _ in $(seq 300); do
   if ! kill -0 $pid 2>/dev/null; then
     wait $pid
