@@ -1,6 +1,7 @@
-// Raymarched scene programs, part 3 of 3: the framework.
+// Raymarched scene programs, part 4 of 4: the framework.
 //
-// Comes after the toolkit and one scene description, which provides:
+// Comes after the toolkit, one scene description and the shared scene hooks
+// (scene_shared.glsl: the sky and the exact object), which together provide:
 //   void sceneShapes(vec3 p)                      every shape, through addShape
 //   Material sceneMaterial(MaterialRef r, SurfaceInfo s)   materials 0 to 9
 //   int sceneLightCount(); Light sceneLight(int i)         the light rig
