@@ -25,7 +25,7 @@ extern const CubeFace CUBE_FACES[6];
 // Face size of level L: 512, 256, 128, 64, 64, 64, 32, 32, 32, 32, 32.
 int32_t environmentLevelSize(int32_t level);
 
-// One level of a filter: program 0 integrates `source` for level `level`
+// One level of a filter: the environment filter program integrates `source` for level `level`
 // into the six faces of the cube `target` (mip chain not generated). The
 // faces are drawn side by side into `atlas` (from newFilterAtlas), each
 // pixel's runs split into groups stacked below them, in one draw, so that a

@@ -83,7 +83,7 @@ layout(location = 1000) uniform vec2 texelSize;
 layout(location = 1013) uniform int frameIndex;
 
 const vec3 kLuma = vec3(0.2126, 0.7152, 0.0722);
-// The glow state's cone sensitivities and recovery rates (as in program 6).
+// The glow state's cone sensitivities and recovery rates (as in the feedback_glow program).
 const vec3 kSensitivity = vec3(0.0012, 0.00014, 0.00000055);
 const vec3 kRecovery = vec3(0.69, 1.4, 5.5);
 

@@ -1,4 +1,4 @@
-// Raymarched scene programs, part 2 of 3 for program 25: the hall.
+// Raymarched scene programs, part 2 of 4 of the scene_hall program: the hall.
 //
 // A vast dark nave: two rows of fluted columns on stepped plinths, round
 // arches between them, ribbed barrel vault above, side aisles with tall faint

@@ -1,29 +1,50 @@
-// Raymarched scene programs, part 2 of 3 for program 26: the lattice.
+// Raymarched scene programs, part 2 of 4 of the scene_lattice program: the lattice.
 //
-// An arena of crystal and chrome. The glossy checker floor (the framework's
-// floor plane) is ringed by a bowl of polished stairs; beyond and above them
-// a space frame of chrome beams joined by stepped collars at crystal nodes
-// (dodecahedra and icosahedra) fills the dark, cut open around a central
-// well. In the well: a ring of ten rainbow sphere lights on a thin halo, five
-// large floating crystals with glowing edges, and two tube lights, warm and
-// cool, on either side. The craft rises through the middle.
+// Five places, picked by location 23 (below). Only the picked place's
+// shapes and lights are evaluated, so each place pays for itself alone.
 //
-// A negative widening of the well turns the arena into a corridor along z
-// for the flight: the space frame fills the walls, floor and ceiling of a
-// straight square tunnel around y = 12 (half width = minus the widening) and
-// repeats along it; the frame's shift then runs along the tunnel, so the
-// corridor streams past a craft and camera that stay near the origin (the
-// camera's motion blur leaves the craft sharp). The sphere lights hang in
-// pairs at its upper corners every frame period (the ten nearest light the
+// The well (0 to 99): an arena of crystal and chrome. The glossy floor (the
+// framework's floor plane) carries a launch pad of light rings; a ring of
+// hexagonal crystal columns of stepped heights walls the well; beyond them a
+// bowl of polished stairs, and beyond and above that a space frame of chrome
+// beams joined by stepped collars at crystal nodes (dodecahedra and
+// icosahedra), cut open around the well. In the well: a ring of ten rainbow
+// sphere lights on a thin halo, five large floating crystals with glowing
+// edges, and two tube lights, warm and cool, on either side. The craft rises
+// through the middle. The value widens the well.
+//
+// The field (100 + x): a city of light seen from above. Towers of dark glass
+// on a street grid, their facades lit window by window, a pulse of light
+// running out through the streets on every downbeat; the value x raises the
+// towers (0 to 1). Lit by a key and a rim light that travel with the camera
+// and by the windows themselves.
+//
+// The heart (200 + x): a crystal bud at the middle of the lattice. Ten tall
+// petals of dark crystal stand round the craft on a disc over a glowing core;
+// the ring of sphere lights burns inside them. x below 1 folds the petals from
+// closed (0, a dim chamber) to laid open (1); above 1 they shatter, their
+// segments flying out by x - 1. The space frame stands round it.
+//
+// Open space (300 + x): above it all. The lattice lies far below as a grid of
+// light on the floor plane under a wide halo; a few great crystals float in
+// the distance; the key and the rim light travel with the camera, a low warm
+// light stands in for a sun. x turns the halo.
+//
+// The corridor (below 0): the space frame fills the walls, floor and ceiling
+// of a straight square tunnel along z around y = 12 (half width = minus the
+// value) and repeats along it; the frame's shift then runs along the tunnel,
+// so the corridor streams past a craft and camera that stay near the origin
+// (the camera's motion blur leaves the craft sharp). The sphere lights hang
+// in pairs at its upper corners every frame period (the ten nearest light the
 // scene, faded in and out at the ends of their window so that none pops),
 // and the two tube lights run along its lower corners.
 //
 // Uniforms of this scene (location: meaning, default):
-//   20 vertical shift of the space frame, world units     0
-//      (along the corridor in corridor mode)
+//   20 shift of the space frame, world units (vertical; along the corridor
+//      in the corridor)                                  0
 //   21 turn of the space frame about y, radians          0
 //   22 extra spin of every crystal, radians              0
-//   23 widening of the central well, world units (< 0: corridor)  0
+//   23 the place and its value (above)                   0
 //   51 gain of the whole light rig                       1
 //   200 turn of the light ring, in turns                 0
 //   201 crystal edges: saturation, intensity, width      (0.85, 6, 0.035)
@@ -32,9 +53,10 @@
 //   204 space frame: period, beam radius, node radius, floor  (10, 0.14, 0.6, 4)
 //   209 tube light length                                24
 //   210 tube light radius                                0.25
-//   500 beat pulse: crystals swell and their edges flare  0
+//   500 beat pulse: crystals swell, edges, windows and pad flare  0
 // Materials: 0 floor, 1 polished stone, 2 chrome, 3 large crystal,
-// 4 node crystal, 5 sphere light, 6 tube light, 7 dark metal.
+// 4 node crystal, 5 sphere light, 6 tube light, 7 dark metal, 8 crystal
+// column or petal, 9 tower.
 
 layout(location = 200) uniform float ringTurn = 0.0;
 layout(location = 201) uniform vec3 crystalEdges = vec3(0.85, 6.0, 0.035);
@@ -50,6 +72,7 @@ const float RING_HEIGHT = 5.0;
 const float SPHERE_RADIUS = 0.5;
 const float TUBE_X = 18.0;
 const float TUBE_HEIGHT = 12.0;
+const float COLUMN_RADIUS = 19.0;   // the ring of crystal columns round the well
 const float STAIRS_RADIUS = 22.0;   // where the bowl of stairs meets its top
 const float WELL_RADIUS = 27.0;     // the space frame stays outside this
 const float FRAME_OUTER_RADIUS = 58.0;
@@ -57,35 +80,67 @@ const float FRAME_TOP = 44.0;
 const float CORRIDOR_HEIGHT = 12.0;  // the flight path's height
 const float CORRIDOR_CEILING = 0.7;  // ceiling and floor from the path, in half widths
 const float CORRIDOR_DEPTH = 16.0;   // thickness of the walls
+const float CITY_PERIOD = 7.0;       // street grid of the field
+const float CITY_TOP = 20.0;         // no tower reaches higher above the floor
+const float PETAL_RADIUS = 11.0;     // where the heart's petals are hinged
+const float PETAL_HEIGHT = 20.0;
+const float HEART_RING_RADIUS = 6.0;
+const float HEART_RING_HEIGHT = 3.5;
 
-bool corridor() { return shapeParamD < 0.0; }
-float corridorHalfWidth() { return -shapeParamD; }
+const int WELL = 0;
+const int FIELD = 1;
+const int HEART = 2;
+const int OPEN_SPACE = 3;
+const int CORRIDOR = 4;
 
-// Once per pixel (scenePrepare): where the corridor's lights are.
+// Once per pixel (scenePrepare), from uniforms only.
+int place = WELL;
+float placeValue = 0.0;
 float corridorCameraCell;   // floor(camera z / period)
 float corridorCellFraction; // its fractional part
+vec3 keyLightPos, rimLightPos; // the lights that travel with the camera
+vec2 frameTurn, ringShapeTurn;  // (cos, sin)
+
+bool corridor() { return place == CORRIDOR; }
+float corridorHalfWidth() { return -shapeParamD; }
+// How far the heart's petals have opened (0 to 1) and shattered (0 up).
+float heartOpen() { return clamp(placeValue, 0.0, 1.0); }
+float heartShatter() { return max(placeValue - 1.0, 0.0); }
 
 // ---------------------------------------------------------------------------
 // Lights.
 
-int sceneLightCount() { return 12; }
+int sceneLightCount() {
+  if (place == FIELD) return 4;
+  if (place == OPEN_SPACE) return 3;
+  return 12;
+}
 
 vec3 ringColor(int i) {
   return rainbowSwitch < 0.5 ? sphereLightColor : hueColor(float(i) / 10.0);
 }
 
-// Corridor light i: pair i / 2 of the five nearest, side i % 2. s is where
-// the pair stands in periods ahead of the camera (-1.5 to 3.5); the window
-// fades the pairs in far ahead and out behind.
+// The key (warm, high to one side of the camera) and the rim (cool, behind
+// and above what the camera looks at), for the places without a fixed rig
+// near the craft.
+Light keyLight() { return Light(keyLightPos, vec3(0.0, 1.0, 0.0), 0.0, 0.6, vec3(1.0, 0.8, 0.62) * 900.0, rigGain); }
+Light rimLight() { return Light(rimLightPos, vec3(0.0, 1.0, 0.0), 0.0, 0.8, vec3(0.45, 0.7, 1.0) * 2400.0, rigGain); }
+
+// Corridor light i: pair i / 2 of the four nearest, side i % 2. s is where
+// the pair stands in periods ahead of the camera (-1.5 to 2.5); the window
+// fades the pairs in far ahead and out behind. Lights 8 and 9 are the key
+// and the rim on the craft.
 Light corridorLight(int i) {
   float period = frameLayout.x;
   float w = corridorHalfWidth();
-  if (i < 10) {
+  if (i == 8) return keyLight();
+  if (i == 9) return rimLight();
+  if (i < 8) {
     float pair = float(i / 2);
     float side = (i % 2 == 0) ? -1.0 : 1.0;
     float cell = corridorCameraCell + 1.0 - pair;
     float s = corridorCellFraction - 1.5 + pair;
-    float window = smoothstep(-1.5, -0.5, s) * (1.0 - smoothstep(2.5, 3.5, s));
+    float window = smoothstep(-1.5, -0.5, s) * (1.0 - smoothstep(1.5, 2.5, s));
     vec3 pos = vec3(side * (w - 1.0), CORRIDOR_HEIGHT + CORRIDOR_CEILING * w - 1.0, (cell + 0.5) * period + shapeParamA);
     return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0))) * 2500.0,
                  rigGain * window);
@@ -97,7 +152,31 @@ Light corridorLight(int i) {
 }
 
 Light sceneLight(int i) {
-  if (corridor()) return corridorLight(i);
+  if (place == CORRIDOR) return corridorLight(i);
+  if (place == FIELD) {
+    // Two moons over the city, violet and amber, for the tower tops.
+    if (i == 0) return keyLight();
+    if (i == 1) return rimLight();
+    vec3 pos = i == 2 ? vec3(60.0, floorHeight + 45.0, -40.0) : vec3(-70.0, floorHeight + 30.0, 50.0);
+    vec3 color = i == 2 ? vec3(0.6, 0.3, 1.0) : vec3(1.0, 0.5, 0.15);
+    return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, 6.0, color * 2500.0, rigGain);
+  }
+  if (place == OPEN_SPACE) {
+    if (i == 0) return keyLight();
+    if (i == 1) return rimLight();
+    return Light(cameraPosition + vec3(80.0, -10.0, 120.0), vec3(0.0, 1.0, 0.0), 0.0, 12.0,
+                 vec3(1.0, 0.55, 0.25) * 4000.0, rigGain);
+  }
+  if (place == HEART) {
+    // The ring burns inside the bud, under the craft; the key and the rim
+    // take the tube lights' places.
+    if (i < 10) {
+      float a = (float(i) / 10.0 + ringTurn) * TAU;
+      vec3 pos = vec3(cos(a) * HEART_RING_RADIUS, floorHeight + HEART_RING_HEIGHT, sin(a) * HEART_RING_RADIUS);
+      return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(i) * 2500.0, rigGain);
+    }
+    return i == 10 ? keyLight() : rimLight();
+  }
   if (i < 10) {
     float a = (float(i) / 10.0 + ringTurn) * TAU;
     vec3 pos = vec3(cos(a) * RING_RADIUS, RING_HEIGHT, sin(a) * RING_RADIUS);
@@ -109,18 +188,36 @@ Light sceneLight(int i) {
   return Light(pos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
 }
 
-float sceneLightShape(int i, Light light, vec3 pos) { return 1.0; }
+// A sphere light cannot reach a point more than 80 radii away (its falloff
+// is below 1/6500 there): skip it. Tubes always reach.
+float sceneLightShape(int i, Light light, vec3 pos) {
+  if (light.len > 0.0) return 1.0;
+  vec3 d = light.pos - pos;
+  float reach = light.radius * 80.0;
+  return dot(d, d) < reach * reach ? 1.0 : 0.0;
+}
 
-// Once per pixel, before any shape or light: the turns of the space frame
-// and of the light ring, which no pixel changes.
-vec2 frameTurn, ringShapeTurn;  // (cos, sin)
-
+// Once per pixel, before any shape or light: the place, the turns of the
+// space frame and of the light ring, and the travelling lights, which no
+// pixel changes.
 void scenePrepare() {
+  if (shapeParamD < 0.0) {
+    place = CORRIDOR;
+    placeValue = -shapeParamD;
+  } else {
+    place = min(int(shapeParamD / 100.0), OPEN_SPACE);
+    placeValue = shapeParamD - float(place) * 100.0;
+  }
   frameTurn = vec2(cos(shapeParamB), sin(shapeParamB));
   ringShapeTurn = vec2(cos(-ringTurn * TAU), sin(-ringTurn * TAU));
   float cameraCells = (cameraPosition.z - shapeParamA) / frameLayout.x;
   corridorCameraCell = floor(cameraCells);
   corridorCellFraction = cameraCells - corridorCameraCell;
+  vec3 forward = normalize(cameraDirection);
+  vec3 right = normalize(cross(forward, cameraUp));
+  vec3 up = cross(right, forward);
+  keyLightPos = cameraPosition - right * 5.0 + up * 4.0 + forward * 2.0;
+  rimLightPos = cameraPosition + right * 4.0 + up * 5.0 + forward * 16.0;
 }
 
 // ---------------------------------------------------------------------------
@@ -144,7 +241,6 @@ float crystal(vec3 p, float r, float kind) {
 // arena. That ground lies one step below the floor plane, so the floor
 // itself stays the framework's plane (with its own material and exact hit).
 void stairs(vec3 p) {
-  if (corridor()) return;
   float rho = length(p.xz);
   float height = frameLayout.w;
   float stepSize = height / 6.0;
@@ -152,6 +248,29 @@ void stairs(vec3 p) {
   float wall = max(STAIRS_RADIUS - rho, p.y - floorHeight - height);
   float d = unionStairs(ground, wall, height + stepSize, 7.0);
   addShape(d, 1, vec3(0.035), p, 1.0, vec4(0.0));
+}
+
+// The well's wall: 24 hexagonal crystal columns of stepped heights, each
+// capped by a smaller prism, on the floor round the launch pad.
+void crystalColumns(vec3 p) {
+  float rho = length(p.xz);
+  float y = p.y - floorHeight;
+  // Outside the ring's annulus and above the tallest column: a bound.
+  float bound = max(abs(rho - COLUMN_RADIUS) - 1.8, y - 17.0);
+  if (bound > 1.0) {
+    addShape(bound, 8, p);
+    return;
+  }
+  vec3 q = p;
+  float sector = repeatPolar(q.xz, 24.0);
+  float seed = hash11(sector + 3.0);
+  float height = 5.0 + 11.0 * seed * seed + 1.5 * mod(sector, 3.0);
+  vec3 c = vec3(q.x - COLUMN_RADIUS, y, q.z);
+  vec3 hexLocal = c.xzy;  // the prism runs along y
+  float body = sdHexPrism(hexLocal - vec3(0.0, 0.0, height * 0.5), 1.05, height * 0.5);
+  float cap = sdHexPrism(hexLocal - vec3(0.0, 0.0, height + 0.5), 0.7, 0.5);
+  float d = min(body, cap) * 0.9;
+  addShape(d, 8, vec3(1.0), c, 1.0, vec4(seed, height, 0.0, 0.0));
 }
 
 // Diamond-section beam along one axis of a cell, between two nodes.
@@ -162,6 +281,25 @@ float beam(vec2 section, float radius) {
 void spaceFrame(vec3 p) {
   float period = frameLayout.x;
   float radius = frameLayout.y;
+  // The frame fills a thick ring: outside the well, above the top of the
+  // stairs, inside an outer radius and under a top. allowed is negative there.
+  float rho = length(p.xz);
+  float widening = place == WELL ? placeValue : 0.0;
+  float allowed = max(WELL_RADIUS + widening - rho, floorHeight + frameLayout.w - p.y);
+  allowed = max(allowed, max(rho - FRAME_OUTER_RADIUS, p.y - floorHeight - FRAME_TOP));
+  if (corridor()) {
+    // A thick square tube around the tunnel.
+    float w = corridorHalfWidth();
+    vec2 c = vec2(abs(p.x), abs(p.y - CORRIDOR_HEIGHT));
+    float tunnel = max(c.x - w, c.y - CORRIDOR_CEILING * w);
+    allowed = max(-tunnel, max(c.x - w - CORRIDOR_DEPTH, c.y - CORRIDOR_CEILING * w - CORRIDOR_DEPTH));
+  }
+  // Far outside the ring no strut or node can be nearer than the ring
+  // itself (the round intersection takes off at most its radius).
+  if (allowed > 1.0) {
+    addShape(allowed - 0.25, 2, p);
+    return;
+  }
   vec3 q = p;
   turn(q.xz, frameTurn);
   if (corridor()) {
@@ -191,18 +329,6 @@ void spaceFrame(vec3 p) {
   float node = crystal(local, nodeRadius, kind);
   float collar = sdBox(n, vec3(radius * 3.2));
   float struts = unionStairs(beams, collar, 0.35, 3.0);
-  // The frame fills a thick ring: outside the well, above the top of the
-  // stairs, inside an outer radius and under a top. allowed is negative there.
-  float rho = length(p.xz);
-  float allowed = max(WELL_RADIUS + shapeParamD - rho, floorHeight + frameLayout.w - p.y);
-  allowed = max(allowed, max(rho - FRAME_OUTER_RADIUS, p.y - floorHeight - FRAME_TOP));
-  if (corridor()) {
-    // A thick square tube around the tunnel.
-    float w = corridorHalfWidth();
-    vec2 c = vec2(abs(p.x), abs(p.y - CORRIDOR_HEIGHT));
-    float tunnel = max(c.x - w, c.y - CORRIDOR_CEILING * w);
-    allowed = max(-tunnel, max(c.x - w - CORRIDOR_DEPTH, c.y - CORRIDOR_CEILING * w - CORRIDOR_DEPTH));
-  }
   struts = intersectionRound(struts, allowed, 0.2);
   node = max(node, allowed);
   addShape(struts, 2, vec3(0.86, 0.88, 0.92), q, 1.0, vec4(0.0));
@@ -210,13 +336,17 @@ void spaceFrame(vec3 p) {
 }
 
 void floatingCrystals(vec3 p) {
-  if (corridor()) return;
   vec3 q = p;
   float sector = repeatPolar(q.xz, 5.0);
   float kind = mod(sector, 2.0);
   float bob = sin(time * 0.25 + sector * 1.7) * 0.6;
   vec3 centre = vec3(15.0, 10.5 + bob + mod(sector * 1.3, 2.0), 0.0);
   float r = 1.7 * (1.0 + 0.08 * pulse);
+  float bound = length(q - centre) - r * 1.3;
+  if (bound > 1.0) {
+    addShape(bound, 3, p);
+    return;
+  }
   vec3 local = crystalFrame(q - centre, sector);
   float d = crystal(local, r, kind);
   // The angle around the well (the edge hue) is the material's to take.
@@ -234,18 +364,15 @@ void corridorOrbs(vec3 p) {
   addShape(orb, 5, ringColor(int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0))), p - centre, 1.0, vec4(0.0));
 }
 
-void lightRing(vec3 p) {
-  if (corridor()) {
-    corridorOrbs(p);
-    return;
-  }
-  vec3 q = p - vec3(0.0, RING_HEIGHT, 0.0);
+// The ring of sphere lights on its halo, of a radius at a height.
+void lightRing(vec3 p, float ringRadius, float height) {
+  vec3 q = p - vec3(0.0, height, 0.0);
   turn(q.xz, ringShapeTurn);
-  float halo = length(vec2(length(q.xz) - RING_RADIUS, q.y)) - 0.05;
+  float halo = length(vec2(length(q.xz) - ringRadius, q.y)) - 0.05;
   addShape(halo, 7, vec3(0.3), q, 1.0, vec4(0.0));
   vec3 s = q;
   float index = repeatPolar(s.xz, 10.0);
-  float orb = length(s - vec3(RING_RADIUS, 0.0, 0.0)) - SPHERE_RADIUS;
+  float orb = length(s - vec3(ringRadius, 0.0, 0.0)) - SPHERE_RADIUS;
   // Sector 0 of the repetition is centred on +x, where light 0 sits.
   int i = int(mod(index, 10.0));
   addShape(orb, 5, ringColor(i), s, 1.0, vec4(0.0));
@@ -263,11 +390,145 @@ void tubes(vec3 p) {
   addShape(caps, 7, vec3(0.35), c, 1.0, vec4(0.0));
 }
 
+// The field: one tower per street cell, a base block with a narrower
+// setback on top and a mast on the tallest. A ray never steps further than
+// to its cell's edge plus most of the street, so a neighbour's tower is not
+// missed.
+void cityTowers(vec3 p) {
+  float y = p.y - floorHeight;
+  float rise = clamp(placeValue, 0.0, 1.0);
+  if (y > CITY_TOP + 1.0) {
+    addShape(y - CITY_TOP, 9, p);
+    return;
+  }
+  // Far out the skyline flattens into the streets: there a tower would be
+  // smaller than a pixel, and the march would take the cell bound below for
+  // a surface.
+  float far = 1.0 - smoothstep(75.0, 120.0, length(p.xz - cameraPosition.xz));
+  if (far <= 0.0) {
+    addShape(y + 0.05, 9, p);
+    return;
+  }
+  vec2 local = p.xz;
+  vec2 cell = repeat2(local, vec2(CITY_PERIOD));
+  float h1 = hash13(vec3(cell, 1.0));
+  float h2 = fract(h1 * 31.7 + 0.37);
+  float h3 = fract(h1 * 57.3 + 0.61);
+  // Towers grow towards the middle of the city; a few cells stay empty as
+  // plazas.
+  float centre = exp(-dot(cell, cell) * 0.004);
+  float height = (2.0 + 14.0 * h1 * h1 * (0.4 + 0.6 * centre)) * (0.35 + 0.65 * rise);
+  height *= step(0.12, h3) * far;
+  vec2 footprint = vec2(1.6 + 0.9 * h2, 1.6 + 0.9 * fract(h2 * 7.13));
+  vec3 b = vec3(local.x, y, local.y);
+  float base = sdBox(b - vec3(0.0, height * 0.35, 0.0), vec3(footprint.x, height * 0.35, footprint.y));
+  float setback = sdBox(b - vec3(0.0, height * 0.85, 0.0), vec3(footprint.x * 0.72, height * 0.15, footprint.y * 0.72));
+  float mast = h1 > 0.75 ? sdCylinder(b - vec3(0.0, height * 1.1, 0.0), 0.12, height * 0.1) : 1e10;
+  float d = min(min(base, setback), mast);
+  // The neighbours stand at least 1 beyond the cell's edge. The bound
+  // leans a little with the height, so that where a grazing ray ends on it
+  // (out of steps, at a cell edge) its gradient never vanishes.
+  float edge = CITY_PERIOD * 0.5 - max(abs(local.x), abs(local.y));
+  d = min(d, edge + 0.85 + 0.004 * y);
+  addShape(d, 9, vec3(0.02, 0.022, 0.03), b, 1.0, vec4(h1, h2, height, h3));
+}
+
+// The heart: ten petals hinged round a disc, folded by the opening, broken
+// into segments that fly apart when they shatter; a core crystal below the
+// craft.
+void heartBud(vec3 p) {
+  float open = heartOpen();
+  float shatter = heartShatter();
+  float y = p.y - floorHeight;
+  float rho = length(p.xz);
+  // Disc and core.
+  float disc = max(rho - PETAL_RADIUS - 0.6, abs(y + 0.3) - 0.3);
+  addShape(disc, 7, vec3(0.05), p, 1.0, vec4(0.0));
+  vec3 corePos = vec3(p.x, y - 1.8, p.z);
+  float coreRadius = 2.0 * (1.0 + 0.1 * pulse);
+  float coreBound = length(corePos) - coreRadius * 1.3;
+  if (coreBound > 1.0) {
+    addShape(coreBound, 3, p);
+  } else {
+    vec3 coreLocal = crystalFrame(corePos, 0.5);
+    addShape(sdIcosahedron(coreLocal, coreRadius), 3, vec3(1.0), coreLocal / coreRadius, coreRadius,
+             vec4(1.0, 0.0, 0.0, 0.0));
+  }
+  // Petals: bounded by a sphere round the open flower.
+  float reach = PETAL_RADIUS + PETAL_HEIGHT + shatter * 12.0;
+  float bound = length(vec3(p.x, y, p.z)) - reach;
+  if (bound > 1.0) {
+    addShape(bound, 8, p);
+    return;
+  }
+  vec3 q = vec3(p.x, y, p.z);
+  float sector = repeatPolar(q.xz, 10.0);
+  vec2 hinge = vec2(q.x - PETAL_RADIUS, q.y);
+  // Closed the petals lean in over the craft; open they lie back outwards.
+  float angle = -0.3 + open * 1.4 + shatter * 0.25;
+  rotate(hinge, angle);
+  float segment = repeatLimited(hinge.y, 5.0, 0.0, 3.0);
+  hinge.y -= 2.5;
+  // Shattered segments fly out along the petal, each further than the last,
+  // and tumble.
+  float fly = shatter * (1.0 + segment) * 1.6;
+  hinge.y -= fly;
+  hinge.x -= shatter * 1.2 * hash11(sector * 4.0 + segment);
+  vec3 s = vec3(hinge.x, hinge.y, q.z);
+  rotate(s.xz, shatter * (hash11(sector + segment * 3.0) - 0.5) * 1.5);
+  float width = 3.2 - 0.09 * (segment * 5.0 + 2.5 + s.y) * (1.0 - open * 0.6);
+  float d = sdBox(s, vec3(0.2, 2.5 - 0.1 * min(shatter * 4.0, 1.0), width)) - 0.04;
+  d *= shatter > 0.0 ? 0.6 : 0.85;
+  addShape(d, 8, vec3(1.0), s, 1.0, vec4(hash11(sector * 1.7 + segment), 2.5, 1.0, segment));
+}
+
+// Open space: great crystals far out, slowly turning, and a wide halo over
+// the grid of light below.
+void openSpace(vec3 p) {
+  vec3 q = p;
+  float sector = repeatPolar(q.xz, 6.0);
+  float seed = hash11(sector + 11.0);
+  vec3 centre = vec3(110.0 + 30.0 * seed, floorHeight + 62.0 + 40.0 * seed, 0.0);
+  float r = 8.0 + 6.0 * seed;
+  float bound = length(q - centre) - r * 1.3;
+  if (bound > 2.0) {
+    addShape(bound, 3, p);
+  } else {
+    vec3 local = crystalFrame(q - centre, sector * 3.0);
+    addShape(crystal(local, r, mod(sector, 2.0)), 3, vec3(1.0), local / r, r, vec4(mod(sector, 2.0), 0.0, 0.0, 0.0));
+  }
+  vec3 h = p - vec3(0.0, floorHeight + 22.0, 0.0);
+  rotate(h.xz, placeValue);
+  float halo = length(vec2(length(h.xz) - 48.0, h.y)) - 0.35;
+  addShape(halo, 6, vec3(1000.0, 420.0, 120.0), h, 1.0, vec4(0.0));
+}
+
 void sceneShapes(vec3 p) {
+  if (place == FIELD) {
+    cityTowers(p);
+    return;
+  }
+  if (place == OPEN_SPACE) {
+    openSpace(p);
+    return;
+  }
+  if (place == HEART) {
+    heartBud(p);
+    lightRing(p, HEART_RING_RADIUS, floorHeight + HEART_RING_HEIGHT);
+    spaceFrame(p);
+    return;
+  }
+  if (place == CORRIDOR) {
+    spaceFrame(p);
+    corridorOrbs(p);
+    tubes(p);
+    return;
+  }
   stairs(p);
+  crystalColumns(p);
   spaceFrame(p);
   floatingCrystals(p);
-  lightRing(p);
+  lightRing(p, RING_RADIUS, RING_HEIGHT);
   tubes(p);
 }
 
@@ -284,6 +545,48 @@ vec3 crystalEdgeGlow(MaterialRef r, SurfaceInfo s, float gain) {
   return hue * edge * crystalEdges.y * gain * (1.0 + 3.0 * pulse);
 }
 
+// A thin line of light at every multiple of period along x, antialiased by
+// the footprint aa (1 on the line, 0 away from it).
+float lightLines(float x, float period, float width, float aa) {
+  float d = abs(x - period * floor(x / period + 0.5));
+  return 1.0 - smoothstep(width, width + aa * 1.5, d);
+}
+
+// The floor: the launch pad of the well, the streets of the field, the
+// grid of light far below open space; plain glossy checker elsewhere.
+vec3 floorLight(vec3 pos, float pixelsize) {
+  if (place == WELL) {
+    float rho = length(pos.xz);
+    float aa = pixelsize;
+    float rings = lightLines(rho, 3.0, 0.05, aa) * step(rho, 16.0);
+    float cellWidth = max(rho, 1.0) * TAU / 24.0;
+    float spokes = lightLines(atan(pos.z, pos.x) / TAU * 24.0, 1.0, 0.03 / cellWidth, aa / cellWidth);
+    spokes *= step(3.0, rho) * step(rho, 15.0);
+    float fade = exp(-rho * 0.08);
+    return vec3(0.35, 0.6, 1.0) * (rings * 2.5 + spokes * 0.8) * fade * (0.6 + 2.5 * pulse);
+  }
+  if (place == FIELD) {
+    // The streets run along the cell edges; a ring of light runs out from
+    // the middle on every bar and the kicks brighten the grid.
+    vec2 q = pos.xz + vec2(CITY_PERIOD * 0.5);
+    float streets = max(lightLines(q.x, CITY_PERIOD, 0.12, pixelsize), lightLines(q.y, CITY_PERIOD, 0.12, pixelsize));
+    float rho = length(pos.xz);
+    float wave = fract(time / 4.0) * 4.0 * 28.0;
+    float front = exp(-abs(rho - wave) * 0.25) * (1.0 - fract(time / 4.0));
+    vec3 street = vec3(1.0, 0.45, 0.12) * (0.8 + 1.5 * pulse) + vec3(0.3, 0.6, 1.0) * 6.0 * front;
+    return street * streets * exp(-rho * 0.006);
+  }
+  if (place == OPEN_SPACE) {
+    vec2 q = pos.xz + vec2(5.0);
+    float aa = pixelsize;
+    float grid = max(lightLines(q.x, 10.0, 0.15, aa), lightLines(q.y, 10.0, 0.15, aa));
+    float nodes = lightLines(q.x, 10.0, 0.6, aa) * lightLines(q.y, 10.0, 0.6, aa);
+    float rho = length(pos.xz - cameraPosition.xz);
+    return (vec3(1.0, 0.5, 0.2) * grid * 2.5 + vec3(1.0, 0.85, 0.6) * nodes * 10.0) * exp(-rho * 0.003);
+  }
+  return vec3(0.0);
+}
+
 Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   Material m = makeMaterial(r.color, 0.04, 0.3);
   if (r.i == 0) {
@@ -291,6 +594,7 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m = makeMaterial(r.color, max(r.params.x, 0.04), r.params.y);
     m.clearcoat = r.params.z;
     m.height = octaveNoise(r.pos * 0.6) * 0.002;
+    m.emission = floorLight(r.pos, s.pixelsize);
   } else if (r.i == 1) {
     m = makeMaterial(r.color, 0.04, 0.12);
     m.clearcoat = 1.0;
@@ -306,6 +610,8 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m.sssColor = vec3(0.2, 0.4, 1.0);
     // Only a few node crystals glow, and dimly.
     float gain = r.i == 3 ? 1.0 : (corridor() ? 0.8 * step(0.55, r.params.y) : 0.25 * step(0.85, r.params.y));
+    if (place == HEART && r.i == 3) gain = 2.0 + 4.0 * min(heartShatter(), 1.0);
+    if (place == OPEN_SPACE) gain = 0.22;
     vec4 params = r.params;
     float around = atan(s.pos.z, s.pos.x) / TAU;
     params.y = r.i == 3 ? around : params.y * 0.3 + around;
@@ -320,6 +626,40 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m.emission = r.color * 0.03 * rigGain;
   } else if (r.i == 7) {
     m = makeMaterial(r.color, 0.9, 0.3);
+  } else if (r.i == 8) {
+    // Crystal column or petal: dark blue glass, seamed in bands (the panels)
+    // with a frosted grain between them; the seams glow, brightest at the
+    // top, and flare with the pulse. No coat: these cover much of the frame,
+    // and a coat would light every pixel of them twice.
+    m = makeMaterial(vec3(0.01, 0.015, 0.03), 0.1, 0.06);
+    float aa = s.pixelsize;
+    float along = r.pos.y;
+    float seams = lightLines(along, 1.6, 0.04, aa);
+    float top = smoothstep(r.params.y - 3.0, r.params.y, along);
+    vec3 hue = place == HEART ? mix(vec3(1.0, 0.25, 0.35), vec3(1.0, 0.6, 0.2), r.params.x)
+                              : mix(vec3(0.3, 0.55, 1.0), vec3(0.7, 0.4, 1.0), r.params.x);
+    float gain = place == HEART ? 2.5 : 2.4;
+    m.emission = hue * seams * (0.4 + 3.0 * top) * gain * (1.0 + 2.0 * pulse);
+    m.height = valueNoise(r.pos * vec3(14.0, 3.0, 14.0)) * 0.004;
+  } else if (r.i == 9) {
+    // Tower: dark glass, its facade a grid of windows, some lit warm, some
+    // cool, more of them on every kick; a lit crown at the top edge.
+    m = makeMaterial(r.color, 0.3, 0.12);
+    vec3 n = s.n;
+    float u = abs(n.x) > abs(n.z) ? r.pos.z : r.pos.x;
+    float v = r.pos.y;
+    vec2 cell = floor(vec2(u / 0.7, v / 0.9));
+    vec2 f = vec2(u / 0.7, v / 0.9) - cell;
+    float aa = s.pixelsize / 0.7;
+    vec2 frame = smoothstep(vec2(0.18), vec2(0.18) + aa * 1.5, f) * (1.0 - smoothstep(vec2(0.82) - aa * 1.5, vec2(0.82), f));
+    float window = frame.x * frame.y * step(abs(n.y), 0.5);
+    float lit = hash13(vec3(cell, r.params.x * 97.0));
+    float on = step(0.62 - 0.2 * pulse, lit);
+    vec3 warm = vec3(1.0, 0.62, 0.28);
+    vec3 cool = vec3(0.45, 0.7, 1.0);
+    vec3 glow = mix(warm, cool, step(0.85, lit)) * on * window * 1.4 * (1.0 + 1.5 * pulse);
+    float crown = lightLines(v - r.params.z, 1e4, 0.08, s.pixelsize) * step(0.5, r.params.y) * step(abs(n.y), 0.5);
+    m.emission = max(glow * (aa < 0.5 ? 1.0 : 0.5) + vec3(1.0, 0.3, 0.6) * crown * 3.0, vec3(0.0));
   }
   return m;
 }

@@ -1,5 +1,5 @@
 #version 430
-// Raymarched scene programs, part 1 of 3: the toolkit.
+// Raymarched scene programs, part 1 of 4: the toolkit.
 //
 // A scene program's fragment text is this toolkit, then one scene description
 // (scene_hall.glsl or scene_lattice.glsl), then the hooks both scenes share

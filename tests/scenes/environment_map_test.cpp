@@ -257,7 +257,7 @@ void paintCube(uint32_t texture, int32_t size) {
   glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
 }
 
-// One face of one level drawn directly with program 0, the way the filter's
+// One face of one level drawn directly with the environment filter program, the way the filter's
 // integration is written down: a draw per face, no atlas.
 std::vector<float> directFace(uint32_t source, int32_t level, int32_t face, float strength, bool separate) {
   const int32_t size = environmentLevelSize(level);

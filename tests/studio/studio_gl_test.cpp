@@ -29,6 +29,7 @@
 #include "render/image_array.h"
 #include "shaders/shader_program_table.h"
 #include "shaders/uniform_bindings.h"
+#include "shaders/uniform_locations.h"
 #include "studio/edit_session.h"
 #include "studio/studio.h"
 #include "tests/audio/fake_music_device.h"
@@ -571,11 +572,11 @@ TEST_F(StudioTest, ARebuiltProgramGetsTheUniformsItsNewTextReads) {
   // it: a rebuild whose text starts reading one must be given its value
   // from the next frame on, and one whose text stops reading one must not
   // be sent it. The chromatic aberration declares the post graph's time
-  // (location 0) without reading it, and reads the texel size (1000).
+  // (LOCATION_TIME) without reading it, and reads the texel size (LOCATION_TEXEL_SIZE).
   // Programs start with every uniform at 0, so a value the engine did not
   // send reads back as 0.
   constexpr int32_t program = PROGRAM_CHROMATIC_ABERRATION;
-  constexpr int32_t kTime = 0, kTexelSize = 1000;
+  constexpr int32_t kTime = LOCATION_TIME, kTexelSize = LOCATION_TEXEL_SIZE;
   studio->transport().seek(117.0f);
   studio->frame(0.0);
   ASSERT_FALSE(hasUniform(program, kTime));
