@@ -388,19 +388,23 @@ void Studio::stepCapture() {
   ++captureFrames_;
   picture_.redirect(false);
   setLoadPollHandler(pollDuringCapture);
+  const std::string stepName = capture_.nextStepName();
   const bool finished = capture_.step();
   // The step's work done before the studio's own frame: the longest step is
   // how long the window can stay unanswered between two of its frames.
   glFinish();
   const double step = secondsSince(now);
-  if (step > longestCaptureStep_) longestCaptureStep_ = step;
+  if (step > longestCaptureStep_) {
+    longestCaptureStep_ = step;
+    longestCaptureStepName_ = stepName;
+  }
   setLoadPollHandler(nullptr);
   picture_.redirect(true);
   if (!finished) return;
   EngineContext& context = EngineContext::instance();
   for (int32_t i = 0; i < context.environmentMapCount(); ++i) cache_.store(*context.environmentMap(i), environmentKey_, i);
-  std::printf("luminal-studio: environment maps captured in %.1f s over %d frames (longest step %.2f s)\n",
-              secondsSince(captureBegan_), captureFrames_, longestCaptureStep_);
+  std::printf("luminal-studio: environment maps captured in %.1f s over %d frames (longest step %.2f s: %s)\n",
+              secondsSince(captureBegan_), captureFrames_, longestCaptureStep_, longestCaptureStepName_.c_str());
   // An edit made while it ran may have changed what it captures again.
   noteEnvironmentInputs();
 }

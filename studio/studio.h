@@ -293,6 +293,7 @@ class Studio {
   std::chrono::steady_clock::time_point captureBegan_;
   int32_t captureFrames_ = 0;
   double longestCaptureStep_ = 0.0;  // seconds, of the running capture
+  std::string longestCaptureStepName_;
   std::map<std::string, std::string> noteByKey_;
   int32_t capturesStarted_ = 0;
   VideoJob video_;
