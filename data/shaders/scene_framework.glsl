@@ -1,6 +1,7 @@
-// Raymarched scene programs, part 3 of 3: the framework.
+// Raymarched scene programs, part 4 of 4: the framework.
 //
-// Comes after the toolkit and one scene description, which provides:
+// Comes after the toolkit, one scene description and the shared scene hooks
+// (scene_shared.glsl: the sky and the exact object), which together provide:
 //   void sceneShapes(vec3 p)                      every shape, through addShape
 //   Material sceneMaterial(MaterialRef r, SurfaceInfo s)   materials 0 to 9
 //   int sceneLightCount(); Light sceneLight(int i)         the light rig
@@ -281,14 +282,6 @@ MarchResult march(vec3 origin, vec3 direction, float s0, int budget, float rho, 
 // ---------------------------------------------------------------------------
 // 6. Surfaces.
 
-// Unnormalized central-difference gradient with step e.
-vec3 distanceGradient(vec3 p, float e) {
-  vec2 k = vec2(e, 0.0);
-  return vec3(sceneDistance(p + k.xyy) - sceneDistance(p - k.xyy),
-              sceneDistance(p + k.yxy) - sceneDistance(p - k.yxy),
-              sceneDistance(p + k.yyx) - sceneDistance(p - k.yyx));
-}
-
 // Antialiased checker of 4-unit tiles: the sign flips at every tile edge and
 // is ramped over the pixel's footprint on the floor.
 MaterialRef floorMaterialRef(vec3 h, float pixelsize, float cosine) {
@@ -354,23 +347,50 @@ Hit traceRay(vec3 origin, vec3 direction, float s0, int budget, float rho, bool 
     h.normal = analyticNormal;
     return h;
   }
-  float stepDistance = h.dist;
-  if (refine) {
-    float e = m.error;
-    int steps = int(refineIterations);
-    for (int i = 0; i < steps; ++i) {
-      h.pos -= direction * (e - sceneDistance(h.pos));
-      e = rho * length(h.pos - origin);
+  // The refinement steps (G-buffer pass) and the six taps of the normal's
+  // central differences share one loop: this driver runs every loop body at
+  // least once and every straight-line query always, so seven separate
+  // queries would cost seven distance evaluations in every pass, the final
+  // shading included, where one loop whose pixels are all masked off costs
+  // one. Each query and each sum is the one the separate form makes.
+  int steps = refine ? int(refineIterations) : 0;
+  float e = m.error;
+  float tapStep = 0.0;
+  float plusTap = 0.0;
+  vec3 n = vec3(0.0);
+  for (int k = 0; k < steps + 6; ++k) {
+    if (k == steps) {
+      // Refinement done: the tap step of the normal.
+      float stepDistance = min(2.5 * (h.dist + reflectedFrom), farDistance);
+      if (refine) {
+        h.dist = length(h.pos - origin);
+        stepDistance = h.dist;
+      }
+      tapStep = max(max(0.0001, abs(0.1 * m.error)), stepDistance * rho * normalStepScale);
     }
-    h.dist = length(h.pos - origin);
-    stepDistance = h.dist;
-  } else {
-    stepDistance = min(2.5 * (h.dist + reflectedFrom), farDistance);
+    int tap = k - steps;
+    vec3 offset = vec3(0.0);
+    if (tap >= 0) {
+      float signedStep = (tap & 1) == 0 ? tapStep : -tapStep;
+      int axis = tap >> 1;
+      offset = axis == 0 ? vec3(signedStep, 0.0, 0.0) : (axis == 1 ? vec3(0.0, signedStep, 0.0) : vec3(0.0, 0.0, signedStep));
+    }
+    float d = sceneDistance(h.pos + offset);
+    if (tap < 0) {
+      h.pos -= direction * (e - d);
+      e = rho * length(h.pos - origin);
+    } else if ((tap & 1) == 0) {
+      plusTap = d;
+    } else {
+      float difference = plusTap - d;
+      int axis = tap >> 1;
+      if (axis == 0) n.x = difference;
+      else if (axis == 1) n.y = difference;
+      else n.z = difference;
+    }
   }
-  float e = max(max(0.0001, abs(0.1 * m.error)), stepDistance * rho * normalStepScale);
-  vec3 n = distanceGradient(h.pos, e);
   float len = max(0.0001, length(n));
-  h.rf = len - 2.0 * e;
+  h.rf = len - 2.0 * tapStep;
   h.normal = normalize(n / len);
   return h;
 }
@@ -537,18 +557,33 @@ vec3 evaluateLight(Light light, vec3 pos, vec3 n, vec3 v, float roughness, float
 // once more on the geometric normal g as a clearcoat (no diffuse colour,
 // roughness 0.08, reflectance coatF0), blended over them by coatWeight. One
 // loop for both, so every light is placed and shaped once per pixel.
+//
+// A light whose shaped intensity is not above 0 adds nothing, and this
+// driver runs the body of an if whatever its condition, so each pixel first
+// walks on to its next lit light (placing and shaping only) and the outer
+// loop evaluates lit lights alone, in the rig's order: it ends once every
+// pixel of the group has run out of lit lights.
 vec3 rigLighting(vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0, vec3 diffuseColor,
                  vec3 specularColor, float coatWeight, float coatF0, vec3 coatSpecular) {
   vec3 sum = vec3(0.0);
   vec3 coat = vec3(0.0);
   int count = sceneLightCount();
-  for (int i = 0; i < count; ++i) {
-    Light light = sceneLight(i);
-    light.intensity *= sceneLightShape(i, light, pos);
-    if (light.intensity > 0.0) {
-      sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor);
-      if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular);
+  int next = 0;
+  for (int lit = 0; lit < count; ++lit) {
+    Light light;
+    bool found = false;
+    for (; next < count; ++next) {
+      light = sceneLight(next);
+      light.intensity *= sceneLightShape(next, light, pos);
+      if (light.intensity > 0.0) {
+        found = true;
+        break;
+      }
     }
+    if (!found) break;
+    ++next;
+    sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor);
+    if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular);
   }
   return coatWeight > 0.0 ? mix(sum, coat, coatWeight) : sum;
 }
@@ -850,13 +885,15 @@ void main() {
   } else if (shading) {
     vec3 picture = debugView != 0.0 ? diagnosticView(debugView, px, g0, g1, g2, g3, reflectionSample, uv) : vec3(-1.0);
     if (picture.r < 0.0) {
+      // One sky for the miss and the fog: this driver evaluates both.
+      vec3 sky = sceneSky(rd);
       if (dist < 0.999 * farDistance) {
         picture = shaded;
       } else {
-        picture = proceduralSky > 0.0 ? sceneSky(rd) : environment(rd, missRoughness) * missTint;
+        picture = proceduralSky > 0.0 ? sky : environment(rd, missRoughness) * missTint;
       }
       float weight = exp(-dist * pow(0.3, fogExponent));
-      vec3 fog = proceduralSky > 0.5 ? sceneSky(rd) : fogColor;
+      vec3 fog = proceduralSky > 0.5 ? sky : fogColor;
       picture = mix(fog, picture, weight);
       picture = sceneVolumetric(eye, rd, dist, picture);
       if (overlaySwitch > 0.5) picture = overlayPanel(picture, gl_FragCoord.xy);
