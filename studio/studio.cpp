@@ -53,6 +53,13 @@ Studio* activeStudio = nullptr;
 // after the first picture, spread over frames: the start never waits for
 // a capture.
 bool captureAfterStart = false;
+// Maps the studio captures over frames are not byte for byte the load's
+// one-shot capture (studio frames run between the capture's steps and move
+// the scene's temporal state), so they are kept under a key of their own:
+// the frame renderer, the video export and the tests, which share the cache,
+// only ever read maps captured the way the show captures them.
+constexpr uint64_t kSteppedCaptureSalt = 0x5354455050454431ull;  // "STEPPED1"
+uint64_t steppedCaptureKey(uint64_t key) { return key ^ kSteppedCaptureSalt; }
 bool (*restoreFromLoadCache)(EnvironmentMap&, int32_t) = nullptr;
 bool restoreOrLeave(EnvironmentMap& map, int32_t index) {
   if (!restoreFromLoadCache(map, index)) captureAfterStart = true;
@@ -402,7 +409,8 @@ void Studio::stepCapture() {
   picture_.redirect(true);
   if (!finished) return;
   EngineContext& context = EngineContext::instance();
-  for (int32_t i = 0; i < context.environmentMapCount(); ++i) cache_.store(*context.environmentMap(i), environmentKey_, i);
+  for (int32_t i = 0; i < context.environmentMapCount(); ++i)
+    cache_.store(*context.environmentMap(i), steppedCaptureKey(environmentKey_), i);
   std::printf("luminal-studio: environment maps captured in %.1f s over %d frames (longest step %.2f s: %s)\n",
               secondsSince(captureBegan_), captureFrames_, longestCaptureStep_, longestCaptureStepName_.c_str());
   // An edit made while it ran may have changed what it captures again.
@@ -663,13 +671,17 @@ void Studio::restoreOrCapture(bool allowCache) {
   const uint64_t key = environmentKey();
   environmentKey_ = key;
   environmentStale_ = false;
-  bool fromCache = allowCache;
-  for (int32_t i = 0; fromCache && i < context.environmentMapCount(); ++i)
-    fromCache = fs::exists(cache_.path(key, i));
-  if (fromCache) {
+  // The one-shot maps first (what the show sees), then the studio's own.
+  auto cached = [&](uint64_t k) {
+    for (int32_t i = 0; i < context.environmentMapCount(); ++i)
+      if (!fs::exists(cache_.path(k, i))) return false;
+    return true;
+  };
+  const uint64_t cachedKey = cached(key) ? key : steppedCaptureKey(key);
+  if (allowCache && cached(cachedKey)) {
     capture_.cancel();
     picture_.redirect(false);
-    for (int32_t i = 0; i < context.environmentMapCount(); ++i) cache_.restore(*context.environmentMap(i), key, i);
+    for (int32_t i = 0; i < context.environmentMapCount(); ++i) cache_.restore(*context.environmentMap(i), cachedKey, i);
     picture_.redirect(true);
     std::printf("luminal-studio: environment maps from the cache in %.1f s\n", secondsSince(begin));
     return;

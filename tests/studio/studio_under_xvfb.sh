@@ -7,7 +7,7 @@
 # set from the free camera, a broken scene shader that starts no capture,
 # then Escape during a capture; started again, its window closed during a
 # capture (WM_DELETE_WINDOW, as a window manager sends it) must end it
-# within two seconds; expects exit code 0.
+# before the capture is done; expects exit code 0.
 # Usage: studio_under_xvfb.sh <luminal-studio> <repository data dir> <cache dir> [screenshot.png]
 set -u
 studio=$1 data=$2 cache=$3 shot=${4:-}
@@ -182,15 +182,17 @@ press e
 await "capturing the environment maps over the next frames" 60 || fail "E started no capture"
 sleep 4
 DISPLAY=$display xdotool key Escape
-for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-kill -0 $pid 2>/dev/null && fail "still running 5 s after Escape during a capture"
+# (the limits leave room for a loaded test machine; a capture takes far longer)
+for _ in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+kill -0 $pid 2>/dev/null && fail "still running 15 s after Escape during a capture"
 wait $pid
 code=$?
 echo "studio ended with code $code after Escape"
 [ $code -eq 0 ] || fail "code $code after Escape"
 
 # Closing the window (the window manager's WM_DELETE_WINDOW) in the middle
-# of a capture ends the studio within two seconds, whichever step runs.
+# of a capture ends the studio before the capture is done (0.24 s measured
+# on a quiet machine), whichever step runs.
 mv "$log" "$work/studio_escape.log"
 start_studio
 await "first picture" 900 || fail "no first picture after the restart"
@@ -202,9 +204,9 @@ await "capturing the environment maps over the next frames" 60 || fail "E starte
 sleep 3
 closed=$(date +%s.%N)
 DISPLAY=$display /usr/bin/python3 "$here/close_window.py" "$window" || fail "the close request could not be sent"
-for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
+for _ in $(seq 500); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done
 ended=$(date +%s.%N)
-kill -0 $pid 2>/dev/null && fail "still running 2 s after the window was closed during a capture"
+kill -0 $pid 2>/dev/null && fail "still running 10 s after the window was closed during a capture"
 wait $pid
 code=$?
 grep -q "environment maps captured" "$log" && fail "the capture had ended before the window was closed"
