@@ -18,8 +18,8 @@ for arg in "$@"; do
     *) echo "$me: unknown option $arg" >&2; exit 2 ;;
   esac
 done
-# The beat of the screenshot: the climax.
-screenshot_beat=165.5
+# The beat of the screenshot: the craft keyed and rimmed in its bay.
+screenshot_beat=27
 version=$(tr -d '[:space:]' < "$root/VERSION")
 commit=$(git -C "$root" rev-parse --short=12 HEAD)
 epoch=$(git -C "$root" log -1 --format=%ct HEAD)
