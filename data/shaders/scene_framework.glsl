@@ -6,6 +6,8 @@
 //   Material sceneMaterial(MaterialRef r, SurfaceInfo s)   materials 0 to 9
 //   int sceneLightCount(); Light sceneLight(int i)         the light rig
 //   float sceneLightShape(int i, Light l, vec3 pos)        per-point light factor
+//   void scenePrepareLights()                     once per shaded point, before the rig
+//   int sceneTubelessLights()                     how many leading lights have no tube
 //   void scenePrepare()                           once per pixel, before anything else
 //   vec3 sceneSky(vec3 direction)                 the procedural sky
 //   float sceneAnalytic(vec3 ro, vec3 rd, out vec3 n)      one exact object or NO_HIT
@@ -500,14 +502,16 @@ vec3 skyModel(vec3 d) {
 // 8. Lights: sphere, tube and point lights with representative-point
 // specular.
 
+// mayBeTube false leaves the tube terms out of the code: only for lights
+// whose len is 0, where they would add nothing.
 vec3 evaluateLight(Light light, vec3 pos, vec3 n, vec3 v, float roughness, float f0,
-                   vec3 diffuseColor, vec3 specularColor) {
+                   vec3 diffuseColor, vec3 specularColor, bool mayBeTube) {
   vec3 L = light.pos - pos;
   float d = length(L);
   roughness = clamp(roughness, 0.07, 1.0);
   float alpha = roughness * roughness;
   vec3 mirrorRay = reflect(-v, n);
-  bool tube = light.len > 0.0;
+  bool tube = mayBeTube && light.len > 0.0;
   bool sphere = light.radius > 0.0;
   float normalisation = 1.0;
   float falloff = 1.0 / (d * d);
@@ -553,9 +557,9 @@ vec3 evaluateLight(Light light, vec3 pos, vec3 n, vec3 v, float roughness, float
   return (diffuse + specular * specularColor * normalisation) * light.intensity * falloff * cosTerm * light.color / PI;
 }
 
-// The rig's lights on the shading normal n and, when coatWeight is above 0,
-// once more on the geometric normal g as a clearcoat (no diffuse colour,
-// roughness 0.08, reflectance coatF0), blended over them by coatWeight. One
+// The rig's lights first..end-1 on the shading normal n and, when coatWeight
+// is above 0, once more on the geometric normal g as a clearcoat (no diffuse
+// colour, roughness 0.08, reflectance coatF0), added to sum and coat. One
 // loop for both, so every light is placed and shaped once per pixel.
 //
 // A light whose shaped intensity is not above 0 adds nothing, and this
@@ -563,16 +567,14 @@ vec3 evaluateLight(Light light, vec3 pos, vec3 n, vec3 v, float roughness, float
 // walks on to its next lit light (placing and shaping only) and the outer
 // loop evaluates lit lights alone, in the rig's order: it ends once every
 // pixel of the group has run out of lit lights.
-vec3 rigLighting(vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0, vec3 diffuseColor,
-                 vec3 specularColor, float coatWeight, float coatF0, vec3 coatSpecular) {
-  vec3 sum = vec3(0.0);
-  vec3 coat = vec3(0.0);
-  int count = sceneLightCount();
-  int next = 0;
-  for (int lit = 0; lit < count; ++lit) {
+void walkLights(int first, int end, bool mayBeTube, vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0,
+                vec3 diffuseColor, vec3 specularColor, float coatWeight, float coatF0, vec3 coatSpecular,
+                inout vec3 sum, inout vec3 coat) {
+  int next = first;
+  for (int lit = first; lit < end; ++lit) {
     Light light;
     bool found = false;
-    for (; next < count; ++next) {
+    for (; next < end; ++next) {
       light = sceneLight(next);
       light.intensity *= sceneLightShape(next, light, pos);
       if (light.intensity > 0.0) {
@@ -582,9 +584,26 @@ vec3 rigLighting(vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0, ve
     }
     if (!found) break;
     ++next;
-    sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor);
-    if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular);
+    sum += evaluateLight(light, pos, n, v, roughness, f0, diffuseColor, specularColor, mayBeTube);
+    if (coatWeight > 0.0) coat += evaluateLight(light, pos, g, v, 0.08, coatF0, vec3(0.0), coatSpecular, mayBeTube);
   }
+}
+
+// The whole rig, blended with its clearcoat. The scene's leading lights
+// without a tube (sceneTubelessLights) run in a loop of their own that
+// carries no tube terms, the rest after them: the same lights in the same
+// order, so the same sums.
+vec3 rigLighting(vec3 pos, vec3 n, vec3 g, vec3 v, float roughness, float f0, vec3 diffuseColor,
+                 vec3 specularColor, float coatWeight, float coatF0, vec3 coatSpecular) {
+  vec3 sum = vec3(0.0);
+  vec3 coat = vec3(0.0);
+  scenePrepareLights();
+  int count = sceneLightCount();
+  int tubeless = clamp(sceneTubelessLights(), 0, count);
+  walkLights(0, tubeless, false, pos, n, g, v, roughness, f0, diffuseColor, specularColor, coatWeight, coatF0,
+             coatSpecular, sum, coat);
+  walkLights(tubeless, count, true, pos, n, g, v, roughness, f0, diffuseColor, specularColor, coatWeight, coatF0,
+             coatSpecular, sum, coat);
   return coatWeight > 0.0 ? mix(sum, coat, coatWeight) : sum;
 }
 
@@ -752,6 +771,7 @@ vec3 diagnosticView(float view, ivec2 px, vec4 g0, vec4 g1, vec4 g2, vec4 g3, ve
 vec3 overlayPanel(vec3 picture, vec2 px) {
   vec2 origin = vec2(16.0, 16.0);
   vec2 p = px - origin;
+  scenePrepareLights();
   int count = sceneLightCount();
   float width = max(float(count) * 12.0, 120.0);
   if (p.x < -4.0 || p.y < -4.0 || p.x > width + 4.0 || p.y > 76.0) return picture;

@@ -247,14 +247,18 @@ Light fillLight(int k) {
   return Light(pos, up, 0.0, pad.z * 0.6, padColor, pad.w * PAD_GAIN * (0.3 + pulse) * rigGain);
 }
 
-// The lamps' places, aims and states for the shading step: the lights and
-// the beams both need every lamp, so they are worked out once per pixel, on
-// first use (the distance queries, which need two lamps at a time, work
-// their own out and never fill this).
+// The rig for the shading step, worked out once per shaded point before the
+// lights are asked for (scenePrepareLights): every lamp's place, aim and
+// state, which the beams need as well, and the fill lights. This driver runs
+// every branch of sceneLight for every light it is asked for, so asking it
+// to build a light each time would cost all the fill lights' set-up and a
+// lamp's aim per light. (The distance queries, which need two lamps at a
+// time, work their own out and never fill this.)
 const int MAX_SPOTS = 25;   // 2 x 12 + 1
 vec3 spotPos[MAX_SPOTS];
 vec3 spotAim[MAX_SPOTS];
 float spotOn[MAX_SPOTS];
+Light fills[FILL_LIGHTS];
 bool spotsReady = false;
 
 void prepareSpots() {
@@ -266,11 +270,18 @@ void prepareSpots() {
     spotAim[i] = lampAim(i, spotPos[i]);
     spotOn[i] = lampOn(i, n);
   }
+  for (int k = 0; k < FILL_LIGHTS; ++k) fills[k] = fillLight(k);
 }
 
+void scenePrepareLights() { prepareSpots(); }
+
+// The spots (sphere or point lights) and the bounce and window or rim and
+// beacon lights come before the first tube.
+int sceneTubelessLights() { return spotCount() + 3; }
+
 Light sceneLight(int i) {
-  if (i >= spotCount()) return fillLight(i - spotCount());
-  prepareSpots();
+  int k = i - spotCount();
+  if (k >= 0) return fills[k];
   float intensity = spotIntensity * spotOn[i] * 0.01 * rigGain;
   return Light(spotPos[i], spotAim[i], 0.0, lampRadius, lampColor(i) * 100.0, intensity);
 }

@@ -188,6 +188,11 @@ Light sceneLight(int i) {
   return Light(pos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
 }
 
+// The rig needs nothing worked out ahead; the tubes come last where there
+// are any (lights 10 and 11 of the well and the corridor).
+void scenePrepareLights() {}
+int sceneTubelessLights() { return place == WELL || place == CORRIDOR ? 10 : sceneLightCount(); }
+
 // A sphere light cannot reach a point more than 80 radii away (its falloff
 // is below 1/6500 there): skip it. Tubes always reach.
 float sceneLightShape(int i, Light light, vec3 pos) {

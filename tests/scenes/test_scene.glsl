@@ -16,6 +16,8 @@ layout(location = 591) uniform vec4 testMaterial = vec4(0.0, 0.0, 0.5, 0.0);  //
 int sceneLightCount() { return 0; }
 Light sceneLight(int i) { return Light(vec3(0.0), vec3(0.0, 1.0, 0.0), 0.0, 0.0, vec3(0.0), 0.0); }
 float sceneLightShape(int i, Light light, vec3 pos) { return 1.0; }
+void scenePrepareLights() {}
+int sceneTubelessLights() { return 0; }
 void scenePrepare() {}
 
 void sceneShapes(vec3 p) {
