@@ -60,19 +60,21 @@ results="$work/results.txt"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 IFS=',' read -r -a beatList <<< "$beats"
-# One unmeasured still per build first: the driver compiles a program's
-# variants on first use (into its disk cache), which would land in the
-# first round's figures.
+# One unmeasured run of every beat per build first: the driver compiles a
+# program's variants on first use (into its disk cache), which would land in
+# the first round's figures.
 for k in 0 1; do
+  for beat in "${beatList[@]}"; do
   label=$([[ $k -eq 0 ]] && echo a || echo b)
   loadOptions=()
   if [[ ${fastLoad[$k]} -eq 1 ]]; then loadOptions=(--no-warm-up --cache "$cacheRoot/$label"); fi
   mkdir -p "$work/$label/first"
-  if ! "${builds[$k]}/hosttools/frame_renderer" --size "$size" --beats "${beatList[0]}" --settle 1 \
+  if ! "${builds[$k]}/hosttools/frame_renderer" --size "$size" --beats "$beat" --settle 2 \
       "${loadOptions[@]}" --out "$work/$label/first" > "$work/$label/first/log" 2>&1; then
     echo "pass_compare: build $label failed (see $work/$label/first/log)" >&2
     exit 1
   fi
+  done
 done
 for ((round = 1; round <= rounds; ++round)); do
   # Alternate which build goes first, so neither always runs after the other.

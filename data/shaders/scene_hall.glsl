@@ -488,25 +488,25 @@ void bay(vec3 p) {
   addShape(min(clamp0, jaw), 7, vec3(0.03, 0.032, 0.036), vec3(q.x, c.y, q.y), 1.0, vec4(0.0, 2.0, 0.0, 0.0));
 }
 
+// The arch and the pad stand in both places and are worked out once: this
+// driver runs both places' shapes wherever it is, so each call written in
+// the two places costs twice.
 void sceneShapes(vec3 p) {
-  if (inBay()) {
-    bay(p);
-    lampArch(p);
-    landingPad(p);
-    return;
-  }
   vec3 h = p - hallOffset;
   float springY = hallLayout.z + 0.8;
   vec3 q = h;
   q.x = abs(q.x) - hallLayout.x;
   float cellZ = repeat1(q.z, hallLayout.y);
+  bool nave = !inBay();
+  if (nave) column(q, cellZ);
+  else bay(p);
+  landingPad(p);
+  lampArch(p);
+  if (!nave) return;
   // The near things first, then the upper and outer parts of the hall, each
   // behind a cheap lower bound of its distance: most points along a ray are
   // far from the arcade walls, the aisles, the vault and the end walls, and
   // once a nearer shape is known those are not worked out at all.
-  column(q, cellZ);
-  landingPad(p);
-  lampArch(p);
   vec3 a = h;
   a.x = abs(a.x) - hallLayout.x;
   float arcadeBound = max(max(abs(a.x) - 1.4, springY - a.y), a.y - springY - arcadeHeight - 0.45) - 0.3;
