@@ -193,48 +193,28 @@ float floorHit(vec3 origin, vec3 direction) {
 }
 
 // ---------------------------------------------------------------------------
-// 4. Coarse pass: a cone through the whole coarse texel, marched with spheres
-// that must overlap along it, gives a start distance that no ray of the
-// texel's full-resolution pixels can overshoot.
-
-// The start sample is the loop's first iteration, so a pass that does not
-// march (budget -1) pays for one distance query, not two.
-float coneMarch(vec3 origin, vec3 direction, float m, int budget) {
+// 4. and 5. The two marches, in one loop: the coarse pass's cone march and
+// the main march. This driver runs every loop body at least once in every
+// pass, so two loops would cost every pass a distance query more; one loop
+// whose samples and updates are chosen by the pass costs one. Each sample
+// and each update is the one the separate marches make.
+//
+// The coarse pass (cone true): a cone through the whole coarse texel,
+// marched with spheres that must overlap along it, gives a start distance
+// that no ray of the texel's full-resolution pixels can overshoot; m is the
+// squared tangent of the cone's half angle. Its start sample is the loop's
+// first iteration (i = -1). Its result is the distance, error 0.
+//
+// The main march: relaxed sphere tracing that keeps the sample with the
+// smallest relative error as its candidate.
+MarchResult march(vec3 origin, vec3 direction, float s0, int budget, float rho, float limit, bool cone, float m) {
+  // Cone march state.
   float k = 1.0 / (m + 1.0);
   float u = 0.001;
   float r = 0.0;
   float marchSign = 1.0;
   float gap = 0.0;
-  for (int i = -1; i < budget; ++i) {
-    float next = i < 0 ? u : u + r;
-    float value = sceneDistance(origin + direction * next);
-    if (i < 0) {
-      marchSign = value < 0.0 ? -1.0 : 1.0;
-      r = value * marchSign;
-      float a = u * m * k;
-      float b = u * a - r * r * k;
-      gap = sqrt(max(a * a - b, 0.0)) - a;
-      continue;
-    }
-    float nextR = max(marchSign * value, 0.0);
-    float a = next * m * k;
-    float b = next * a - nextR * nextR * k;
-    float disc = a * a - b;
-    if (disc <= 0.0) break;
-    float root = sqrt(disc);
-    if (r >= root + a + gap || u > farDistance) break;
-    gap = root - a;
-    u = next;
-    r = nextR;
-  }
-  return min(farDistance, u + gap);
-}
-
-// ---------------------------------------------------------------------------
-// 5. Main march: relaxed sphere tracing that keeps the sample with the
-// smallest relative error as its candidate.
-
-MarchResult march(vec3 origin, vec3 direction, float s0, int budget, float rho, float limit) {
+  // Main march state.
   float t = s0;
   float candidate = s0;
   float candidateError = 1e30;
@@ -243,9 +223,31 @@ MarchResult march(vec3 origin, vec3 direction, float s0, int budget, float rho, 
   float previousStep = 0.0;
   bool relaxed = relaxationLimit > 1.0;
   float counter = 0.0;
-  for (int i = 0; i < budget; ++i) {
+  for (int i = cone ? -1 : 0; i < budget; ++i) {
+    float next = i < 0 ? u : u + r;
+    float d = sceneDistance(origin + direction * (cone ? next : t));
+    if (cone) {
+      if (i < 0) {
+        marchSign = d < 0.0 ? -1.0 : 1.0;
+        r = d * marchSign;
+        float a = u * m * k;
+        float b = u * a - r * r * k;
+        gap = sqrt(max(a * a - b, 0.0)) - a;
+        continue;
+      }
+      float nextR = max(marchSign * d, 0.0);
+      float a = next * m * k;
+      float b = next * a - nextR * nextR * k;
+      float disc = a * a - b;
+      if (disc <= 0.0) break;
+      float root = sqrt(disc);
+      if (r >= root + a + gap || u > farDistance) break;
+      gap = root - a;
+      u = next;
+      r = nextR;
+      continue;
+    }
     counter = float(i + 1) / float(budget);
-    float d = sceneDistance(origin + direction * t);
     float absD = abs(d);
     float error = absD / t;
     float stepLength = d;
@@ -277,6 +279,7 @@ MarchResult march(vec3 origin, vec3 direction, float s0, int budget, float rho, 
       break;
     }
   }
+  if (cone) return MarchResult(min(farDistance, u + gap), 0.0, 0.0);
   if (candidateError > rho * missTolerance) return MarchResult(min(farDistance, limit), counter, 0.0);
   return MarchResult(candidate, counter, candidateError);
 }
@@ -326,14 +329,18 @@ struct Hit {
 };
 
 // A traced ray: floor, analytic object, march, hit tests, refinement and
-// normal.
-Hit traceRay(vec3 origin, vec3 direction, float s0, int budget, float rho, bool refine, float reflectedFrom) {
+// normal. With cone (the coarse pass) only the cone march of slope m runs,
+// and h.march holds its start distance.
+Hit traceRay(vec3 origin, vec3 direction, float s0, int budget, float rho, bool refine, float reflectedFrom,
+             bool cone, float m2) {
   Hit h;
   float p = floorHit(origin, direction);
   s0 = min(s0, p);
   vec3 analyticNormal;
   float analytic = sceneAnalytic(origin, direction, analyticNormal);
-  MarchResult m = march(origin, direction, s0, budget, rho, min(analytic, p));
+  MarchResult m = march(origin, direction, s0, budget, rho, min(analytic, p), cone, m2);
+  h.march = m;
+  if (cone) return h;
   if (forceFloor > 0.0) m = MarchResult(p, m.relativeIterations, 0.0);
   h.march = m;
   h.dist = m.dist;
@@ -681,9 +688,9 @@ vec3 shadeSurface(vec3 pos, vec3 n, vec3 g, vec3 v, Material mat, vec4 reflectio
 // ---------------------------------------------------------------------------
 // 10. Passes.
 
-// Coarse pass (node 1): the conservative start distance of the cone through
-// the coarse texel whose centre ray is (eye, rd) at the unjittered q.
-float coarseStart(vec2 q, vec3 eye, vec3 rd, int budget) {
+// Coarse pass (node 1): the cone through the coarse texel whose centre ray
+// is at the unjittered q, as the squared tangent of its half angle.
+float coarseConeSlope(vec2 q) {
   float t = 1.0 / passSize().y;
   vec2 u1 = q.x < q.y ? q + t * vec2(1.0, -1.0) : q + t * vec2(-1.0, 1.0);
   vec2 u2 = -q.x < q.y ? q + t * vec2(-1.0, -1.0) : q + t * vec2(1.0, 1.0);
@@ -692,7 +699,7 @@ float coarseStart(vec2 q, vec3 eye, vec3 rd, int budget) {
   vec3 cornerRay = normalize(vec3(corner, focalDepth()));
   vec3 c = cross(centreRay, cornerRay);
   float s2 = dot(c, c);
-  return coneMarch(eye, rd, s2 / (1.0 - s2), budget);
+  return s2 / (1.0 - s2);
 }
 
 // Everything a pass needs to know about the surface its ray found.
@@ -847,14 +854,20 @@ void main() {
   vec3 direction = reflection ? mirrored : rd;
   float traceRho = reflection ? widened : rho;
   int budget = gbuffer ? int(marchBudget) : (reflecting ? int(0.7 * float(int(marchBudget))) : 0);
+  if (coarse) budget = int(coarseBudget);
   // The branches below cost their straight-line code in every pass; they
   // are there for the loops inside, which end at once where masked off.
+  // The coarse pass's cone march is the trace's march loop (coarse: the
+  // camera ray, unjittered).
   Hit hit;
   Surface s;
-  if (gbuffer || reflection) {
-    hit = traceRay(origin, direction, gbuffer ? g : startDistance, budget, traceRho, gbuffer, g);
-    if (reflection) hit.hit = hit.hit && surfaceBehind;
-    s = surfaceAt(hit, direction, traceRho, gbuffer);
+  if (coarse || gbuffer || reflection) {
+    hit = traceRay(origin, direction, gbuffer ? g : startDistance, budget, traceRho, gbuffer, g, coarse,
+                   coarseConeSlope(q));
+    if (gbuffer || reflection) {
+      if (reflection) hit.hit = hit.hit && surfaceBehind;
+      s = surfaceAt(hit, direction, traceRho, gbuffer);
+    }
   }
 
   // Shading: the traced hit (reflection pass) or the G-buffer's surface at
@@ -872,7 +885,7 @@ void main() {
                            useOcclusion, occlusion);
 
   if (coarse) {
-    float d = coarseStart(q, eye, rd, int(coarseBudget));
+    float d = hit.march.dist;
     output0 = vec4(0.0, 0.0, 0.0, d);
     if (!isFinite(output0) || d < 0.0) output0 = vec4(1000.0, 0.0, 0.0, 0.0);
   } else if (gbuffer) {
