@@ -341,19 +341,25 @@ void lampArch(vec3 p) {
   // Every lamp housing lies within `reach` of its lamp, and every lamp on the
   // circle of the arch: where that bound cannot beat the nearest shape so
   // far, the housings (their aim is the costly part) cannot either.
+  //
+  // The two housings nearest to p are one loop of two turns where the bound
+  // lets them win and of none elsewhere: this driver runs an if's body
+  // whatever its condition, but ends a loop once every pixel of the group is
+  // done, so points far from the arch pay for one housing, not two.
   float reach = max(lampSize.y * 0.5 + lampSize.x, truss.z + 0.07);
   float lampBound = length(vec2(length(c.xy) - arcRadius, c.z)) - reach;
-  if (lampBound >= nearestDistance) return;
+  int housings = lampBound < nearestDistance ? 2 : 0;
   // The two lamps nearest to p.
   float phi = atan(c.x, c.y);
   float f = n > 0 ? (phi / (arcFraction * TAU) + 0.5) * float(2 * n) : 0.0;
   int nearest = clamp(int(floor(f + 0.5)), 0, 2 * n);
   int other = clamp(f > float(nearest) ? nearest + 1 : nearest - 1, 0, 2 * n);
-  vec3 local;
-  float d = lampHousing(p, nearest, n, local);
-  addShape(d, 3, lampColor(nearest) * lampOn(nearest, n), local, 1.0, vec4(0.0));
-  d = lampHousing(p, other, n, local);
-  addShape(d, 3, lampColor(other) * lampOn(other, n), local, 1.0, vec4(0.0));
+  for (int k = 0; k < housings; ++k) {
+    int lamp = k == 0 ? nearest : other;
+    vec3 local;
+    float d = lampHousing(p, lamp, n, local);
+    addShape(d, 3, lampColor(lamp) * lampOn(lamp, n), local, 1.0, vec4(0.0));
+  }
 }
 
 // ---------------------------------------------------------------------------
