@@ -530,8 +530,53 @@ void sceneShapes(vec3 p) {
 // ---------------------------------------------------------------------------
 // Materials, sky and hooks.
 
+// The value noises of a material, in one loop of as many turns as the
+// point's own material needs (up to two three-octave sums, a then b, or one
+// plain noise of a): this driver runs every material's branch at every
+// point, so noises written in the branches would cost all fourteen
+// everywhere, and a loop ends once every pixel of the group is done. Each
+// noise and each sum is the one octaveNoise and valueNoise make.
+vec2 materialNoise(int turns, vec3 a, vec3 b) {
+  float v0 = 0.0, v1 = 0.0, v2 = 0.0, v3 = 0.0, v4 = 0.0, v5 = 0.0;
+  for (int k = 0; k < turns; ++k) {
+    vec3 base = k < 3 ? a : b;
+    int octave = k < 3 ? k : k - 3;
+    vec3 point = octave == 0 ? base : (octave == 1 ? base * 2.03 + 17.1 : base * 4.01 + 41.7);
+    float value = valueNoise(point);
+    if (k == 0) v0 = value;
+    else if (k == 1) v1 = value;
+    else if (k == 2) v2 = value;
+    else if (k == 3) v3 = value;
+    else if (k == 4) v4 = value;
+    else v5 = value;
+  }
+  if (turns == 1) return vec2(v0, 0.0);
+  return vec2((v0 * 4.0 + v1 * 2.0 + v2) / 7.0, (v3 * 4.0 + v4 * 2.0 + v5) / 7.0);
+}
+
 Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   Material m = makeMaterial(r.color, 0.04, stoneRoughness);
+  bool cable = r.params.y > 0.5 && r.params.y < 1.5;
+  float padRadius = length(r.pos.xz) / r.scale;
+  int turns = 0;
+  vec3 noiseA = r.pos;
+  if (r.i == 0 && !inBay()) {
+    turns = 3;
+    noiseA = r.pos * 0.8;
+  } else if (r.i == 1) {
+    turns = 6;
+    noiseA = r.pos * vec3(0.7, 0.25, 0.7);
+  } else if (r.i == 2) {
+    turns = 1;
+    noiseA = r.pos * vec3(30.0, 1.0, 30.0);
+  } else if (r.i == 6) {
+    turns = 1;
+    noiseA = vec3(padRadius * 200.0, 0.0, 0.0);
+  } else if (r.i == 7 && !cable) {
+    turns = 3;
+    noiseA = r.pos * 4.0;
+  }
+  vec2 noise = materialNoise(turns, noiseA, r.pos * 3.0);
   if (r.i == 0 && inBay()) {
     // The bay's deck: dark steel plates (2 units) with seams, a fine tread,
     // amber inserts in a ring round the pad and eight light lines leading
@@ -567,20 +612,20 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     float pale = 0.5 + 0.5 * parity * edge.x * edge.y;
     m = makeMaterial(r.color, max(r.params.x, 0.04), mix(r.params.y * 0.5, r.params.y * 2.5, pale));
     m.clearcoat = r.params.z * mix(1.0, 0.35, pale);
-    m.height = octaveNoise(r.pos * 0.8) * 0.01;
+    m.height = noise.x * 0.01;
     // Brass inlays along the tile joints every other row of tiles: thin
     // bright lines that run the length of the nave.
     float inlay = abs(mod(r.pos.x + 4.0, 8.0) - 4.0);
     float brass = 1.0 - smoothstep(0.03, 0.03 + s.pixelsize * 1.5, inlay);
     m = mixMaterial(m, makeMaterial(vec3(0.9, 0.68, 0.38), 0.9, 0.18), brass);
   } else if (r.i == 1) {
-    float veins = octaveNoise(r.pos * vec3(0.7, 0.25, 0.7));
+    float veins = noise.x;
     m.color = r.color * (0.8 + 0.4 * veins);
     m.clearcoat = stoneClearcoat;
-    m.height = octaveNoise(r.pos * 3.0) * stoneBump;
+    m.height = noise.y * stoneBump;
   } else if (r.i == 2) {
     m = makeMaterial(r.color, 0.9, 0.32);
-    m.height = valueNoise(r.pos * vec3(30.0, 1.0, 30.0)) * 0.004;
+    m.height = noise.x * 0.004;
   } else if (r.i == 3) {
     // Lamp: dark metal body, the lens at its front glows when the lamp is on.
     m = makeMaterial(metalColor * 0.3, 0.8, 0.4);
@@ -613,7 +658,7 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m.emission = hue * windowIntensity * glass * tone;
   } else if (r.i == 6) {
     // Landing pad: pale polished stone under a coat, with glowing rings.
-    float rad = length(r.pos.xz) / r.scale;
+    float rad = padRadius;
     // In the nave a pale polished stone; in the bay dark steel, so the
     // spots' pool of light stays on the craft and not on a white disc.
     m = inBay() ? makeMaterial(vec3(0.035, 0.04, 0.05), 0.5, 0.3) : makeMaterial(vec3(0.22), 0.04, 0.35);
@@ -625,12 +670,12 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     }
     float glow = pad.w * (0.6 + pulse) * rigGain;
     m.emission = r.color * rings * glow;
-    m.height = valueNoise(vec3(rad * 200.0, 0.0, 0.0)) * 0.002;
+    m.height = noise.x * 0.002;
   }
   else if (r.i == 7) {
     // Bay steel: blued paint over plates, seams and rivets, worn at the
     // edges; the cables (params.y 1) are black rubber.
-    if (r.params.y > 0.5 && r.params.y < 1.5) {
+    if (cable) {
       m = makeMaterial(vec3(0.015), 0.04, 0.5);
     } else {
       vec3 q = r.pos;
@@ -638,7 +683,7 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
       vec2 f = abs(fract(panel) - 0.5);
       float seam = smoothstep(0.47, 0.49, vmax(f));
       float rivet = smoothstep(0.05, 0.03, length(vec2(f.x - 0.42, fract(q.y * 3.0) - 0.5)));
-      float wear = octaveNoise(q * 4.0);
+      float wear = noise.x;
       m = makeMaterial(r.color * (0.7 + 0.6 * hash13(vec3(floor(panel), r.params.x))) * (1.0 - 0.6 * seam), 0.55,
                        0.28 + 0.25 * wear);
       m.clearcoat = 0.3;
