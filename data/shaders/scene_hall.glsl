@@ -258,19 +258,24 @@ const int MAX_SPOTS = 25;   // 2 x 12 + 1
 vec3 spotPos[MAX_SPOTS];
 vec3 spotAim[MAX_SPOTS];
 float spotOn[MAX_SPOTS];
-Light fills[FILL_LIGHTS];
+// The whole rig, spots then fill lights, as the lights' loop reads it: one
+// array, so each light asked for is one read.
+Light rig[MAX_SPOTS + FILL_LIGHTS];
 bool spotsReady = false;
 
 void prepareSpots() {
   if (spotsReady) return;
   spotsReady = true;
   int n = lampHalfCount();
-  for (int i = 0; i < spotCount(); ++i) {
+  int spots = spotCount();
+  for (int i = 0; i < spots; ++i) {
     spotPos[i] = lampPosition(i, n);
     spotAim[i] = lampAim(i, spotPos[i]);
     spotOn[i] = lampOn(i, n);
+    float intensity = spotIntensity * spotOn[i] * 0.01 * rigGain;
+    rig[i] = Light(spotPos[i], spotAim[i], 0.0, lampRadius, lampColor(i) * 100.0, intensity);
   }
-  for (int k = 0; k < FILL_LIGHTS; ++k) fills[k] = fillLight(k);
+  for (int k = 0; k < FILL_LIGHTS; ++k) rig[spots + k] = fillLight(k);
 }
 
 void scenePrepareLights() { prepareSpots(); }
@@ -279,12 +284,7 @@ void scenePrepareLights() { prepareSpots(); }
 // beacon lights come before the first tube.
 int sceneTubelessLights() { return spotCount() + 3; }
 
-Light sceneLight(int i) {
-  int k = i - spotCount();
-  if (k >= 0) return fills[k];
-  float intensity = spotIntensity * spotOn[i] * 0.01 * rigGain;
-  return Light(spotPos[i], spotAim[i], 0.0, lampRadius, lampColor(i) * 100.0, intensity);
-}
+Light sceneLight(int i) { return rig[i]; }
 
 // Spot profile: a little spill everywhere, a soft-edged cone, a hot core.
 // The bounce, the pad light and the rose windows reach only what stands
