@@ -365,12 +365,11 @@ void lampArch(vec3 p) {
 // ---------------------------------------------------------------------------
 // The architecture.
 
-void column(vec3 q, float cellZ) {
+// f: q.xz repeated round the column's axis into its flutes.
+void column(vec3 q, float cellZ, vec2 f) {
   float r = columnRadius;
   float capital = hallLayout.z;
   float shaft = length(q.xz) - r;
-  vec2 f = q.xz;
-  repeatPolar(f, fluteCount);
   float flute = length(f - vec2(r + 0.05, 0.0)) - r * 0.13;
   shaft = subtractionRound(shaft, flute, 0.04);
   shaft = max(shaft, q.y - capital);
@@ -457,15 +456,14 @@ void landingPad(vec3 p) {
   addShape(disc, 6, padColor, vec3(xz.x, p.y, xz.y), pad.z, vec4(0.0));
 }
 
-// The bay: a round pit of ribbed steel round the pad.
-void bay(vec3 p) {
-  vec3 c = p - vec3(pad.x, floorHeight, pad.y);
+// The bay: a round pit of ribbed steel round the pad. c: p from the pad's
+// centre on the floor; a and sector: c.xz repeated into the ribs' sectors
+// (a.x: radius, a.y: across the sector).
+void bay(vec3 c, vec2 a, float sector) {
   float r = length(c.xz);
   // Wall and the ring beam on top; inside the pit the wall is 19 - r away.
   float wall = BAY_RADIUS - r;
   float beam = sdRect(vec2(r - BAY_RADIUS + 0.6, c.y - 16.0), vec2(0.9, 0.5));
-  vec2 a = c.xz;
-  float sector = repeatPolar(a, BAY_RIBS);   // a.x: radius, a.y: across the sector
   float rib = sdBox(vec3(a.x - BAY_RADIUS + 0.5, c.y - 8.0, a.y), vec3(0.55, 8.0, 0.28)) - 0.03;
   // The gantry: a deck on the wall with a railing at its inner edge.
   float deck = sdRect(vec2(r - BAY_RADIUS + 1.9, c.y - GANTRY_Y), vec2(1.9, 0.12));
@@ -496,7 +494,8 @@ void bay(vec3 p) {
 
 // The arch and the pad stand in both places and are worked out once: this
 // driver runs both places' shapes wherever it is, so each call written in
-// the two places costs twice.
+// the two places costs twice. For the same reason the columns' flutes and
+// the bay's ribs share one polar repetition, of the place's own point.
 void sceneShapes(vec3 p) {
   vec3 h = p - hallOffset;
   float springY = hallLayout.z + 0.8;
@@ -504,8 +503,11 @@ void sceneShapes(vec3 p) {
   q.x = abs(q.x) - hallLayout.x;
   float cellZ = repeat1(q.z, hallLayout.y);
   bool nave = !inBay();
-  if (nave) column(q, cellZ);
-  else bay(p);
+  vec3 c = p - vec3(pad.x, floorHeight, pad.y);
+  vec2 polar = nave ? q.xz : c.xz;
+  float sector = repeatPolar(polar, nave ? fluteCount : BAY_RIBS);
+  if (nave) column(q, cellZ, polar);
+  else bay(c, polar, sector);
   landingPad(p);
   lampArch(p);
   if (!nave) return;
