@@ -189,9 +189,11 @@ int parallelExport(const ExportOptions& o, const char* self) {
   std::error_code fsError;
   std::filesystem::create_directories(folder, fsError);
   std::vector<Worker> workers(static_cast<size_t>(o.jobs));
+  const std::string extension = std::filesystem::path(o.output).extension().string();
   auto start = [&](int first, int end) {
     for (int k = first; k < end; ++k) {
-      workers[k].file = (folder / ("chunk_" + std::to_string(k) + ".mp4")).string();
+      // The chunks take the output's kind of file (FFV1 goes into Matroska only).
+      workers[k].file = (folder / ("chunk_" + std::to_string(k) + extension)).string();
       std::filesystem::remove(workers[k].file, fsError);
       if (!startWorker(o, self, k, workers[k])) {
         std::fprintf(stderr, "video_export: cannot start chunk process %d\n", k);
