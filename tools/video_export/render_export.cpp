@@ -2,6 +2,7 @@
 #include "tools/video_export/render_export.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -117,7 +118,13 @@ int renderExport(const ExportOptions& o) {
     load.restoreEnvironmentMap = restoreAndReport;
     load.storeEnvironmentMap = storeAndReport;
   }
+  const auto loadStart = std::chrono::steady_clock::now();
   loadShow(load);
+  if (!o.quiet) {
+    std::fprintf(stderr, "video_export: loaded in %.1f s%s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count(),
+                 o.warmUp ? "" : " (warm-up renders skipped)");
+  }
 
   const double end = loadedShowEndBeat();
   ExportSpan span{o.range ? o.rangeStart : 0.0, o.range ? std::min(o.rangeEnd, end) : end, o.fps};
