@@ -69,7 +69,7 @@ void printExportUsage(std::FILE* to) {
                "  --data DIR        folder with music.ogg and meshes.dat (default the build's bin)\n"
                "  --cache DIR       environment map cache folder (default the build's environment_cache)\n"
                "  --no-cache        capture the environment maps (neither read nor write the cache)\n"
-               "  --no-warm-up      skip the show's warm-up renders (a minute of loading at 1280x720); the\n"
+               "  --no-warm-up      skip the show's warm-up renders (32 of 36 s of a cached load at 1280x720); the\n"
                "                    first frames then differ: the temporal history starts empty instead\n"
                "                    of holding the warm-up's last picture (up to 194/255 in the first\n"
                "                    frame, 1/255 on some pixels after two bars)\n"

@@ -268,6 +268,14 @@ int parallelExport(const ExportOptions& o, const char* self) {
     return 1;
   }
   std::filesystem::remove_all(folder, fsError);
+  if (!o.quiet) {
+    // The lead-ins are the price of the chunks: where they outweigh what the
+    // processes gain, fewer jobs are faster.
+    int64_t lead = 0;
+    for (const Chunk& c : plan) lead += c.leadFrames;
+    std::fprintf(stderr, "video_export: %d processes rendered %lld lead-in frames for %lld kept\n", o.jobs,
+                 static_cast<long long>(lead), static_cast<long long>(joined.frames));
+  }
   const bool stopped = !joined.complete || joined.frames < total;
   if (stopped) {
     std::fprintf(stderr, "video_export: stopped; %s holds the first %lld frames\n", o.output.c_str(),
