@@ -6,7 +6,10 @@
 # ms of each build and their ratio (B / A). Alternating rounds keep a machine
 # whose load drifts from favouring one build. Each build keeps its own
 # environment map cache, so the first round of a build whose programs changed
-# captures its maps once.
+# captures its maps once. Both builds run the show's warm-up renders, which
+# compile every program's driver variants before the measured frames (a
+# build's driver cache on disk can be evicted by other work on the machine;
+# --no-warm-up skips them where a build can, for quick loops).
 #
 #   bench/pass_compare.sh [options] BUILD_A BUILD_B
 #     --beats B1,B2,...   beats to measure (default 12,28)
@@ -15,6 +18,7 @@
 #     --settle N          frames rendered before each still (default 4)
 #     --cache-root DIR    parent of the two caches (default /tmp/pass_compare_cache)
 #     --keep DIR          keep every run's output (stills and logs) under DIR
+#     --no-warm-up        skip the warm-up renders where a build can
 # Does not judge pictures: compare the kept stills separately.
 set -euo pipefail
 
@@ -24,6 +28,7 @@ size="1280x720"
 settle=4
 cacheRoot="/tmp/pass_compare_cache"
 keep=""
+warmUp=1
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --beats) beats="$2"; shift 2 ;;
@@ -32,7 +37,8 @@ while [[ $# -gt 0 ]]; do
     --settle) settle="$2"; shift 2 ;;
     --cache-root) cacheRoot="$2"; shift 2 ;;
     --keep) keep="$2"; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    --no-warm-up) warmUp=0; shift ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     --*) echo "pass_compare: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -60,10 +66,11 @@ results="$work/results.txt"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 
 IFS=',' read -r -a beatList <<< "$beats"
-# One unmeasured run of every beat per build first: the driver compiles a
-# program's variants on first use (into its disk cache), which would land in
-# the first round's figures.
+# Without the warm-up, one unmeasured run of every beat per build first: the
+# driver compiles a program's variants on first use (into its disk cache),
+# which would land in the first round's figures.
 for k in 0 1; do
+  [[ $warmUp -eq 1 ]] && break
   for beat in "${beatList[@]}"; do
   label=$([[ $k -eq 0 ]] && echo a || echo b)
   loadOptions=()
@@ -86,7 +93,10 @@ for ((round = 1; round <= rounds; ++round)); do
       mkdir -p "$out"
       log="$out/beat$beat.log"
       loadOptions=()
-      if [[ ${fastLoad[$k]} -eq 1 ]]; then loadOptions=(--no-warm-up --cache "$cacheRoot/$label"); fi
+      if [[ ${fastLoad[$k]} -eq 1 ]]; then
+        loadOptions=(--cache "$cacheRoot/$label")
+        [[ $warmUp -eq 0 ]] && loadOptions+=(--no-warm-up)
+      fi
       if ! "${builds[$k]}/hosttools/frame_renderer" --size "$size" --beats "$beat" --settle "$settle" \
           --profile "${loadOptions[@]}" --out "$out" > "$log" 2>&1; then
         echo "pass_compare: build $label failed at beat $beat (see $log)" >&2
