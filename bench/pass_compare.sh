@@ -115,6 +115,10 @@ for ((round = 1; round <= rounds; ++round)); do
       done
       total=$(sed -n 's/.*total \([0-9.]*\).*/\1/p' <<< "$line")
       echo "$label $beat total $total" >> "$results"
+      # The post graph's total, the same work in both builds: the load a run
+      # met, for the ratios per post-graph ms.
+      post=$(sed -n 's/^post graph, GPU ms per node.*total \([0-9.]*\).*/\1/p' "$log")
+      echo "$label $beat post $post" >> "$results"
       echo "round $round beat $beat build $label: scene total $total ms" >&2
     done
   done
@@ -126,17 +130,28 @@ import sys, statistics
 names = {"1": "coarse", "2": "G-buffer", "3": "occlusion", "4": "upsample", "5": "reflection",
          "6": "firefly", "7": "pyramid", "8": "final shading", "total": "scene total"}
 rows = {}
+posts = {}
 for line in open(sys.argv[1]):
     build, beat, node, ms = line.split()
+    if node == "post":
+        posts.setdefault((build, beat), []).append(float(ms))
+        continue
     rows.setdefault((beat, node), {}).setdefault(build, []).append(float(ms))
 def order(key):
     beat, node = key
     return (float(beat), 99 if node == "total" else int(node))
-print(f"{'beat':>5} {'pass':<14} {'A ms':>9} {'B ms':>9} {'B/A':>6}  (medians of {{n}} rounds)".replace("{n}", str(len(next(iter(rows.values()))['a']))))
+# The second ratio divides each run's figure by that run's post-graph total
+# before the medians: on a machine whose load swings between runs it shows
+# the builds' difference where the plain ratio shows the load.
+rounds = len(next(iter(rows.values()))["a"])
+print(f"{'beat':>5} {'pass':<14} {'A ms':>9} {'B ms':>9} {'B/A':>6} {'B/A per post ms':>16}  (medians of {rounds} rounds)")
 for key in sorted(rows, key=order):
     a = statistics.median(rows[key]["a"])
     b = statistics.median(rows[key]["b"])
     ratio = b / a if a > 0 else float("nan")
-    print(f"{key[0]:>5} {names.get(key[1], key[1]):<14} {a:9.1f} {b:9.1f} {ratio:6.2f}")
+    na = statistics.median(x / p for x, p in zip(rows[key]["a"], posts[("a", key[0])]) if p > 0)
+    nb = statistics.median(x / p for x, p in zip(rows[key]["b"], posts[("b", key[0])]) if p > 0)
+    normalized = nb / na if na > 0 else float("nan")
+    print(f"{key[0]:>5} {names.get(key[1], key[1]):<14} {a:9.1f} {b:9.1f} {ratio:6.2f} {normalized:16.2f}")
 EOF
 echo "runs kept in $work" >&2
