@@ -113,6 +113,7 @@ struct SetUpCapture {
   uint32_t beforeLevel0 = 0;               // that map's level 0 then
   std::vector<CaptureFrame> frames;
   const EnvironmentMap* after = nullptr;   // in use once it was done
+  int glErrors = 0;                        // while it ran
 } setUpCapture;
 
 class StudioEnvironment : public ::testing::Environment {
@@ -149,6 +150,7 @@ class StudioEnvironment : public ::testing::Environment {
     SetUpCapture& c = setUpCapture;
     c.before = context.environmentMap(0);
     c.beforeLevel0 = c.before->cubeTextures.items[0];
+    glErrors = 0;
     studio->setPreviewScale(4);
     studio->key('e');
     c.started = studio->capturing();
@@ -161,6 +163,7 @@ class StudioEnvironment : public ::testing::Environment {
       c.frames.back().work = studio->captureJob().lastWork();
     }
     c.after = context.environmentMap(0);
+    c.glErrors = glErrors;
     studio->setPreviewScale(1);
     studio->frame(0.0);
     ASSERT_FALSE(studio->capturing());
@@ -792,6 +795,7 @@ TEST_F(StudioTest, ACaptureRunsInSmallStepsWhileTheOldMapsStayInUse) {
   EXPECT_NE(c.after, c.before) << "the new maps are swapped in at the end";
   EXPECT_EQ(context.environmentMap(0), c.after);
   EXPECT_EQ(c.before->cubeTextures.items[0], c.beforeLevel0) << "the old maps were never written";
+  EXPECT_EQ(c.glErrors, 0) << "GL errors during the capture";
 
   // The next capture is made in the maps the last one swapped out: nothing
   // piles up. Its first steps write them, never the maps in use; the cache
