@@ -128,13 +128,22 @@ class EnvironmentMapTest : public GlTest {
   }
 
   void TearDown() override {
+    if (fewSamples) capFilterSamples(0.0f);
     screenWidth = 1280;
     screenHeight = 720;
     GlTest::TearDown();
   }
 
+  // The whole precalculation with the show's program at a sample count of
+  // one or two per run (see capFilterSamples): for the tests of its order.
+  void useFewFilterSamples() {
+    capFilterSamples(0.0005f);
+    fewSamples = true;
+  }
+
   RecordingScene* scene = nullptr;
   EnvironmentMap* map = nullptr;
+  bool fewSamples = false;
 };
 
 TEST_F(EnvironmentMapTest, CreateTexturesOnceClearedToOpaqueBlack) {
@@ -192,6 +201,7 @@ TEST_F(EnvironmentMapTest, CaptureRendersSixFacesAtTheFaceSizeAndRestores) {
 }
 
 TEST_F(EnvironmentMapTest, CaptureAndFilterSecondCaptureSeesTheFirstFiltering) {
+  useFewFilterSamples();
   map->captureAndFilter();
   ASSERT_EQ(scene->calls.size(), 12u);
   for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(scene->calls[i].level1Seen, 0.0f) << i;
@@ -346,6 +356,7 @@ TEST_F(EnvironmentMapTest, FilterServesTheWindowBetweenItsSlices) {
 TEST_F(EnvironmentMapTest, NoSceneAtTheCaptureTimeLeavesTheClearedMap) {
   const float position[3] = {0.0f, 0.0f, 0.0f};
   map->setCapture(75.0f, position);
+  useFewFilterSamples();
   map->captureAndFilter();
   EXPECT_TRUE(scene->calls.empty());
   for (int32_t level : {0, 5, 10}) {
