@@ -134,8 +134,9 @@ class EnvironmentMapTest : public GlTest {
     GlTest::TearDown();
   }
 
-  // The whole precalculation with the show's program at a sample count of
-  // one or two per run (see capFilterSamples): for the tests of its order.
+  // The show's filter program at a sample count of one or two per run (see
+  // capFilterSamples): for the tests of the order and the parts of the
+  // precalculation.
   void useFewFilterSamples() {
     capFilterSamples(0.0005f);
     fewSamples = true;
@@ -217,6 +218,7 @@ TEST_F(EnvironmentMapTest, CaptureAndFilterSecondCaptureSeesTheFirstFiltering) {
 }
 
 TEST_F(EnvironmentMapTest, SeparateFilterUsesEachLevelsOwnContentAndDeletesIt) {
+  useFewFilterSamples();  // constant sources: the sample count does not matter
   map->createTextures();
   fillCube(*map, 0, 0.8f);
   for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) fillCube(*map, level, 0.2f);
@@ -336,6 +338,7 @@ int stepsTaken = 0;
 // A filter is one long load step: it answers the window between its slices
 // (one per level at least) and never moves the bar itself.
 TEST_F(EnvironmentMapTest, FilterServesTheWindowBetweenItsSlices) {
+  useFewFilterSamples();  // the slices are the filter's draws, whatever they integrate
   map->createTextures();
   paintCube(map->cubeTextures.items[0], ENVIRONMENT_CAPTURE_SIZE);
   servedSlices = 0;
