@@ -71,33 +71,34 @@ TEST(ExportPlan, SoundCoversTheFramesWritten) {
   EXPECT_EQ(audioSampleCount(ExportSpan{0.0, 1.0, 60}, 7, 44100), 5145);
 }
 
-TEST(ExportPlan, ChunksTileTheFramesAndStartOneBarEarly) {
-  ExportSpan span{40.0, 70.0, 30};
+TEST(ExportPlan, ChunksTileTheFramesAndStartTheirLeadInEarly) {
+  ExportSpan span{40.0, 70.0, 30};  // 535 frames; beat 40 lies 712 frames after beat 0
   const int64_t frames = frameCount(span);
-  const int64_t bar = static_cast<int64_t>(std::ceil(4.0 / (kBps / 30.0)));  // 72 frames at 30 fps
-  for (int jobs : {1, 2, 3, 7}) {
-    std::vector<Chunk> chunks = splitIntoChunks(span, frames, jobs);
-    ASSERT_EQ(static_cast<int>(chunks.size()), jobs);
-    int64_t next = 0;
-    for (size_t k = 0; k < chunks.size(); ++k) {
-      EXPECT_EQ(chunks[k].firstFrame, next) << "jobs " << jobs << " chunk " << k;
-      EXPECT_GT(chunks[k].endFrame, chunks[k].firstFrame);
-      EXPECT_LE(chunks[k].endFrame - chunks[k].firstFrame, frames / jobs + 1);
-      EXPECT_EQ(chunks[k].leadFrames, k == 0 ? 0 : bar);
-      next = chunks[k].endFrame;
+  for (int64_t lead : {int64_t{0}, int64_t{8}, kDefaultLeadInFrames}) {
+    for (int jobs : {1, 2, 3, 7}) {
+      std::vector<Chunk> chunks = splitIntoChunks(span, frames, jobs, lead);
+      ASSERT_EQ(static_cast<int>(chunks.size()), jobs);
+      int64_t next = 0;
+      for (size_t k = 0; k < chunks.size(); ++k) {
+        EXPECT_EQ(chunks[k].firstFrame, next) << "jobs " << jobs << " chunk " << k;
+        EXPECT_GT(chunks[k].endFrame, chunks[k].firstFrame);
+        EXPECT_LE(chunks[k].endFrame - chunks[k].firstFrame, frames / jobs + 1);
+        EXPECT_EQ(chunks[k].leadFrames, k == 0 ? 0 : lead) << "jobs " << jobs << " chunk " << k;
+        next = chunks[k].endFrame;
+      }
+      EXPECT_EQ(next, frames);
     }
-    EXPECT_EQ(next, frames);
   }
 }
 
 TEST(ExportPlan, ChunkLeadStopsAtBeatZeroAndChunksNeverOutnumberFrames) {
   ExportSpan span{0.0, 3.0, 30};  // 54 frames, the second chunk from frame 27 (beat 1.515)
-  std::vector<Chunk> chunks = splitIntoChunks(span, frameCount(span), 2);
+  std::vector<Chunk> chunks = splitIntoChunks(span, frameCount(span), 2, kDefaultLeadInFrames);
   ASSERT_EQ(chunks.size(), 2u);
   EXPECT_EQ(chunks[1].firstFrame, 27);
-  EXPECT_EQ(chunks[1].leadFrames, 27);  // back to beat 0, not a whole bar
-  EXPECT_EQ(splitIntoChunks(ExportSpan{0.0, 0.1, 30}, 2, 4).size(), 2u);
-  EXPECT_TRUE(splitIntoChunks(span, 0, 4).empty());
+  EXPECT_EQ(chunks[1].leadFrames, 27);  // back to beat 0, not the whole lead-in
+  EXPECT_EQ(splitIntoChunks(ExportSpan{0.0, 0.1, 30}, 2, 4, 8).size(), 2u);
+  EXPECT_TRUE(splitIntoChunks(span, 0, 4, 8).empty());
 }
 
 TEST(ExportPlan, DownbeatFramesFallOnBeatsOneFiveNine) {

@@ -3,7 +3,7 @@
 // frame renderer's still of the same range, decoded back with libavformat:
 // the frame count, the durations, a picture against the still, the sound
 // against the decoded soundtrack, and the two-process export against the
-// one-process one.
+// one-process one (also lossless, picture for picture).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +12,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <vector>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -146,6 +147,25 @@ TEST(ShowExportJobs, TwoProcessesGiveTheFramesAndTimesOfOne) {
   EXPECT_EQ(two.audio.samples.size(), one.audio.samples.size());
   // The chunks are gone once joined.
   EXPECT_FALSE(std::filesystem::exists(kOut + "/jobs2.mp4.chunks"));
+}
+
+TEST(ShowExportJobs, ChunksHoldTheVeryPicturesOfOneProcess) {
+  // Both lossless and without the warm-up; the second chunk keeps frames 15
+  // to 29 and renders 0 to 14 before them, as one process does, so every
+  // picture is the same: a lead-in frame kept, a frame lost at the seam or
+  // chunks joined out of order show as a difference.
+  VideoTrack one, two;
+  std::string error;
+  std::vector<int64_t> frames;
+  for (int64_t i = 0; i < 30; ++i) frames.push_back(i);
+  ASSERT_TRUE(readVideoTrack(kOut + "/lossless.mkv", frames, one, error)) << error;
+  ASSERT_TRUE(readVideoTrack(kOut + "/lossless_jobs2.mkv", frames, two, error)) << error;
+  ASSERT_EQ(one.pts.size(), 30u);
+  ASSERT_EQ(two.pts, one.pts);
+  for (int64_t i = 0; i < 30; ++i) {
+    EXPECT_TRUE(one.pictures.at(i).rgba == two.pictures.at(i).rgba)
+        << "frame " << i << ": RGB PSNR " << psnrRgb(one.pictures.at(i), two.pictures.at(i)) << " dB";
+  }
 }
 
 TEST_P(ShowExport, ContactSheetHoldsTheDownbeatFrame) {

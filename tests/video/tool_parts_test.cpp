@@ -30,6 +30,8 @@ TEST(ExportOptions, RefusesCommandLinesThatCannotMakeAVideo) {
       {"--out", "a.mp4", "--jobs", "0"},
       {"--out", "a.mp4", "--poster", "x"},
       {"--out", "a.mp4", "--crf", "60"},
+      {"--out", "a.mp4", "--lead-in", "-1"},
+      {"--out", "a.mp4", "--lead-in", "bar"},
       {"--out", "a.mp4", "--fps"},                     // value missing
       {"--out", "a.mp4", "--bogus", "1"},
   };
@@ -64,6 +66,14 @@ TEST(ExportOptions, ReadsAFullCommandLineAndPlacesTheStillsBesideTheVideo) {
   EXPECT_EQ(d.codec, VideoCodec::H264);
   EXPECT_EQ(d.crf, 16);
   EXPECT_EQ(d.jobs, 1);
+  EXPECT_EQ(d.leadIn, kDefaultLeadInFrames);
+  EXPECT_TRUE(d.warmUp);  // the show's own load unless asked otherwise
+  ExportOptions q;
+  ASSERT_TRUE(parse({"--out", "show.mp4", "--jobs", "4", "--lead-in", "0", "--no-warm-up"}, q));
+  EXPECT_EQ(q.leadIn, 0);
+  EXPECT_FALSE(q.warmUp);
+  ASSERT_TRUE(parse({"--out", "show.mp4", "--no-warm-up", "--warm-up"}, q));
+  EXPECT_TRUE(q.warmUp);  // the last one given
 }
 
 TEST(ProgressBar, LineShowsFramesRateElapsedAndTimeLeft) {

@@ -30,8 +30,10 @@ void usage(std::FILE* to = stderr) {
                "  --loading-step N   also write the loading screen's frame of step N (1-based)\n"
                "  --cache DIR        environment map cache folder (default the build's environment_cache)\n"
                "  --no-cache         capture the environment maps (neither read nor write the cache)\n"
-               "  --no-warm-up       skip the show's warm-up renders (seconds of loading); stills after\n"
-               "                     the first keep their bytes, the first can differ by a few steps\n"
+               "  --no-warm-up       skip the show's warm-up renders (most of a cached load); the first\n"
+               "                     pictures then differ, since the temporal history starts empty\n"
+               "                     instead of holding the warm-up's last picture (after 30 settling\n"
+               "                     frames up to 25/255, after 143 up to 3/255)\n"
                "  --warm-up          run them (the default)\n");
 }
 

@@ -24,9 +24,10 @@ struct FrameOptions {
   // capture (--no-cache).
   std::string cacheDir;
   // The show's six warm-up renders per scene (--no-warm-up skips them: the
-  // load is then seconds shorter, and only the first still or frames of a
-  // run can differ, by a few 8-bit steps on a few pixels, since the passes
-  // that keep state from frame to frame start from another one).
+  // load is then most of its time shorter, and the first pictures of a run
+  // differ, since the temporal accumulation's history starts empty instead
+  // of holding the warm-up's last picture; settling frames shrink the
+  // difference but do not end it).
   bool warmUp = true;
 };
 

@@ -33,7 +33,7 @@ const KnownOption kOptions[] = {
     {"--out", 1},    {"--size", 1},  {"--fps", 1},        {"--range", 1},      {"--codec", 1},     {"--crf", 1},
     {"--preset", 1}, {"--jobs", 1},  {"--poster", 1},     {"--poster-out", 1}, {"--sheet", 1},     {"--data", 1},
     {"--chunk", 1},  {"--report-fd", 1}, {"--no-sheet", 0}, {"--sheet-only", 0}, {"--quiet", 0},
-    {"--cache", 1},  {"--no-cache", 0}};
+    {"--cache", 1},  {"--no-cache", 0}, {"--lead-in", 1}, {"--warm-up", 0}, {"--no-warm-up", 0}};
 
 bool endsWith(const std::string& text, const char* tail) {
   const size_t n = std::strlen(tail);
@@ -56,8 +56,12 @@ void printExportUsage(std::FILE* to) {
                "  --codec C         h264 (default) or ffv1 (lossless, Matroska)\n"
                "  --crf Q           H.264 quality, lower is better (default 16)\n"
                "  --preset P        x264 preset (default slow)\n"
-               "  --jobs N          render N chunks in N processes and join them (default 1; on a CPU\n"
-               "                    driver such as llvmpipe one process already uses every core)\n"
+               "  --jobs N          render N chunks in N processes and join them (default 1; each chunk\n"
+               "                    after the first also renders its lead-in, so more jobs pay for long\n"
+               "                    exports: on llvmpipe 48 beats took 130 s with 1 job, 82 s with 4)\n"
+               "  --lead-in F       frames each chunk after the first renders before it and drops, so\n"
+               "                    the temporal passes settle (default 144: its first frame is then\n"
+               "                    within 3/255 of one process's; after 16 frames up to 52/255 off)\n"
                "  --poster BEAT     also write the frame nearest BEAT as a PNG\n"
                "  --poster-out FILE where the poster goes (default beside the video, _poster.png)\n"
                "  --sheet FILE      where the contact sheet goes (default beside the video, _sheet.png)\n"
@@ -66,6 +70,11 @@ void printExportUsage(std::FILE* to) {
                "  --data DIR        folder with music.ogg and meshes.dat (default the build's bin)\n"
                "  --cache DIR       environment map cache folder (default the build's environment_cache)\n"
                "  --no-cache        capture the environment maps (neither read nor write the cache)\n"
+               "  --no-warm-up      skip the show's warm-up renders (32 of the 36 s a cached start takes at\n"
+               "                    1280x720); the first frames then differ: the temporal history starts\n"
+               "                    empty instead of holding the warm-up's last picture (up to 194/255\n"
+               "                    in the first frame, at most 1/255 after 285 frames)\n"
+               "  --warm-up         run them (the default: the frames are the show's)\n"
                "  --quiet           no progress bar\n");
 }
 
@@ -100,6 +109,10 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       o.cacheDir.clear();
       continue;
     }
+    if (std::strcmp(a, "--warm-up") == 0 || std::strcmp(a, "--no-warm-up") == 0) {
+      o.warmUp = a[2] == 'w';
+      continue;
+    }
     const char* v = argv[++i];
     bool ok = true;
     long long n = 0;
@@ -130,6 +143,9 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
     } else if (std::strcmp(a, "--jobs") == 0) {
       ok = parseInt(v, n) && n >= 1 && n <= 64;
       o.jobs = static_cast<int>(n);
+    } else if (std::strcmp(a, "--lead-in") == 0) {
+      ok = parseInt(v, n) && n >= 0 && n <= 100000;
+      o.leadIn = static_cast<int>(n);
     } else if (std::strcmp(a, "--poster") == 0) {
       o.poster = true;
       ok = parseBeat(v, x);

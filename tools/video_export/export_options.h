@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/video_export/export_plan.h"
 #include "tools/video_export/media_writer.h"
 
 struct ExportOptions {
@@ -17,6 +18,11 @@ struct ExportOptions {
   int crf = 16;
   std::string preset = "slow";
   int jobs = 1;
+  // Frames each chunk after the first renders before its first kept frame,
+  // so the passes that carry state from frame to frame have settled.
+  int leadIn = static_cast<int>(kDefaultLeadInFrames);
+  // The show's warm-up renders while loading.
+  bool warmUp = true;
   bool poster = false;
   double posterBeat = 0.0;
   std::string posterPath;      // default: beside the video, _poster.png

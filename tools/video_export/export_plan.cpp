@@ -35,11 +35,10 @@ int64_t audioSampleCount(const ExportSpan& span, int64_t frames, int sampleRate)
   return static_cast<int64_t>(std::llround(static_cast<double>(frames) * sampleRate / span.fps));
 }
 
-std::vector<Chunk> splitIntoChunks(const ExportSpan& span, int64_t frames, int jobs) {
+std::vector<Chunk> splitIntoChunks(const ExportSpan& span, int64_t frames, int jobs, int64_t leadFrames) {
   std::vector<Chunk> chunks;
   if (frames <= 0 || jobs <= 0) return chunks;
   int64_t count = std::min<int64_t>(jobs, frames);
-  const int64_t barFrames = static_cast<int64_t>(std::ceil(kBeatsPerBar / beatsPerFrame(span) - 1e-9));
   for (int64_t k = 0; k < count; ++k) {
     Chunk c;
     c.firstFrame = frames * k / count;
@@ -47,7 +46,7 @@ std::vector<Chunk> splitIntoChunks(const ExportSpan& span, int64_t frames, int j
     if (c.firstFrame > 0) {
       // Frames before the range's start are allowed, down to beat 0.
       int64_t beforeZero = static_cast<int64_t>(std::floor(beatOfFrame(span, c.firstFrame) / beatsPerFrame(span) + 1e-6));
-      c.leadFrames = std::min(barFrames, beforeZero);
+      c.leadFrames = std::max<int64_t>(0, std::min(leadFrames, beforeZero));
     }
     chunks.push_back(c);
   }

@@ -2,7 +2,8 @@
 // beat A shows beat A + i x (101/60) / fps on the manual clock, the frames
 // are those before the range's end, and the soundtrack is cut to the same
 // span. Also the split of the frames into chunks for parallel export, each
-// chunk rendering one bar early. Pure arithmetic, no GL and no files.
+// later chunk rendering a lead-in of frames before its first. Pure
+// arithmetic, no GL and no files.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -40,11 +41,18 @@ struct Chunk {
   int64_t endFrame = 0;    // exclusive
   int64_t leadFrames = 0;  // frames rendered before firstFrame and dropped
 };
+// Frames a chunk after the first renders before its first kept frame by
+// default. The temporal accumulation carries its history from frame to
+// frame and forgets a start that differs only slowly, per frame rendered:
+// after 16 frames the first kept frame is still up to 52/255 off the
+// one-process export, after 72 up to 11/255, after 144 (a bar at 60 fps)
+// up to 3/255 on at most 6% of the pixels, within what H.264 changes.
+constexpr int64_t kDefaultLeadInFrames = 144;
 // Splits [0, frames) into `jobs` contiguous chunks of nearly equal size
 // (fewer when there are fewer frames than jobs). Every chunk but one that
-// starts at the range's start renders one bar of frames early, less where
+// starts at the range's start renders `leadFrames` frames early, fewer where
 // that would reach before beat 0.
-std::vector<Chunk> splitIntoChunks(const ExportSpan& span, int64_t frames, int jobs);
+std::vector<Chunk> splitIntoChunks(const ExportSpan& span, int64_t frames, int jobs, int64_t leadFrames);
 
 // Frame indices at the bars' downbeats inside the span (the first frame
 // when no downbeat falls inside).

@@ -33,6 +33,7 @@ struct Worker {
   std::string pending;  // report text not yet ended by a newline
   Chunk chunk;
   bool planned = false;
+  bool mapsStored = false;  // every environment map is in the cache
   int64_t total = 0;  // frames of the whole export, from its plan
   int64_t done = 0;
   int status = 0;
@@ -53,6 +54,12 @@ std::vector<std::string> chunkArguments(const ExportOptions& o, const Worker& w,
     std::snprintf(number, sizeof number, "%.17g", o.posterBeat);
     a.insert(a.end(), {"--poster", number, "--poster-out", o.posterPath});
   }
+  a.insert(a.end(), {"--lead-in", std::to_string(o.leadIn)});
+  // The first chunk starts where the export starts, from the state the
+  // warm-up leaves, as one process would; the later ones render their
+  // lead-in over whatever state they start from, so the warm-up would only
+  // lengthen their load.
+  a.push_back(o.warmUp && index == 0 ? "--warm-up" : "--no-warm-up");
   if (o.cacheDir.empty()) {
     a.push_back("--no-cache");
   } else {
@@ -100,6 +107,8 @@ void takeReport(Worker& w, const char* text, size_t n) {
     long long first = 0, end = 0, lead = 0, total = 0;
     if (record == "frame") {
       ++w.done;
+    } else if (record == "maps") {
+      w.mapsStored = true;
     } else if (std::sscanf(record.c_str(), "plan %lld %lld %lld %lld", &first, &end, &lead, &total) == 4) {
       w.chunk = Chunk{first, end, lead};
       w.total = total;
@@ -109,7 +118,8 @@ void takeReport(Worker& w, const char* text, size_t n) {
 }
 
 // Follows the reports until every worker has closed its pipe; `firstLoaded`
-// runs once, when the first worker has planned (its load is done) or ended.
+// runs once, when the first worker has its environment maps in the cache,
+// has planned (its load is done) or has ended.
 void follow(std::vector<Worker>& workers, bool showProgress, const std::function<void()>& firstLoaded) {
   bool firstSeen = false;
   ProgressBar* bar = nullptr;
@@ -126,7 +136,7 @@ void follow(std::vector<Worker>& workers, bool showProgress, const std::function
     for (Worker& w : workers) {
       if (w.fd >= 0) fds.push_back(pollfd{w.fd, POLLIN, 0});
     }
-    if (!firstSeen && (workers[0].planned || workers[0].fd < 0)) {
+    if (!firstSeen && (workers[0].mapsStored || workers[0].planned || workers[0].fd < 0)) {
       firstSeen = true;
       firstLoaded();
       continue;  // the new workers' pipes join the poll
@@ -179,9 +189,11 @@ int parallelExport(const ExportOptions& o, const char* self) {
   std::error_code fsError;
   std::filesystem::create_directories(folder, fsError);
   std::vector<Worker> workers(static_cast<size_t>(o.jobs));
+  const std::string extension = std::filesystem::path(o.output).extension().string();
   auto start = [&](int first, int end) {
     for (int k = first; k < end; ++k) {
-      workers[k].file = (folder / ("chunk_" + std::to_string(k) + ".mp4")).string();
+      // The chunks take the output's kind of file (FFV1 goes into Matroska only).
+      workers[k].file = (folder / ("chunk_" + std::to_string(k) + extension)).string();
       std::filesystem::remove(workers[k].file, fsError);
       if (!startWorker(o, self, k, workers[k])) {
         std::fprintf(stderr, "video_export: cannot start chunk process %d\n", k);
@@ -192,8 +204,8 @@ int parallelExport(const ExportOptions& o, const char* self) {
     }
   };
   // With the cache, the first process captures the environment maps and
-  // stores them; the others start once it has loaded and restore them,
-  // instead of every process capturing the same maps at once.
+  // stores them (or finds them there); the others start once it has, and
+  // restore them, instead of every process capturing the same maps at once.
   const bool staggered = !o.cacheDir.empty();
   start(0, staggered ? 1 : o.jobs);
   if (!o.quiet) std::fprintf(stderr, "video_export: %d processes loading the show...\n", o.jobs);
@@ -256,6 +268,14 @@ int parallelExport(const ExportOptions& o, const char* self) {
     return 1;
   }
   std::filesystem::remove_all(folder, fsError);
+  if (!o.quiet) {
+    // The lead-ins are the price of the chunks: where they outweigh what the
+    // processes gain, fewer jobs are faster.
+    int64_t lead = 0;
+    for (const Chunk& c : plan) lead += c.leadFrames;
+    std::fprintf(stderr, "video_export: %d processes rendered %lld lead-in frames for %lld kept\n", o.jobs,
+                 static_cast<long long>(lead), static_cast<long long>(joined.frames));
+  }
   const bool stopped = !joined.complete || joined.frames < total;
   if (stopped) {
     std::fprintf(stderr, "video_export: stopped; %s holds the first %lld frames\n", o.output.c_str(),

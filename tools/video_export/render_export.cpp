@@ -2,12 +2,14 @@
 #include "tools/video_export/render_export.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
 
 #include "app/load_sequence.h"
+#include "app/load_tables.h"
 #include "app/loading_screen.h"
 #include "app/main_loop.h"
 #include "app/run_demo.h"
@@ -64,6 +66,29 @@ void report(int fd, const char* text) {
     n -= static_cast<size_t>(wrote);
   }
 }
+
+// The parent of a parallel export is told "maps" once every environment map
+// is in the cache (restored from it, or captured and stored), so the other
+// processes can start and restore them while this one still loads.
+struct MapReport {
+  bool (*restore)(EnvironmentMap&, int32_t) = nullptr;
+  void (*store)(const EnvironmentMap&, int32_t) = nullptr;
+  int fd = -1;
+  int32_t done = 0;
+} mapReport;
+
+void mapDone() {
+  if (++mapReport.done == environmentMapTableCount) report(mapReport.fd, "maps\n");
+}
+bool restoreAndReport(EnvironmentMap& map, int32_t index) {
+  const bool restored = mapReport.restore(map, index);
+  if (restored) mapDone();
+  return restored;
+}
+void storeAndReport(const EnvironmentMap& map, int32_t index) {
+  mapReport.store(map, index);
+  mapDone();
+}
 }  // namespace
 
 int renderExport(const ExportOptions& o) {
@@ -86,8 +111,20 @@ int renderExport(const ExportOptions& o) {
   // over to stop cleanly instead.
   installStopRequest();
   LoadOptions load;
+  load.warmUp = o.warmUp;
   useEnvironmentCache(load, EnvironmentCache(o.cacheDir));
+  if (load.restoreEnvironmentMap && load.storeEnvironmentMap && o.reportFd >= 0) {
+    mapReport = MapReport{load.restoreEnvironmentMap, load.storeEnvironmentMap, o.reportFd, 0};
+    load.restoreEnvironmentMap = restoreAndReport;
+    load.storeEnvironmentMap = storeAndReport;
+  }
+  const auto loadStart = std::chrono::steady_clock::now();
   loadShow(load);
+  if (!o.quiet) {
+    std::fprintf(stderr, "video_export: loaded in %.1f s%s\n",
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count(),
+                 o.warmUp ? "" : " (warm-up renders skipped)");
+  }
 
   const double end = loadedShowEndBeat();
   ExportSpan span{o.range ? o.rangeStart : 0.0, o.range ? std::min(o.rangeEnd, end) : end, o.fps};
@@ -99,7 +136,7 @@ int renderExport(const ExportOptions& o) {
   }
   Chunk chunk{0, frames, 0};
   if (o.chunk) {
-    std::vector<Chunk> chunks = splitIntoChunks(span, frames, o.chunkCount);
+    std::vector<Chunk> chunks = splitIntoChunks(span, frames, o.chunkCount, o.leadIn);
     chunk = o.chunkIndex < static_cast<int>(chunks.size()) ? chunks[o.chunkIndex] : Chunk{frames, frames, 0};
   }
   char plan[128];
@@ -135,6 +172,10 @@ int renderExport(const ExportOptions& o) {
   int64_t soundDone = 0;
   ProgressBar progress(chunk.endFrame - chunk.firstFrame, !o.quiet);
   int64_t frame = chunk.firstFrame - chunk.leadFrames;
+  // Frame i of the export is the show's frame i wherever it is rendered:
+  // the film grain, the dither and the sub-pixel jitter follow the frame
+  // counter, so a chunk counts from its place in the export.
+  frameIndex = static_cast<int32_t>(frame);
   for (; ok && frame < chunk.endFrame && !stopRequested(); ++frame) {
     musicPlayer.setManualClockSamples(clockSamplesForBeat(beatOfFrame(span, frame)));
     stepShowFrame();
