@@ -32,7 +32,6 @@
 
 namespace {
 constexpr char kMagic[8] = {'L', 'U', 'M', 'E', 'N', 'V', '1', '\n'};
-constexpr size_t kKeptFiles = 4;  // per map: a few keys (sizes, branches) live side by side
 
 size_t faceBytes(int32_t size) { return static_cast<size_t>(size) * static_cast<size_t>(size) * 4 * sizeof(float); }
 }  // namespace

@@ -8,6 +8,7 @@
 // export, the studio and the tests that load the whole show, in one folder
 // of the build (ENVIRONMENT_CACHE_DIR); the show itself always captures.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,6 +40,10 @@ uint64_t environmentInputKey(const std::vector<std::string>* stageTexts = nullpt
 
 class EnvironmentCache {
  public:
+  // Files kept per map: the suite's picture sizes (studio, end-to-end test,
+  // video tests, the frame renderer's default) and a branch or two live side
+  // by side without pushing each other out.
+  static constexpr size_t kKeptFiles = 8;
   // Files go to `dir` (made when missing); an empty dir turns the cache off.
   explicit EnvironmentCache(std::string dir = "") : dir_(std::move(dir)) {}
   std::string path(uint64_t key, int32_t index) const;

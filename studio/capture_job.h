@@ -38,6 +38,11 @@ class CaptureJob {
   // What the last step rendered.
   const Work& lastWork() const { return lastWork_; }
   int32_t stepCount() const { return static_cast<int32_t>(steps_.size()); }
+  // The maps the next capture of map `map` is made in: the ones the last
+  // capture swapped out (null before the first).
+  const EnvironmentMap* spare(int32_t map) const {
+    return map >= 0 && map < static_cast<int32_t>(spares_.size()) ? spares_[static_cast<size_t>(map)] : nullptr;
+  }
   // At most this many filter samples per step (about 0.1-0.3 s on llvmpipe;
   // a level of the middle filter integrates about 160 million, its level 1
   // five times as many).

@@ -1,7 +1,7 @@
 // luminal-studio: the show's engine in a resizable window with a transport,
 // a timeline strip, hot reload and an overlay (keys in README.md).
 //   luminal-studio [--data DIR] [--bin DIR] [--size WxH] [--out DIR]
-//                  [--cache DIR | --no-cache] [--poll] [--beat B] [--play]
+//                  [--cache DIR | --no-cache] [--poll] [--beat B] [--play] [--print-frames]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +18,8 @@
 
 namespace {
 const KnownOption kOptions[] = {{"--data", 1},     {"--bin", 1},  {"--out", 1},  {"--cache", 1}, {"--no-cache", 0},
-                                 {"--size", 1},     {"--poll", 0}, {"--beat", 1}, {"--play", 0}};
+                                 {"--size", 1},     {"--poll", 0}, {"--beat", 1}, {"--play", 0},
+                                 {"--print-frames", 0}};
 
 bool parseSize(const char* text, int32_t& w, int32_t& h) {
   return parseSizeIn(text, 8192, w, h) && w >= 16 && h >= 16;
@@ -32,7 +33,7 @@ int badValue(const char* option, const char* value, const char* needed) {
 int usage(std::FILE* to = stderr, int code = 2) {
   std::fprintf(to,
                "usage: luminal-studio [--data DIR] [--bin DIR] [--size WxH] [--out DIR] [--cache DIR | --no-cache]"
-               " [--poll] [--beat B] [--play]\n");
+               " [--poll] [--beat B] [--play] [--print-frames]\n");
   return code;
 }
 }  // namespace
@@ -47,6 +48,9 @@ int main(int argc, char** argv) {
   options.videoExporter = STUDIO_VIDEO_EXPORT;
   float beat = 0.0f;
   bool play = false;
+  // A line after every frame, for scripts that drive the window: they wait
+  // for frames instead of guessing how long one takes.
+  bool printFrames = false;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
       ++i;
     } else if (!std::strcmp(a, "--play")) {
       play = true;
+    } else if (!std::strcmp(a, "--print-frames")) {
+      printFrames = true;
     } else {
       return usage();
     }
@@ -93,6 +99,7 @@ int main(int argc, char** argv) {
   using Clock = std::chrono::steady_clock;
   Clock::time_point last = Clock::now();
   bool first = true;
+  int64_t frames = 0;
   for (bool running = true; running;) {
     for (const PlatformEvent& e : studio.takeHeldEvents()) running = running && studio.handleEvent(e);
     for (PlatformEvent e = platformTakeEvent(); e.kind != PlatformEvent::None; e = platformTakeEvent())
@@ -107,6 +114,8 @@ int main(int argc, char** argv) {
                   studio.startSeconds() + std::chrono::duration<double>(Clock::now() - now).count());
       first = false;
     }
+    ++frames;
+    if (printFrames) std::printf("luminal-studio: frame %lld\n", static_cast<long long>(frames));
   }
   studio.finish();
   stopShowClock();

@@ -38,6 +38,9 @@ void PictureTarget::create(int32_t width, int32_t height) {
 void PictureTarget::redirect(bool on) {
   setDefaultFramebuffer(on ? framebuffer_ : 0);
   bindDefaultFramebuffer();
+  // The show draws its last pass into the default framebuffer over the
+  // viewport it finds, as into its screen-sized window: the picture's.
+  if (on) glViewport(0, 0, width_, height_);
 }
 
 void PictureTarget::bindWindow() const { glBindFramebuffer(GL_FRAMEBUFFER, 0); }

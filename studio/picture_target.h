@@ -12,8 +12,8 @@ class PictureTarget {
   // A colour texture (RGBA8, linear filtering) and a depth buffer of
   // width x height; call again to change the size.
   void create(int32_t width, int32_t height);
-  // On: the picture is the engine's default framebuffer (and bound now).
-  // Off: the window is again, and bound.
+  // On: the picture is the engine's default framebuffer (and bound now,
+  // the viewport its whole size). Off: the window is again, and bound.
   void redirect(bool on);
   // The window's framebuffer, whatever the redirect.
   void bindWindow() const;

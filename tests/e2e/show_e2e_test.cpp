@@ -1,7 +1,9 @@
 // The show end to end on the headless context: openShowDisplay and
-// loadShow exactly as the show runs them (the manual music clock stands in
-// for the device; the environment maps from the build's cache when it holds
-// them), then one beat in each of the seven geometry scenes,
+// loadShow as the show runs them (the manual music clock stands in for the
+// device; the environment maps from the build's cache when it holds them;
+// the loading steps without the warm-up renders, which the load-sequence
+// test counts and the release runs play), then one beat in each of the
+// seven geometry scenes,
 // after a few frames that lead up to it. Checks the loading step count, the
 // signal colours of the guards, black or flat pictures, that the scenes
 // differ, and that the mesh pass changes the G-buffer where the craft is.
@@ -134,8 +136,11 @@ class ShowEndToEnd : public ::testing::Test {
     glDebugMessageCallbackARB(countErrors, nullptr);
     // loadShow, row by row, with the bar steps each row takes; the
     // environment maps come from the build's cache when it holds them (their
-    // capture has its own tests), everything else loads as the show.
+    // capture has its own tests), and the scenes' step takes its bar steps
+    // without the 48 warm-up renders (an eighth of this test's renders; the
+    // pictures checked here are rendered after lead-in frames of their own).
     LoadOptions load;
+    load.warmUp = false;
     useEnvironmentCache(load, EnvironmentCache(defaultEnvironmentCacheDir()));
     for (const LoadStep& step : loadSteps) {
       const uint32_t before = loadingScreen.loadingStep;

@@ -65,18 +65,10 @@ esac
 cd "$release"
 start "$program" > "$work/out" 2> "$work/err" &
 show=$!
-seen_loading=0 pictures=0 began=$(date +%s)
-while kill -0 $show 2>/dev/null; do
-  state=$(xwd -root -silent 2>/dev/null | python3 "$here/screen_state.py" 2>/dev/null | cut -d' ' -f1)
-  case $state in
-    loading) seen_loading=1 ;;
-    picture) [ $seen_loading = 1 ] && pictures=$((pictures + 1)) ;;
-  esac
-  [ $pictures -ge 3 ] && break
-  [ $(( $(date +%s) - began )) -gt 900 ] && break
-  sleep 1
-done
-elapsed=$(( $(date +%s) - began ))
+# One watching process for the whole wait: it shares the cores with the
+# loading show, so a dump every half second costs it little.
+read -r seen_loading pictures elapsed < <(python3 -S "$here/screen_state.py" --watch $show 900 3)
+seen_loading=${seen_loading:-0} pictures=${pictures:-0} elapsed=${elapsed:-?}
 kill -0 $show 2>/dev/null || { cat "$work/err"; fail "the show ended by itself after $elapsed s, before Escape"; }
 [ $seen_loading = 1 ] || fail "no loading bar was seen in $elapsed s"
 [ $pictures -ge 3 ] || fail "no pictures of the show followed the loading bar in $elapsed s"

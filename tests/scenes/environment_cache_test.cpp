@@ -100,12 +100,13 @@ TEST_F(EnvironmentCacheTest, EmptyFolderNameTurnsItOff) {
 
 TEST_F(EnvironmentCacheTest, KeepsTheNewestFewFilesOfEachMap) {
   EnvironmentCache cache(dir);
-  for (uint64_t key = 1; key <= 6; ++key) ASSERT_TRUE(cache.store(source, key, 0));
+  const uint64_t stored = EnvironmentCache::kKeptFiles + 2;
+  for (uint64_t key = 1; key <= stored; ++key) ASSERT_TRUE(cache.store(source, key, 0));
   ASSERT_TRUE(cache.store(source, 99, 1));  // another map's file is not counted
   EnvironmentMap restored;
   EXPECT_FALSE(cache.restore(restored, 1, 0));
   EXPECT_FALSE(cache.restore(restored, 2, 0));
-  for (uint64_t key = 3; key <= 6; ++key) EXPECT_TRUE(cache.restore(restored, key, 0)) << key;
+  for (uint64_t key = 3; key <= stored; ++key) EXPECT_TRUE(cache.restore(restored, key, 0)) << key;
   EXPECT_TRUE(cache.restore(restored, 99, 1));
   for (const std::string& name : files()) EXPECT_EQ(name.find(".part"), std::string::npos) << name;
 }

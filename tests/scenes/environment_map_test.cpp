@@ -128,13 +128,23 @@ class EnvironmentMapTest : public GlTest {
   }
 
   void TearDown() override {
+    if (fewSamples) capFilterSamples(0.0f);
     screenWidth = 1280;
     screenHeight = 720;
     GlTest::TearDown();
   }
 
+  // The show's filter program at a sample count of one or two per run (see
+  // capFilterSamples): for the tests of the order and the parts of the
+  // precalculation.
+  void useFewFilterSamples() {
+    capFilterSamples(0.0005f);
+    fewSamples = true;
+  }
+
   RecordingScene* scene = nullptr;
   EnvironmentMap* map = nullptr;
+  bool fewSamples = false;
 };
 
 TEST_F(EnvironmentMapTest, CreateTexturesOnceClearedToOpaqueBlack) {
@@ -192,6 +202,7 @@ TEST_F(EnvironmentMapTest, CaptureRendersSixFacesAtTheFaceSizeAndRestores) {
 }
 
 TEST_F(EnvironmentMapTest, CaptureAndFilterSecondCaptureSeesTheFirstFiltering) {
+  useFewFilterSamples();
   map->captureAndFilter();
   ASSERT_EQ(scene->calls.size(), 12u);
   for (size_t i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(scene->calls[i].level1Seen, 0.0f) << i;
@@ -207,6 +218,7 @@ TEST_F(EnvironmentMapTest, CaptureAndFilterSecondCaptureSeesTheFirstFiltering) {
 }
 
 TEST_F(EnvironmentMapTest, SeparateFilterUsesEachLevelsOwnContentAndDeletesIt) {
+  useFewFilterSamples();  // constant sources: the sample count does not matter
   map->createTextures();
   fillCube(*map, 0, 0.8f);
   for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) fillCube(*map, level, 0.2f);
@@ -326,6 +338,7 @@ int stepsTaken = 0;
 // A filter is one long load step: it answers the window between its slices
 // (one per level at least) and never moves the bar itself.
 TEST_F(EnvironmentMapTest, FilterServesTheWindowBetweenItsSlices) {
+  useFewFilterSamples();  // the slices are the filter's draws, whatever they integrate
   map->createTextures();
   paintCube(map->cubeTextures.items[0], ENVIRONMENT_CAPTURE_SIZE);
   servedSlices = 0;
@@ -346,6 +359,7 @@ TEST_F(EnvironmentMapTest, FilterServesTheWindowBetweenItsSlices) {
 TEST_F(EnvironmentMapTest, NoSceneAtTheCaptureTimeLeavesTheClearedMap) {
   const float position[3] = {0.0f, 0.0f, 0.0f};
   map->setCapture(75.0f, position);
+  useFewFilterSamples();
   map->captureAndFilter();
   EXPECT_TRUE(scene->calls.empty());
   for (int32_t level : {0, 5, 10}) {

@@ -48,6 +48,10 @@ class LoadSequenceTest : public GlTest {
     int32_t cursor = 0;
     shaderPrograms.build(PROGRAM_ENVIRONMENT_FILTER, cursor);
     recordUniforms(PROGRAM_ENVIRONMENT_FILTER);
+    // The sequence around the filter is what is looked at here: the maps
+    // are filtered at one or two samples per run (the filter has its own
+    // tests).
+    capFilterSamples(0.0005f);
     ensureParamSlots();
     EngineContext& context = EngineContext::instance();
     for (int i = 0; i < 8; ++i) context.scenes.push(new LoggingScene(i));
@@ -62,8 +66,8 @@ class LoadSequenceTest : public GlTest {
 };
 uint32_t LoadSequenceTest::stepsBefore = 0;
 
-// One test: the sequence runs once per process and takes a while (the
-// environment map filters), so every check looks at that one run.
+// One test: the sequence runs once per process, so every check looks at
+// that one run.
 void checkMapsFromTheBuiltInTable() {
   SCOPED_TRACE("maps from the built-in table");
   EngineContext& context = EngineContext::instance();

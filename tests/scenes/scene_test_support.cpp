@@ -1,6 +1,10 @@
 // Set-up and helpers of the scene tests.
 #include "tests/scenes/scene_test_support.h"
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "app/load_sequence.h"
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
@@ -35,6 +39,31 @@ void setUpSceneWorld(int32_t width, int32_t height) {
   makeScene({});
   screenWidth = width;
   screenHeight = height;
+}
+
+void capFilterSamples(float sampleFactor) {
+  const char* kDeclaration = "uniform float sampleFactor = 1.0;";
+  const int32_t first = ShaderProgramTable::firstStage(PROGRAM_ENVIRONMENT_FILTER);
+  const int32_t count = ShaderProgramTable::stageCounts[PROGRAM_ENVIRONMENT_FILTER];
+  std::vector<std::string> texts;
+  int32_t capped = 0;
+  for (int32_t s = first; s < first + count; ++s) {
+    std::string text = ShaderProgramTable::stages[s].source;
+    const size_t at = text.find(kDeclaration);
+    if (at != std::string::npos && sampleFactor > 0.0f) {
+      const size_t end = at + std::string(kDeclaration).size();
+      text.replace(at, end - at,
+                   "uniform float sampleFactorGiven = 1.0;\n#define sampleFactor min(sampleFactorGiven, " +
+                       std::to_string(sampleFactor) + ")");
+    }
+    if (at != std::string::npos) ++capped;
+    texts.push_back(text);
+  }
+  ASSERT_EQ(capped, 1) << "environment_filter declares \"" << kDeclaration << "\" once";
+  std::vector<const char*> sources;
+  for (const std::string& text : texts) sources.push_back(text.c_str());
+  static char log[16384];
+  ASSERT_TRUE(shaderPrograms.rebuild(PROGRAM_ENVIRONMENT_FILTER, sources.data(), log, sizeof log)) << log;
 }
 
 GeometryScene* makeScene(const std::vector<std::pair<int32_t, int32_t>>& links) {

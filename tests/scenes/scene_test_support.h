@@ -18,6 +18,16 @@ struct ImageArray;
 // construction size and smaller sizes do not have them.
 void setUpSceneWorld(int32_t width, int32_t height);
 
+// Program environment_filter built again from the show's text with its
+// glossy kernel's sample count capped at 2000 x `sampleFactor` (the wide
+// kernel keeps its 200): for the tests of what runs around the filter (the
+// capture order, the load sequence), which need its atlas, groups and
+// gather but not its show-sized integration, the most costly step of a
+// load on a CPU driver. 0 builds the show's text unchanged again. The
+// current test fails if the text has no such uniform or the program does
+// not build.
+void capFilterSamples(float sampleFactor);
+
 // A prepared geometry scene with these (key, value) links.
 GeometryScene* makeScene(const std::vector<std::pair<int32_t, int32_t>>& links);
 

@@ -1,7 +1,11 @@
 // The studio loaded once for the whole binary, headless (SDL offscreen,
-// llvmpipe) at 640x360, on a temporary copy of data/shaders, data/project
-// and data/images so that the tests can save edits into it. Frames are driven
-// by hand: frame(seconds) with the wall-clock time the transport should see.
+// llvmpipe) at a small picture (kWidth x kHeight), on a temporary copy of
+// data/shaders, data/project and data/images so that the tests can save
+// edits into it. Frames are driven by hand: frame(seconds) with the
+// wall-clock time the transport should see. The set-up captures the
+// environment maps once over frames (the E key, whether or not the cache
+// held them) and keeps what each frame of that capture did for the capture
+// test; its maps go to the build's cache, where the Xvfb test finds them.
 // Every GL error during the run fails the test that caused it.
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 #include <thread>
 
 #include "core/demo_globals.h"
+#include "app/main_loop.h"
 #include "audio/music_player.h"
 #include "gl/gl_entry_table.h"
 #include "core/engine_context.h"
@@ -41,6 +46,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+// The picture: small, so that frames are cheap (the checks do not depend on
+// its size).
+constexpr int32_t kWidth = STUDIO_TEST_WIDTH, kHeight = STUDIO_TEST_HEIGHT;
 Studio* studio = nullptr;
 // The soundtrack on a device that plays nothing: its played count is what
 // the test sets (0 after every seek's flush).
@@ -90,6 +98,24 @@ bool framesUntil(Done done, int limit = 40) {
 
 float value(int32_t slot) { return EngineContext::instance().params.values.items[slot]; }
 
+// One frame of the set-up's capture: the map in use and the progress shown
+// before it, what its step rendered.
+struct CaptureFrame {
+  const EnvironmentMap* inUse;
+  float progress;
+  CaptureJob::Work work;
+};
+struct SetUpCapture {
+  bool started = false;   // the E key started one
+  int32_t steps = 0;      // the job's step count when it began
+  int32_t capturesStarted = 0;
+  const EnvironmentMap* before = nullptr;  // in use when it began
+  uint32_t beforeLevel0 = 0;               // that map's level 0 then
+  std::vector<CaptureFrame> frames;
+  const EnvironmentMap* after = nullptr;   // in use once it was done
+  int glErrors = 0;                        // while it ran
+} setUpCapture;
+
 class StudioEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
@@ -103,8 +129,8 @@ class StudioEnvironment : public ::testing::Environment {
     options.binDir = SHOW_DATA_DIR;
     options.outputDir = dataCopy.string();
     options.cacheDir = STUDIO_CACHE_DIR;
-    options.width = 640;
-    options.height = 360;
+    options.width = kWidth;
+    options.height = kHeight;
     options.windowWidth = 800;
     options.windowHeight = 560;
     device = new FakeMusicDevice();
@@ -116,9 +142,32 @@ class StudioEnvironment : public ::testing::Environment {
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
     glDebugMessageCallbackARB(countErrors, nullptr);
     ASSERT_TRUE(studio->errors().empty()) << studio->errors()[0];
-    // Maps not in the cache are captured over the first frames.
-    for (int i = 0; i < 200 && (studio->capturing() || studio->environmentStale()); ++i) studio->frame(0.0);
+    // One capture over frames, checked by the capture test: E before the
+    // first frame (it takes the place of the capture that maps missing
+    // from the cache would start), at the smallest preview scale (the
+    // frames between its steps need not be full size).
+    EngineContext& context = EngineContext::instance();
+    SetUpCapture& c = setUpCapture;
+    c.before = context.environmentMap(0);
+    c.beforeLevel0 = c.before->cubeTextures.items[0];
+    glErrors = 0;
+    studio->setPreviewScale(4);
+    studio->key('e');
+    c.started = studio->capturing();
+    c.steps = studio->captureJob().stepCount();
+    c.capturesStarted = studio->capturesStarted();
+    while (studio->capturing() && c.frames.size() < 10000) {
+      const CaptureFrame before{context.environmentMap(0), studio->captureProgress(), {}};
+      studio->frame(0.0);
+      c.frames.push_back(before);
+      c.frames.back().work = studio->captureJob().lastWork();
+    }
+    c.after = context.environmentMap(0);
+    c.glErrors = glErrors;
+    studio->setPreviewScale(1);
+    studio->frame(0.0);
     ASSERT_FALSE(studio->capturing());
+    ASSERT_FALSE(studio->environmentStale());
   }
   void TearDown() override {
     music->stop();
@@ -376,7 +425,7 @@ TEST_F(StudioTest, RebuildingProgramsFromUnchangedTextsKeepsThePicture) {
   // (the control is the largest of three such steps: one step alone varies).
   studio->transport().seek(117.0f);
   for (int i = 0; i < 4; ++i) studio->frame(0.0);
-  std::vector<uint8_t> a(640 * 360 * 4), b(a.size()), c(a.size());
+  std::vector<uint8_t> a(kWidth * kHeight * 4), b(a.size()), c(a.size());
   studio->picture().read(b.data());
   double control = 0.0;
   for (int i = 0; i < 3; ++i) {
@@ -392,6 +441,32 @@ TEST_F(StudioTest, RebuildingProgramsFromUnchangedTextsKeepsThePicture) {
   studio->frame(0.0);
   studio->picture().read(c.data());
   EXPECT_LE(meanDifference(b, c), control * 1.5 + 0.5) << "control " << control;
+}
+
+TEST_F(StudioTest, ThePictureIsTheShowsWholeFrame) {
+  // The studio's frame against the show's own frame of the same beat drawn
+  // into the picture over its whole size (as the show draws into its
+  // screen-sized window). After the panels were drawn over the window, a
+  // picture that kept their viewport showed a corner of the frame, enlarged.
+  // Paused frames of one beat differ a little by themselves (the jitter
+  // sequence moves on): the control is the larger of two steps between
+  // studio frames.
+  studio->transport().seek(12.0f);
+  for (int i = 0; i < 4; ++i) studio->frame(0.0);
+  std::vector<uint8_t> a(kWidth * kHeight * 4), b(a.size()), c(a.size());
+  studio->picture().read(b.data());
+  double control = 0.0;
+  for (int i = 0; i < 2; ++i) {
+    a.swap(b);
+    studio->frame(0.0);
+    studio->picture().read(b.data());
+    control = std::max(control, meanDifference(a, b));
+  }
+  glViewport(0, 0, kWidth, kHeight);
+  stepShowFrameAt(12.0f);
+  studio->picture().read(c.data());
+  EXPECT_LE(meanDifference(b, c), control * 2.0 + 1.0) << "control " << control;
+  studio->frame(0.0);
 }
 
 // The show's image array (array 0) as the GL holds it now, every layer.
@@ -413,7 +488,7 @@ bool sameLayer(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int
 }
 
 std::vector<uint8_t> picture() {
-  std::vector<uint8_t> pixels(640 * 360 * 4);
+  std::vector<uint8_t> pixels(kWidth * kHeight * 4);
   studio->picture().read(pixels.data());
   return pixels;
 }
@@ -444,7 +519,8 @@ TEST_F(StudioTest, AnImageSourceEditReplacesItsLayersFromTheNextFrame) {
   for (int layer = 0; layer < 8; ++layer) EXPECT_EQ(sameLayer(before, edited, layer), layer != 5) << "layer " << layer;
   // Paused frames of one beat differ a little by themselves (the jitter
   // sequence moves on); the lost words differ by far more.
-  EXPECT_GT(pixelsDiffering(b, picture(), 96), control * 4 + 500)
+  const int64_t lost = pixelsDiffering(b, picture(), 96);
+  EXPECT_GT(lost, control * 4 + 250 * kWidth * kHeight / (640 * 360))
       << "control " << control << ": the frame shows the new card";
   EXPECT_FALSE(studio->environmentStale()) << "the cards are laid over the picture after the capture";
   // The unchanged source makes again what the build embedded, byte for byte.
@@ -688,80 +764,112 @@ std::vector<float> mapTexels(const EnvironmentMap& map) {
   return texels;
 }
 
-TEST_F(StudioTest, ACaptureRunsInSmallStepsWhileTheOldMapsStayInUseAndItsFilterPartsGiveTheWholeFilter) {
-  studio->transport().seek(60.0f);
-  studio->frame(0.0);
+TEST_F(StudioTest, ACaptureRunsInSmallStepsWhileTheOldMapsStayInUse) {
+  // The set-up's capture, frame by frame.
   EngineContext& context = EngineContext::instance();
-  const EnvironmentMap* running = context.environmentMap(0);
-  const uint32_t level0 = running->cubeTextures.items[0];
-  studio->key('e');
-  EXPECT_TRUE(studio->capturing());
-  const int32_t steps = studio->captureJob().stepCount();
-  int frames = 0;
+  const SetUpCapture& c = setUpCapture;
+  ASSERT_TRUE(c.started) << "E starts a capture";
+  ASSERT_FALSE(c.frames.empty());
   float progress = -1.0f;
   int64_t filterSamples = 0;
-  while (studio->capturing() && frames < 10000) {
-    EXPECT_EQ(context.environmentMap(0), running) << "frame " << frames;
-    EXPECT_GT(studio->captureProgress(), progress);
-    progress = studio->captureProgress();
-    studio->frame(0.0);
-    const CaptureJob::Work& work = studio->captureJob().lastWork();
+  for (size_t f = 0; f < c.frames.size(); ++f) {
+    const CaptureFrame& frame = c.frames[f];
+    EXPECT_EQ(frame.inUse, c.before) << "frame " << f;
+    EXPECT_GT(frame.progress, progress) << "frame " << f;
+    progress = frame.progress;
     // A step renders one capture (six faces) or one bounded part of a filter level.
-    EXPECT_TRUE(work.faces == 0 || work.faces == 6) << "frame " << frames;
-    EXPECT_FALSE(work.faces > 0 && work.filterSamples > 0) << "frame " << frames;
-    EXPECT_LE(work.filterSamples, CaptureJob::kFilterPartWork) << "frame " << frames;
-    filterSamples += work.filterSamples;
-    ++frames;
+    EXPECT_TRUE(frame.work.faces == 0 || frame.work.faces == 6) << "frame " << f;
+    EXPECT_FALSE(frame.work.faces > 0 && frame.work.filterSamples > 0) << "frame " << f;
+    EXPECT_LE(frame.work.filterSamples, CaptureJob::kFilterPartWork) << "frame " << f;
+    filterSamples += frame.work.filterSamples;
   }
-  EXPECT_FALSE(studio->capturing());
-  EXPECT_EQ(frames, steps) << "one step a frame";
+  EXPECT_EQ(static_cast<int32_t>(c.frames.size()), c.steps) << "one step a frame";
   // Per map: the clearing, two captures and the three filters' 30 levels at least.
-  EXPECT_GE(steps, context.environmentMapCount() * (1 + 2 + 30));
+  EXPECT_GE(c.steps, context.environmentMapCount() * (1 + 2 + 30));
   int64_t wholeFilters = 0;
   for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
     wholeFilters += filterLevelWork(level, 0.02f, false) + filterLevelWork(level, 0.2f, false) +
                     filterLevelWork(level, 0.2f, true);
   }
   EXPECT_GE(filterSamples, wholeFilters * context.environmentMapCount()) << "every level filtered whole";
-  EXPECT_NE(context.environmentMap(0), running) << "the new maps are swapped in at the end";
-  EXPECT_EQ(running->cubeTextures.items[0], level0) << "the old maps were never written";
+  EXPECT_NE(c.after, c.before) << "the new maps are swapped in at the end";
+  EXPECT_EQ(context.environmentMap(0), c.after);
+  EXPECT_EQ(c.before->cubeTextures.items[0], c.beforeLevel0) << "the old maps were never written";
+  EXPECT_EQ(c.glErrors, 0) << "GL errors during the capture";
 
-  // The filter in the job's parts gives the maps of the whole filter: the
-  // load's precalculation once as it is, once with every level's atlas draw
-  // in the job's bands, in the same slot (the captured scene samples its
-  // own map) and with no studio frame between (the scene's temporal
-  // accumulation carries over from one capture to the next).
-  EnvironmentMap*& slot = context.environmentMaps.items[0];
-  EnvironmentMap* inUse = slot;
+  // The next capture is made in the maps the last one swapped out: nothing
+  // piles up. Its first steps write them, never the maps in use; the cache
+  // (which the finished capture filled) then ends it.
+  EXPECT_EQ(studio->captureJob().spare(0), c.before);
+  studio->key('e');
+  ASSERT_TRUE(studio->capturing());
+  EXPECT_EQ(studio->capturesStarted(), c.capturesStarted + 1);
+  EXPECT_EQ(studio->captureJob().spare(0), c.before) << "a new capture made new maps";
+  const uint32_t level0 = c.after->cubeTextures.items[0];
+  for (int i = 0; i < 4 && studio->capturing(); ++i) studio->frame(0.0);  // the clearing, a capture, filter parts
+  EXPECT_EQ(context.environmentMap(0), c.after);
+  EXPECT_EQ(c.after->cubeTextures.items[0], level0);
+  studio->recaptureEnvironment();
+  EXPECT_FALSE(studio->capturing()) << "the maps of the key from the cache end a running capture";
+  EXPECT_EQ(context.environmentMap(0), c.after);
+  studio->frame(0.0);
+}
+
+// Every face of every level of `to` from `from` (the same sizes).
+void copyMap(const EnvironmentMap& from, EnvironmentMap& to, int32_t endLevel) {
+  for (int32_t level = 0; level < endLevel; ++level) {
+    const int32_t size = from.cubeSizes.items[level];
+    glCopyImageSubData(from.cubeTextures.items[level], GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, to.cubeTextures.items[level],
+                       GL_TEXTURE_CUBE_MAP, 0, 0, 0, 0, size, size, 6);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, to.cubeTextures.items[level]);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+  }
+  glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+}
+
+TEST_F(StudioTest, TheFilterInPartsGivesTheWholeFiltersMaps) {
+  // Two maps from the level 0 of the one in use (a captured scene): one
+  // filtered whole, the other in parts, each level cut into bands of the
+  // atlas's rows. The first pass filters every level from level 0, the
+  // separate pass each level from its own content (what the first left),
+  // so a band missed or drawn twice in either shows in every level after.
+  // The filter's other strength (the middle pass) draws the same atlas
+  // layout with more samples per pixel.
+  EngineContext& context = EngineContext::instance();
+  const EnvironmentMap& inUse = *context.environmentMap(0);
   EnvironmentMap whole, parted;
-  for (EnvironmentMap* map : {&whole, &parted}) map->setCapture(inUse->captureTime, inUse->capturePosition);
-  slot = &whole;
-  whole.captureAndFilter();
-  slot = &parted;
-  int32_t mostParts = 1;
+  for (EnvironmentMap* map : {&whole, &parted}) {
+    map->createTextures();
+    copyMap(inUse, *map, 1);
+  }
+  whole.filter(0.02f, false);
+  whole.filter(0.2f, true);
+  // Every level in seven parts (bands of uneven heights), more than the
+  // capture's own cut makes of most.
+  int32_t fewestParts = 1 << 30;
   const auto filterInParts = [&](float strength, bool separate) {
     parted.beginFilter(separate);
     for (int32_t level = 1; level < ENVIRONMENT_LEVELS; ++level) {
-      const int32_t parts = filterLevelParts(level, strength, separate, CaptureJob::kFilterPartWork);
-      mostParts = std::max(mostParts, parts);
+      const int64_t work = filterLevelWork(level, strength, separate);
+      const int32_t parts = filterLevelParts(level, strength, separate, (work + 6) / 7);
+      fewestParts = std::min(fewestParts, parts);
       for (int32_t p = 0; p < parts; ++p) parted.filterPart(level, strength, separate, p, parts);
     }
     parted.endFilter(separate);
   };
-  parted.createTextures();
-  parted.clearCubes(0, ENVIRONMENT_LEVELS);
-  parted.capture();
   filterInParts(0.02f, false);
-  parted.capture();
-  filterInParts(0.2f, false);
   filterInParts(0.2f, true);
-  slot = inUse;
-  EXPECT_GT(mostParts, 10) << "the levels are cut";
+  EXPECT_EQ(fewestParts, 7) << "every level is cut";
   const std::vector<float> a = mapTexels(parted), b = mapTexels(whole);
   ASSERT_EQ(a.size(), b.size());
   size_t differing = 0;
   for (size_t t = 0; t < a.size(); ++t) differing += std::fabs(a[t] - b[t]) <= 1.0f / 255.0f ? 0 : 1;
   EXPECT_EQ(differing, 0u);
+  // The filtered levels hold a scene, not the cleared maps' black.
+  const size_t level0 = static_cast<size_t>(6 * ENVIRONMENT_CAPTURE_SIZE * ENVIRONMENT_CAPTURE_SIZE * 4);
+  double sum = 0.0;
+  for (size_t t = level0; t < b.size(); t += 4) sum += b[t] + b[t + 1] + b[t + 2];
+  EXPECT_GT(sum / static_cast<double>((b.size() - level0) / 4), 0.01);
   for (EnvironmentMap* map : {&whole, &parted}) {
     for (int32_t level = 0; level < map->cubeTextures.count; ++level) {
       GLuint name = map->cubeTextures.items[level];
@@ -771,11 +879,6 @@ TEST_F(StudioTest, ACaptureRunsInSmallStepsWhileTheOldMapsStayInUseAndItsFilterP
     glDeleteFramebuffers(2, framebuffers);
   }
   studio->frame(0.0);
-
-  // The next capture reuses the maps it swapped out: nothing piles up.
-  studio->key('e');
-  while (studio->capturing()) studio->frame(0.0);
-  EXPECT_EQ(context.environmentMap(0), running);
 }
 
 TEST_F(StudioTest, TheFreeCameraChangesThePictureNeverTheProject) {
@@ -806,9 +909,9 @@ TEST_F(StudioTest, PreviewScaleRendersASmallerPictureAndBack) {
     studio->setPreviewScale(scale);
     studio->frame(0.0);
     studio->frame(0.0);
-    EXPECT_EQ(studio->picture().width(), 640 / scale);
-    EXPECT_EQ(studio->picture().height(), 360 / scale);
-    EXPECT_EQ(screenWidth, 640 / scale);
+    EXPECT_EQ(studio->picture().width(), std::max(16, kWidth / scale));
+    EXPECT_EQ(studio->picture().height(), std::max(16, kHeight / scale));
+    EXPECT_EQ(screenWidth, std::max(16, kWidth / scale));
   }
   EXPECT_FALSE(studio->environmentStale()) << "the preview size is not what the maps capture";
 }

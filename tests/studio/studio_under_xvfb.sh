@@ -7,10 +7,12 @@
 # set from the free camera, a broken scene shader that starts no capture,
 # then Escape during a capture; started again, its window closed during a
 # capture (WM_DELETE_WINDOW, as a window manager sends it) must end it
-# before the capture is done; expects exit code 0.
-# Usage: studio_under_xvfb.sh <luminal-studio> <repository data dir> <cache dir> [screenshot.png]
+# before the capture is done; expects exit code 0. The studio prints a line
+# after every frame (--print-frames): the script waits for frames, not for
+# guessed times, so it runs as fast as the frames allow.
+# Usage: studio_under_xvfb.sh <luminal-studio> <repository data dir> <cache dir> <WxH> [screenshot.png]
 set -u
-studio=$1 data=$2 cache=$3 shot=${4:-}
+studio=$1 data=$2 cache=$3 size=$4 shot=${5:-}
 here=$(cd "$(dirname "$0")" && pwd)
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || { echo "Xvfb/xdotool missing"; exit 1; }
 /usr/bin/python3 -c "import Xlib" 2>/dev/null || { echo "python3-xlib missing"; exit 1; }
@@ -26,7 +28,7 @@ log=$work/studio.log
 
 start_studio() {
   DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy LP_NUM_THREADS=${LP_NUM_THREADS:-4} \
-    "$studio" --data "$work/data" --size 640x360 --cache "$cache" --out "$work" >"$log" 2>&1 &
+    "$studio" --data "$work/data" --size "$size" --cache "$cache" --out "$work" --print-frames >"$log" 2>&1 &
   pid=$!
 }
 start_studio
@@ -39,24 +41,37 @@ end_studio() {
 fail() { echo "FAIL: $*"; echo "--- studio output:"; cat "$log"; end_studio; exit 1; }
 # Waits up to $2 seconds for a line matching $1 in the studio's output.
 await() {
-  for _ in $(seq $(($2 * 10))); do grep -q "$1" "$log" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.1; done
+  for _ in $(seq $(($2 * 20))); do grep -q "$1" "$log" && return 0; kill -0 $pid 2>/dev/null || return 1; sleep 0.05; done
   return 1
+}
+# Waits up to $2 seconds for the $1-th line matching $3.
+await_count() {
+  for _ in $(seq $(($2 * 20))); do
+    [ "$(grep -c "$3" "$log")" -ge "$1" ] && return 0
+    kill -0 $pid 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+frames() { grep -c '^luminal-studio: frame ' "$log"; }
+# Waits until $1 more frames are drawn (the studio handles the events that
+# came before a frame, and the panels act on them over the next one or
+# two), up to 120 s (a frame can take seconds on a loaded llvmpipe).
+await_frames() {
+  await_count $(($(frames) + $1)) 120 '^luminal-studio: frame ' || fail "no frame drawn in 120 s"
 }
 await "first picture" 900 || fail "no first picture"
 window=$(DISPLAY=$display timeout 30 xdotool search --onlyvisible --name "luminal-studio" | head -1)
 [ -n "$window" ] || fail "no window"
 DISPLAY=$display xdotool windowfocus --sync "$window" 2>/dev/null
-# One key at a time: X reports a quick release and press of one key as a
-# repeat, which SDL folds into the first press.
+# One key at a time: X reports a release and a press of one key within
+# 2 ms as a repeat, which SDL folds into the first press.
 press() {
-  for k in "$@"; do DISPLAY=$display xdotool key "$k"; sleep 0.5; done
+  for k in "$@"; do DISPLAY=$display xdotool key "$k"; sleep 0.05; done
 }
 beats() { grep -o '^# beat [0-9.]*' "$log" | awk '{print $3}'; }
 # Waits up to 120 s for the $1-th camera line (a frame takes a while on llvmpipe).
-await_beats() {
-  for _ in $(seq 1200); do [ "$(beats | wc -l)" -ge "$1" ] && return 0; sleep 0.1; done
-  return 1
-}
+await_beats() { await_count "$1" 120 '^# beat [0-9.]*'; }
 
 press Next c                       # next scene start
 await "^# beat 21.000" 120 || fail "Page Down did not seek to beat 21"
@@ -70,23 +85,23 @@ for _ in $(seq 60); do
   await_beats $((n + 1)) || fail "no camera line while playing"
   last=$(beats | tail -1)
   if awk -v a="$last" 'BEGIN { exit !(a > 21.5) }'; then moved=1; break; fi
-  sleep 1
+  await_frames 1
 done
 [ -n "$moved" ] || fail "playing did not move on (beat $last)"
 n=$(beats | wc -l)
 press space c                      # pause, then where it held
 await_beats $((n + 1)) || fail "no camera line after the pause"
-sleep 1.5
+await_frames 2                     # paused frames render on
 press c
 await_beats $((n + 2)) || fail "no second camera line after the pause"
 b2=$(beats | sed -n "$((n + 1))p") b3=$(beats | sed -n "$((n + 2))p")
 [ "$b2" = "$b3" ] || fail "pause did not hold the beat ($b2, then $b3)"
-press l space; sleep 2; press space l l l   # a 4-beat loop played, then cleared
+press l space; await_frames 2; press space l l l   # a 4-beat loop played, then cleared
 press F1
-sleep 3
+await_frames 2                     # the overlay's GPU times from the second frame on
 echo '#define STUDIO_EDIT 1' >>"$work/data/shaders/final_composite.frag.glsl"
 await "final_composite.frag.glsl rebuilt" 120 || fail "the edited shader was not rebuilt"
-sleep 2
+await_frames 3
 if [ -n "$shot" ]; then
   mkdir -p "$(dirname "$shot")"
   DISPLAY=$display import -window root "$shot" 2>/dev/null || DISPLAY=$display xwd -root -silent >"$shot.xwd"
@@ -95,9 +110,7 @@ grep -qi "error" "$log" && fail "an error was reported"
 
 # A badge says what the picture is: diagnostic view 3, seen in a PNG of the
 # whole window (Shift+P).
-press 3
-sleep 1
-press shift+p
+press 3 shift+p                    # the frame that shows view 3 is written
 await "studio_window_.*\.png" 120 || fail "no PNG of the window"
 png=$(grep -o '/[^ ]*studio_window_[0-9.]*\.png' "$log" | tail -1)
 badge=$(python3 "$here/png_pixels.py" "$png" 0 30 720 200 230 140 20)
@@ -116,36 +129,38 @@ head=$(fovline | sed 's/@4 .*//')   # up to the second key: "  camera.fov  @0 <v
 press Home Next Right             # beat 22
 width=$(DISPLAY=$display xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
 right=$(awk -v w="$width" 'BEGIN { r = 0.3 * w; if (r < 260) r = 260; if (r > 420) r = 420; print int(w - r) }')
-# A frame can take a second or more: the pointer arrives, then the click,
-# then the field takes the keyboard a frame later.
-click_at() { DISPLAY=$display xdotool mousemove --window "$window" "$1" "$2"; sleep 2; DISPLAY=$display xdotool click 1; sleep 3; }
+# The panels see the pointer a frame after it arrives; the click acts on
+# the frames after that, and the field takes the keyboard a frame later.
+click_at() {
+  DISPLAY=$display xdotool mousemove --window "$window" "$1" "$2"; await_frames 2
+  DISPLAY=$display xdotool click 1; await_frames 3
+}
 click_at $((right + 140)) 66
-DISPLAY=$display xdotool type --delay 250 "camera.fov"
-sleep 2
+DISPLAY=$display xdotool type --delay 60 "camera.fov"
+await_frames 2
 layouts=$(grep -c "curve, key 1 at" "$log")
 click_at $((right + 40)) 105
 for _ in $(seq 600); do [ "$(grep -c "curve, key 1 at" "$log")" -gt "$layouts" ] && break; sleep 0.1; done
 read -r kx ky < <(grep "curve, key 1 at" "$log" | tail -1 | sed 's/.*key 2 at \([0-9]*\) \([0-9]*\).*/\1 \2/')
 [ -n "$kx" ] || fail "no curve for camera.fov"
-DISPLAY=$display xdotool mousemove --window "$window" "$kx" "$ky"; sleep 2
-DISPLAY=$display xdotool mousedown 1; sleep 2
-DISPLAY=$display xdotool mousemove --window "$window" $((kx - 40)) $((ky - 10)); sleep 2
-DISPLAY=$display xdotool mousemove --window "$window" $((kx - 80)) $((ky - 20)); sleep 3
+DISPLAY=$display xdotool mousemove --window "$window" "$kx" "$ky"; await_frames 2
+DISPLAY=$display xdotool mousedown 1; await_frames 2
+DISPLAY=$display xdotool mousemove --window "$window" $((kx - 40)) $((ky - 10)); await_frames 2
+DISPLAY=$display xdotool mousemove --window "$window" $((kx - 80)) $((ky - 20)); await_frames 2
 DISPLAY=$display xdotool mouseup 1
 await "moved key 2 of camera.fov in reveal.low" 60 || fail "the dragged key was not moved"
 dragged=$(fovline)
 case "$dragged" in "$head"@3.*) ;; *) fail "the drag wrote: $dragged" ;; esac
 await "key value field at" 60 || fail "no key panel"
-sleep 2
 read -r vx vy < <(grep "key value field at" "$log" | tail -1 | awk '{print $(NF-1), $NF}')
 click_at "$vx" "$vy"
-DISPLAY=$display xdotool key ctrl+a; sleep 0.5
-DISPLAY=$display xdotool type --delay 250 "37.25"; sleep 0.5
+DISPLAY=$display xdotool key ctrl+a; await_frames 1
+DISPLAY=$display xdotool type --delay 60 "37.25"; await_frames 1
 DISPLAY=$display xdotool key Return
 await "set key 2 of camera.fov in reveal.low to 37.25" 60 || fail "the typed value was not set"
 typed=$(fovline)
 [ "$typed" = "${dragged% *} 37.25" ] || fail "the typed value wrote: $typed"
-sleep 1
+await_frames 2                     # the field has let the keyboard go
 press ctrl+z
 await "undid: set key 2 of camera.fov" 60 || fail "no undo"
 [ "$(fovline)" = "$dragged" ] || fail "undo wrote: $(fovline)"
@@ -169,18 +184,21 @@ captures=$(grep -c "capturing the environment maps" "$log")
 hall=$work/data/shaders/scene_hall.glsl
 cp "$hall" "$work/scene_hall.glsl.good"
 printf 'this is not glsl;\n' >>"$hall"
+# (stale maps are captured from the second frame after the change on)
 await "scene_hall.glsl:[0-9]*:" 120 || fail "the broken scene shader was not reported"
-sleep 4
+await_frames 4
 [ "$(grep -c "capturing the environment maps" "$log")" = "$captures" ] || fail "a failed scene save started a capture"
 cp "$work/scene_hall.glsl.good" "$hall"
 await "scene_hall.glsl rebuilt" 120 || fail "the repaired scene shader was not rebuilt"
-sleep 4
+await_frames 4
 [ "$(grep -c "capturing the environment maps" "$log")" = "$captures" ] || fail "the repaired save started a capture"
 # Escape in the middle of a capture step ends the studio between two of its
-# passes, not at the step's end (seconds on llvmpipe).
+# passes, not at the step's end (seconds on llvmpipe): sent during the
+# first scene capture, the step after the clearing.
 press e
-await "capturing the environment maps over the next frames" 60 || fail "E started no capture"
-sleep 4
+await_count $((captures + 1)) 60 "capturing the environment maps over the next frames" || fail "E started no capture"
+await_frames 1
+sleep 0.5
 DISPLAY=$display xdotool key Escape
 # (the limits leave room for a loaded test machine; a capture takes far longer)
 for _ in $(seq 150); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
@@ -199,9 +217,12 @@ await "first picture" 900 || fail "no first picture after the restart"
 window=$(DISPLAY=$display timeout 30 xdotool search --onlyvisible --name "luminal-studio" | head -1)
 [ -n "$window" ] || fail "no window after the restart"
 DISPLAY=$display xdotool windowfocus --sync "$window" 2>/dev/null
+captures=$(grep -c "capturing the environment maps" "$log")
 press e
-await "capturing the environment maps over the next frames" 60 || fail "E started no capture after the restart"
-sleep 3
+await_count $((captures + 1)) 60 "capturing the environment maps over the next frames" ||
+  fail "E started no capture after the restart"
+await_frames 1
+sleep 0.5
 closed=$(date +%s.%N)
 DISPLAY=$display /usr/bin/python3 "$here/close_window.py" "$window" || fail "the close request could not be sent"
 for _ in $(seq 500); do kill -0 $pid 2>/dev/null || break; sleep 0.02; done

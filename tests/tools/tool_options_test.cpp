@@ -197,6 +197,25 @@ TEST_F(ToolOptions, HelpPrintsTheUsageAndEndsWithZero) {
   }
 }
 
+// Options that answer at once and load nothing, as the usage and README
+// name them: each is known to its tool's option check.
+TEST_F(ToolOptions, QuickOptionsFromTheUsageRun) {
+  const struct {
+    const char* tool;
+    std::string args;
+    const char* prints;
+  } kQuick[] = {
+      {SHOW_METRICS, "--kick-beats", "70.1,70.5,"},
+      {SHOW_METRICS, std::string("--project '") + SHOW_PROJECT_FOLDER + "' --kick-beats", "70.1,70.5,"},
+  };
+  for (const auto& quick : kQuick) {
+    SCOPED_TRACE(std::string(quick.tool) + " " + quick.args);
+    const ToolRun result = run(quick.tool, quick.args);
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_NE(result.output.find(quick.prints), std::string::npos) << result.output;
+  }
+}
+
 // A tool that runs the engine speaks with its own name, also when a signal
 // ends it: the frame renderer stopped by SIGTERM while it loads.
 TEST_F(ToolOptions, TheSignalLineNamesTheTool) {

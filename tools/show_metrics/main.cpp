@@ -77,7 +77,7 @@ bool parseList(const char* text, std::vector<double>& out) {
 const KnownOption kOptions[] = {{"--per-frame", 0},       {"--craft", 2},         {"--scenes", 1},
                                  {"--hits", 1},            {"--range-start", 1},   {"--fps", 1},
                                  {"--max-gap", 1},         {"--hit-window", 1},    {"--static-threshold", 1},
-                                 {"--craft-threshold", 1}};
+                                 {"--craft-threshold", 1}, {"--kick-beats", 0},        {"--project", 1}};
 
 bool parseOptions(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
