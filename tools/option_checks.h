@@ -103,3 +103,18 @@ inline std::string folderOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+// The load flags of the tools that load the show: --no-cache turns the
+// environment-map cache off, --warm-up and --no-warm-up choose whether the
+// show's warm-up renders run. True when `option` was one of them.
+inline bool takeLoadFlag(const char* option, std::string& cacheDir, bool& warmUp) {
+  if (std::strcmp(option, "--no-cache") == 0) {
+    cacheDir.clear();
+    return true;
+  }
+  if (std::strcmp(option, "--warm-up") == 0 || std::strcmp(option, "--no-warm-up") == 0) {
+    warmUp = option[2] == 'w';
+    return true;
+  }
+  return false;
+}

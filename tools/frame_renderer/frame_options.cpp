@@ -90,14 +90,7 @@ bool parseFrameOptions(int argc, char** argv, FrameOptions& o) {
       o.profile = true;
       continue;
     }
-    if (std::strcmp(a, "--no-cache") == 0) {
-      o.cacheDir.clear();
-      continue;
-    }
-    if (std::strcmp(a, "--warm-up") == 0 || std::strcmp(a, "--no-warm-up") == 0) {
-      o.warmUp = a[2] == 'w';
-      continue;
-    }
+    if (takeLoadFlag(a, o.cacheDir, o.warmUp)) continue;
     ++i;
     if (std::strcmp(a, "--size") == 0) {
       ok = parseSizeIn(v, kMaxSide, o.width, o.height);

@@ -105,14 +105,7 @@ bool parseExportOptions(int argc, char** argv, ExportOptions& o) {
       o.quiet = true;
       continue;
     }
-    if (std::strcmp(a, "--no-cache") == 0) {
-      o.cacheDir.clear();
-      continue;
-    }
-    if (std::strcmp(a, "--warm-up") == 0 || std::strcmp(a, "--no-warm-up") == 0) {
-      o.warmUp = a[2] == 'w';
-      continue;
-    }
+    if (takeLoadFlag(a, o.cacheDir, o.warmUp)) continue;
     const char* v = argv[++i];
     bool ok = true;
     long long n = 0;
