@@ -39,6 +39,8 @@ case $kind in
   windows)
     command -v wine >/dev/null || fail "wine is not installed"
     export WINEPREFIX=$(realpath -m "$prefix") WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # A server left by a test without a display cannot open windows.
+    wineserver -k 2>/dev/null; wineserver -w
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       DISPLAY= wineboot -i >/dev/null 2>&1 || fail "wineboot failed in $WINEPREFIX"
       wineserver -w  # the new prefix is written out before the show starts

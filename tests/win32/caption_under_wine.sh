@@ -27,6 +27,10 @@ trap cleanup EXIT
 for _ in $(seq 50); do DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 export DISPLAY=$display WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export LIBGL_ALWAYS_SOFTWARE=1
+# A Wine server left running by a test without a display (run_wine.sh) keeps
+# a desktop that cannot open windows, and every program started while it
+# lives fails with "cannot open the window": start from no server at all.
+wineserver -k 2>/dev/null; wineserver -w
 if [ ! -f "$prefix/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || { echo "caption_under_wine.sh: wineboot failed in $prefix"; exit 1; }
 fi

@@ -14,3 +14,8 @@ if [ ! -f "$prefix/system.reg" ]; then
   wineboot -i >/dev/null 2>&1 || { echo "run_wine.sh: wineboot failed in $prefix"; exit 1; }
 fi
 wine "$@"
+status=$?
+# Leave no server behind: one started here has a desktop without a display,
+# and the tests that open windows in this prefix would inherit it.
+wineserver -k 2>/dev/null
+exit $status
