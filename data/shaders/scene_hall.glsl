@@ -456,6 +456,25 @@ void landingPad(vec3 p) {
   addShape(disc, 6, padColor, vec3(xz.x, p.y, xz.y), pad.z, vec4(0.0));
 }
 
+// The gantry's posts stand at the ribs and halfway between them, twice as
+// many: from a point a of a rib's sector (as bay takes it), the point in its
+// post's sector, across the sector's middle line as far as it is from it
+// (the posts do not tell the two sides apart). Folds where repeatPolar
+// would ask for an angle, its cosine and sine again.
+vec2 postSector(vec2 a) {
+  const float halfAngle = PI / BAY_RIBS;   // the rib's sector's half angle
+  vec2 folded = vec2(a.x, abs(a.y));
+  vec2 turned = vec2(folded.x * cos(halfAngle) + folded.y * sin(halfAngle), folded.y * cos(halfAngle) - folded.x * sin(halfAngle));
+  return folded.y <= folded.x * tan(halfAngle * 0.5) ? folded : turned;
+}
+
+// The point p turned into the quarter round +x it falls in, as
+// repeatPolar(p, 4.0) gives it, by swapping and mirroring.
+vec2 quarterSector(vec2 p) {
+  return abs(p.x) >= abs(p.y) ? vec2(abs(p.x), p.x >= 0.0 ? p.y : -p.y)
+                              : vec2(abs(p.y), p.y >= 0.0 ? -p.x : p.x);
+}
+
 // The bay: a round pit of ribbed steel round the pad. c: p from the pad's
 // centre on the floor; a and sector: c.xz repeated into the ribs' sectors
 // (a.x: radius, a.y: across the sector).
@@ -469,8 +488,7 @@ void bay(vec3 c, vec2 a, float sector) {
   float deck = sdRect(vec2(r - BAY_RADIUS + 1.9, c.y - GANTRY_Y), vec2(1.9, 0.12));
   float rail = length(vec2(r - BAY_RADIUS + 3.7, c.y - GANTRY_Y - 1.1)) - 0.05;
   rail = min(rail, length(vec2(r - BAY_RADIUS + 3.7, c.y - GANTRY_Y - 0.6)) - 0.03);
-  vec2 b = c.xz;
-  repeatPolar(b, BAY_RIBS * 2.0);
+  vec2 b = postSector(a);
   float post = sdCapsule(vec3(b.x - BAY_RADIUS + 3.7, c.y, b.y), vec3(0.0, GANTRY_Y, 0.0), vec3(0.0, GANTRY_Y + 1.1, 0.0), 0.04);
   float steel = min(min(min(wall, beam), min(rib, deck)), min(rail, post));
   addShape(steel, 7, BAY_STEEL, vec3(a.x, c.y, a.y), 1.0, vec4(sector, 0.0, 0.0, 0.0));
@@ -485,8 +503,7 @@ void bay(vec3 c, vec2 a, float sector) {
   addShape(min(band, lamp), 8, band < lamp ? vec3(0.7, 0.85, 1.0) : BAY_AMBER, vec3(a.x, c.y, a.y), 1.0, vec4(0.0));
   // Docking clamps at the pad's rim, fore, aft and abeam: low blocks with a
   // jaw towards the craft.
-  vec2 q = c.xz;
-  repeatPolar(q, 4.0);
+  vec2 q = quarterSector(c.xz);
   float clamp0 = sdBox(vec3(q.x - pad.z - 0.9, c.y - 0.3, q.y), vec3(0.5, 0.3, 0.45)) - 0.04;
   float jaw = sdBox(vec3(q.x - pad.z - 0.25, c.y - 0.5, q.y), vec3(0.22, 0.08, 0.18));
   addShape(min(clamp0, jaw), 7, vec3(0.03, 0.032, 0.036), vec3(q.x, c.y, q.y), 1.0, vec4(0.0, 2.0, 0.0, 0.0));
