@@ -147,17 +147,20 @@ float lampAngle(float i, int n) {
   return f * arcFraction * TAU;
 }
 
-vec3 lampPosition(int i, int n) {
+// From the arch's centre out to lamp i, a unit vector.
+vec3 lampOutward(int i, int n) {
   float phi = lampAngle(float(i), n);
-  return arcCentre + arcRadius * vec3(sin(phi), cos(phi), 0.0);
+  return vec3(sin(phi), cos(phi), 0.0);
 }
+
+vec3 lampPosition(vec3 outward) { return arcCentre + arcRadius * outward; }
 
 vec2 aimPitchTurn, aimRollTurn, aimYawTurn;  // (cos, sin)
 float spotInner, spotOuter;                  // cosines of the cone angles
 float litShare;                              // share of the lamps switched on
 
-vec3 lampAim(int i, vec3 pos) {
-  vec3 inward = normalize(arcCentre - pos);
+vec3 lampAim(int i, vec3 pos, vec3 outward) {
+  vec3 inward = -outward;
   turn(inward.yz, aimPitchTurn);
   turn(inward.xy, aimRollTurn);
   turn(inward.zx, aimYawTurn);
@@ -269,8 +272,9 @@ void prepareSpots() {
   int n = lampHalfCount();
   int spots = spotCount();
   for (int i = 0; i < spots; ++i) {
-    spotPos[i] = lampPosition(i, n);
-    spotAim[i] = lampAim(i, spotPos[i]);
+    vec3 outward = lampOutward(i, n);
+    spotPos[i] = lampPosition(outward);
+    spotAim[i] = lampAim(i, spotPos[i], outward);
     spotOn[i] = lampOn(i, n);
     float intensity = spotIntensity * spotOn[i] * 0.01 * rigGain;
     rig[i] = Light(spotPos[i], spotAim[i], 0.0, lampRadius, lampColor(i) * 100.0, intensity);
@@ -309,15 +313,22 @@ float sceneLightShape(int i, Light light, vec3 pos) {
   return spotProfile.x + cone * cone * (1.0 + core);
 }
 
+// A capsule from a along the unit vector axis for the given length: the
+// toolkit's segment without its division by the squared length.
+float axisCapsule(vec3 p, vec3 a, vec3 axis, float len, float r) {
+  vec3 ap = p - a;
+  return length(ap - axis * clamp(dot(ap, axis), 0.0, len)) - r;
+}
+
 // Housing of lamp i: a capsule along its aim with a yoke to the truss.
 float lampHousing(vec3 p, int i, int n, out vec3 local) {
-  vec3 pos = lampPosition(i, n);
-  vec3 aim = lampAim(i, pos);
+  vec3 outward = lampOutward(i, n);
+  vec3 pos = lampPosition(outward);
+  vec3 aim = lampAim(i, pos, outward);
   float halfLength = lampSize.y * 0.5;
-  float body = sdCapsule(p, pos - aim * halfLength, pos + aim * halfLength * 0.6, lampSize.x);
+  float body = axisCapsule(p, pos - aim * halfLength, aim, halfLength * 1.6, lampSize.x);
   body = max(body, dot(p - pos, aim) - halfLength);   // flat lens at the front
-  vec3 outward = normalize(pos - arcCentre);
-  float yoke = sdCapsule(p, pos, pos + outward * truss.z, 0.07);
+  float yoke = axisCapsule(p, pos, outward, truss.z, 0.07);
   local = vec3(dot(p - pos, aim), length(cross(p - pos, aim)), 0.0);
   return min(body, yoke);
 }
