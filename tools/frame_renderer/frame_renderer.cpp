@@ -15,6 +15,7 @@
 #include "app/load_sequence.h"
 #include "app/load_tables.h"
 #include "app/loading_screen.h"
+#include "app/main_loop.h"
 #include "app/project_reader.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
@@ -214,6 +215,9 @@ int main(int argc, char** argv) {
     }
   };
   if (o.range) {
+    // A range from beat 0 after the warm-up is the show's own sequence of
+    // frames; any other starts as a fresh start at its first beat does.
+    if (o.rangeStart > 0.0f || !load.warmUp) forgetFrameHistory();
     int index = 0;
     for (float beat = o.rangeStart; beat < o.rangeEnd; beat = o.rangeStart + beatsPerFrame * ++index) {
       frame(beat);
@@ -224,6 +228,9 @@ int main(int argc, char** argv) {
     }
   }
   for (float beat : o.beats) {
+    // Each still's settling run starts afresh, so its bytes depend neither
+    // on the stills and range rendered before it nor on the warm-up.
+    forgetFrameHistory();
     for (int k = o.settle; k > 0; --k) {
       float lead = beat - beatsPerFrame * static_cast<float>(k);
       frame(lead < 0.0f ? 0.0f : lead);
