@@ -21,9 +21,8 @@ void stepShowFrameAt(float beats);
 // calls it): the next frame is rendered as the first frame after a load
 // without the warm-up is, whatever was rendered before. The graphs forget
 // their history (the temporal accumulation's and the feedback glow's), no
-// scene was active, the
-// previous frame's time is 0 and `frameIndex` is 0 (a tool may set it after
-// this call).
+// scene was active, the previous frame's time is 0 and `frameIndex` is 0 (a
+// tool may set it after this call).
 void forgetFrameHistory();
 // stepShowFrame, then the buffer swap.
 void renderShowFrame();
