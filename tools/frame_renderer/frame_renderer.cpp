@@ -2,9 +2,10 @@
 // screen included, the manual music clock in place of the device), then
 // PNGs of the screen picture at chosen beats or for every frame of a beat
 // range. A still is rendered after the `settle` frames that lead up to it at
-// the frame rate, so the temporal and feedback passes have settled as in
-// playback. Prints the load time split into its phases and the time per
-// rendered frame.
+// the frame rate, so the temporal and feedback passes have settled; each
+// still's settling run and the range start afresh (forgetFrameHistory), so
+// a picture does not depend on what the process rendered before it. Prints
+// the load time split into its phases and the time per rendered frame.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
