@@ -126,71 +126,65 @@ vec3 ringColor(int i) {
 Light keyLight() { return Light(keyLightPos, vec3(0.0, 1.0, 0.0), 0.0, 0.6, vec3(1.0, 0.8, 0.62) * 900.0, rigGain); }
 Light rimLight() { return Light(rimLightPos, vec3(0.0, 1.0, 0.0), 0.0, 0.8, vec3(0.45, 0.7, 1.0) * 2400.0, rigGain); }
 
-// Corridor light i: pair i / 2 of the four nearest, side i % 2. s is where
-// the pair stands in periods ahead of the camera (-1.5 to 2.5); the window
-// fades the pairs in far ahead and out behind. Lights 8 and 9 are the key
-// and the rim on the craft.
-Light corridorLight(int i) {
+// Light i of the shown place's rig. This driver runs every branch of a
+// light's set-up for every light asked for, so the places share one
+// set-up: each light is a ring, corridor or far light (0 to 9) or a tube
+// (10 and 11), placed and coloured by the place, or the key or the rim.
+//   The well: the ring of ten sphere lights, then the two tubes (10 warm,
+//     11 cool) on either side.
+//   The heart: the ring burns inside the bud, under the craft; the key and
+//     the rim take the tube lights' places.
+//   The corridor: lights 0 to 7 are the four nearest pairs, pair i / 2 and
+//     side i % 2, standing s periods ahead of the camera (-1.5 to 2.5), faded
+//     in far ahead and out behind; 8 and 9 the key and the rim on the craft;
+//     10 and 11 the tubes along the lower corners, moving with the camera.
+//   The field: the key, the rim and two moons over the city, violet and
+//     amber, for the tower tops.
+//   Open space: the key, the rim and a low warm light for a sun.
+Light sceneLight(int i) {
+  bool heart = place == HEART;
+  bool tunnel = corridor();
+  bool field = place == FIELD;
   float period = frameLayout.x;
   float w = corridorHalfWidth();
-  if (i == 8) return keyLight();
-  if (i == 9) return rimLight();
-  if (i < 8) {
-    float pair = float(i / 2);
-    float side = (i % 2 == 0) ? -1.0 : 1.0;
-    float cell = corridorCameraCell + 1.0 - pair;
-    float s = corridorCellFraction - 1.5 + pair;
-    float window = smoothstep(-1.5, -0.5, s) * (1.0 - smoothstep(1.5, 2.5, s));
-    vec3 pos = vec3(side * (w - 1.0), CORRIDOR_HEIGHT + CORRIDOR_CEILING * w - 1.0, (cell + 0.5) * period + shapeParamA);
-    return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0))) * 2500.0,
-                 rigGain * window);
+  float ringRadius = heart ? HEART_RING_RADIUS : RING_RADIUS;
+  float ringHeight = heart ? floorHeight + HEART_RING_HEIGHT : RING_HEIGHT;
+  float a = (float(i) / 10.0 + ringTurn) * TAU;
+  vec3 pos = vec3(cos(a) * ringRadius, ringHeight, sin(a) * ringRadius);
+  float pair = float(i / 2);
+  float side = (i % 2 == 0) ? -1.0 : 1.0;
+  float cell = corridorCameraCell + 1.0 - pair;
+  float s = corridorCellFraction - 1.5 + pair;
+  float window = smoothstep(-1.5, -0.5, s) * (1.0 - smoothstep(1.5, 2.5, s));
+  vec3 pairPos = vec3(side * (w - 1.0), CORRIDOR_HEIGHT + CORRIDOR_CEILING * w - 1.0, (cell + 0.5) * period + shapeParamA);
+  int hue = tunnel ? int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0)) : i;
+  Light light = Light(tunnel ? pairPos : pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(hue) * 2500.0,
+                      tunnel ? rigGain * window : rigGain);
+  if (field || place == OPEN_SPACE) {
+    vec3 far = field ? (i == 2 ? vec3(60.0, floorHeight + 45.0, -40.0) : vec3(-70.0, floorHeight + 30.0, 50.0))
+                     : cameraPosition + vec3(80.0, -10.0, 120.0);
+    vec3 color = field ? (i == 2 ? vec3(0.6, 0.3, 1.0) : vec3(1.0, 0.5, 0.15)) * 2500.0 : vec3(1.0, 0.55, 0.25) * 4000.0;
+    light = Light(far, vec3(0.0, 1.0, 0.0), 0.0, field ? 6.0 : 12.0, color, rigGain);
   }
-  bool warm = i == 10;
-  vec3 pos = vec3((warm ? 1.0 : -1.0) * (w - 0.6), CORRIDOR_HEIGHT - 3.0, cameraPosition.z);
-  vec3 color = warm ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
-  return Light(pos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
+  if (i >= 10 && !heart) {
+    bool warm = i == 10;
+    vec3 tubePos = tunnel ? vec3((warm ? 1.0 : -1.0) * (w - 0.6), CORRIDOR_HEIGHT - 3.0, cameraPosition.z)
+                          : vec3(warm ? TUBE_X : -TUBE_X, TUBE_HEIGHT, 0.0);
+    vec3 color = warm ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
+    light = Light(tubePos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
+  }
+  // Which light is the key and which the rim, by place.
+  int keyIndex = tunnel ? 8 : (heart ? 10 : (field || place == OPEN_SPACE ? 0 : -1));
+  if (i == keyIndex) light = keyLight();
+  if (i == keyIndex + 1 && keyIndex >= 0) light = rimLight();
+  return light;
 }
 
-Light sceneLight(int i) {
-  if (place == CORRIDOR) return corridorLight(i);
-  if (place == FIELD) {
-    // Two moons over the city, violet and amber, for the tower tops.
-    if (i == 0) return keyLight();
-    if (i == 1) return rimLight();
-    vec3 pos = i == 2 ? vec3(60.0, floorHeight + 45.0, -40.0) : vec3(-70.0, floorHeight + 30.0, 50.0);
-    vec3 color = i == 2 ? vec3(0.6, 0.3, 1.0) : vec3(1.0, 0.5, 0.15);
-    return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, 6.0, color * 2500.0, rigGain);
-  }
-  if (place == OPEN_SPACE) {
-    if (i == 0) return keyLight();
-    if (i == 1) return rimLight();
-    return Light(cameraPosition + vec3(80.0, -10.0, 120.0), vec3(0.0, 1.0, 0.0), 0.0, 12.0,
-                 vec3(1.0, 0.55, 0.25) * 4000.0, rigGain);
-  }
-  if (place == HEART) {
-    // The ring burns inside the bud, under the craft; the key and the rim
-    // take the tube lights' places.
-    if (i < 10) {
-      float a = (float(i) / 10.0 + ringTurn) * TAU;
-      vec3 pos = vec3(cos(a) * HEART_RING_RADIUS, floorHeight + HEART_RING_HEIGHT, sin(a) * HEART_RING_RADIUS);
-      return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(i) * 2500.0, rigGain);
-    }
-    return i == 10 ? keyLight() : rimLight();
-  }
-  if (i < 10) {
-    float a = (float(i) / 10.0 + ringTurn) * TAU;
-    vec3 pos = vec3(cos(a) * RING_RADIUS, RING_HEIGHT, sin(a) * RING_RADIUS);
-    return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(i) * 2500.0, rigGain);
-  }
-  bool warm = i == 10;
-  vec3 pos = vec3(warm ? TUBE_X : -TUBE_X, TUBE_HEIGHT, 0.0);
-  vec3 color = warm ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
-  return Light(pos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
-}
-
-// The rig needs nothing worked out ahead; the tubes come last where there
-// are any (lights 10 and 11 of the well and the corridor).
+// The rig needs nothing worked out ahead.
 void scenePrepareLights() {}
+
+// The tubes come last where there are any (lights 10 and 11 of the well and
+// the corridor).
 int sceneTubelessLights() { return place == WELL || place == CORRIDOR ? 10 : sceneLightCount(); }
 
 // A sphere light cannot reach a point more than 80 radii away (its falloff
