@@ -100,6 +100,7 @@ float corridorCameraCell = 0.0;   // floor(camera z / period)
 float corridorCellFraction = 0.0; // its fractional part
 vec3 keyLightPos = vec3(0.0), rimLightPos = vec3(0.0); // the lights that travel with the camera
 vec2 frameTurn = vec2(1.0, 0.0), ringShapeTurn = vec2(1.0, 0.0);  // (cos, sin)
+vec2 petalTurn = vec2(1.0, 0.0), haloTurn = vec2(1.0, 0.0);       // (cos, sin)
 
 bool corridor() { return place == CORRIDOR; }
 float corridorHalfWidth() { return -shapeParamD; }
@@ -209,6 +210,11 @@ void scenePrepare() {
   }
   frameTurn = vec2(cos(shapeParamB), sin(shapeParamB));
   ringShapeTurn = vec2(cos(-ringTurn * TAU), sin(-ringTurn * TAU));
+  // Closed the heart's petals lean in over the craft; open they lie back
+  // outwards.
+  float petalAngle = -0.3 + heartOpen() * 1.4 + heartShatter() * 0.25;
+  petalTurn = vec2(cos(petalAngle), sin(petalAngle));
+  haloTurn = vec2(cos(placeValue), sin(placeValue));
   float cameraCells = (cameraPosition.z - shapeParamA) / frameLayout.x;
   corridorCameraCell = floor(cameraCells);
   corridorCellFraction = cameraCells - corridorCameraCell;
@@ -510,9 +516,7 @@ void petals(bool on, vec3 p, vec2 polar, float sector) {
   }
   vec3 q = vec3(polar.x, y, polar.y);
   vec2 hinge = vec2(q.x - PETAL_RADIUS, q.y);
-  // Closed the petals lean in over the craft; open they lie back outwards.
-  float angle = -0.3 + open * 1.4 + shatter * 0.25;
-  rotate(hinge, angle);
+  turn(hinge, petalTurn);
   float segment = repeatLimited(hinge.y, 5.0, 0.0, 3.0);
   hinge.y -= 2.5;
   // Shattered segments fly out along the petal, each further than the last,
@@ -532,7 +536,7 @@ void petals(bool on, vec3 p, vec2 polar, float sector) {
 // are loose crystals).
 void openHalo(bool on, vec3 p) {
   vec3 h = p - vec3(0.0, floorHeight + 22.0, 0.0);
-  rotate(h.xz, placeValue);
+  turn(h.xz, haloTurn);
   float halo = length(vec2(length(h.xz) - 48.0, h.y)) - 0.35;
   placeShape(on, halo, 6, vec3(1000.0, 420.0, 120.0), h, 1.0, vec4(0.0));
 }
