@@ -582,42 +582,48 @@ float lightLines(float x, float period, float width, float aa) {
 }
 
 // The floor: the launch pad of the well, the streets of the field, the
-// grid of light far below open space; plain glossy checker elsewhere.
-vec3 floorLight(vec3 pos, float pixelsize) {
-  if (place == WELL) {
-    float rho = length(pos.xz);
-    float aa = pixelsize;
-    float rings = lightLines(rho, 3.0, 0.05, aa) * step(rho, 16.0);
-    float cellWidth = max(rho, 1.0) * TAU / 24.0;
-    float spokes = lightLines(atan(pos.z, pos.x) / TAU * 24.0, 1.0, 0.03 / cellWidth, aa / cellWidth);
-    spokes *= step(3.0, rho) * step(rho, 15.0);
-    float fade = exp(-rho * 0.08);
-    return vec3(0.35, 0.6, 1.0) * (rings * 2.5 + spokes * 0.8) * fade * (0.6 + 2.5 * pulse);
-  }
-  if (place == FIELD) {
-    // The streets run along the cell edges; a ring of light runs out from
-    // the middle on every bar and the kicks brighten the grid.
-    vec2 q = pos.xz + vec2(CITY_PERIOD * 0.5);
-    float streets = max(lightLines(q.x, CITY_PERIOD, 0.12, pixelsize), lightLines(q.y, CITY_PERIOD, 0.12, pixelsize));
-    float rho = length(pos.xz);
-    float wave = fract(time / 4.0) * 4.0 * 28.0;
-    float front = exp(-abs(rho - wave) * 0.25) * (1.0 - fract(time / 4.0));
-    vec3 street = vec3(1.0, 0.45, 0.12) * (0.8 + 1.5 * pulse) + vec3(0.3, 0.6, 1.0) * 6.0 * front;
-    return street * streets * exp(-rho * 0.006);
-  }
-  if (place == OPEN_SPACE) {
-    vec2 q = pos.xz + vec2(5.0);
-    float aa = pixelsize;
-    float grid = max(lightLines(q.x, 10.0, 0.15, aa), lightLines(q.y, 10.0, 0.15, aa));
-    float nodes = lightLines(q.x, 10.0, 0.6, aa) * lightLines(q.y, 10.0, 0.6, aa);
-    float rho = length(pos.xz - cameraPosition.xz);
-    return (vec3(1.0, 0.5, 0.2) * grid * 2.5 + vec3(1.0, 0.85, 0.6) * nodes * 10.0) * exp(-rho * 0.003);
-  }
+// grid of light far below open space; plain glossy checker elsewhere. The
+// three share their two sets of lines and their fade (this driver works out
+// all three at every point): the well's rings and spokes, the field's and
+// open space's lines along x and z. around is the point's angle round the
+// y axis, in turns.
+vec3 floorLight(vec3 pos, float pixelsize, float around) {
+  bool well = place == WELL;
+  bool field = place == FIELD;
+  float aa = pixelsize;
+  float rho = length(pos.xz);
+  float cellWidth = max(rho, 1.0) * TAU / 24.0;
+  vec2 q = pos.xz + vec2(field ? CITY_PERIOD * 0.5 : 5.0);
+  float period = field ? CITY_PERIOD : 10.0;
+  float width = field ? 0.12 : 0.15;
+  float first = lightLines(well ? rho : q.x, well ? 3.0 : period, well ? 0.05 : width, aa);
+  float second = lightLines(well ? around * 24.0 : q.y, well ? 1.0 : period, well ? 0.03 / cellWidth : width,
+                            well ? aa / cellWidth : aa);
+  float cameraRho = length(pos.xz - cameraPosition.xz);
+  float fade = exp(well ? -rho * 0.08 : (field ? -rho * 0.006 : -cameraRho * 0.003));
+  // The well.
+  float rings = first * step(rho, 16.0);
+  float spokes = second * step(3.0, rho) * step(rho, 15.0);
+  vec3 pad = vec3(0.35, 0.6, 1.0) * (rings * 2.5 + spokes * 0.8) * fade * (0.6 + 2.5 * pulse);
+  // The field: the streets run along the cell edges; a ring of light runs
+  // out from the middle on every bar and the kicks brighten the grid.
+  float lines = max(first, second);
+  float wave = fract(time / 4.0) * 4.0 * 28.0;
+  float front = exp(-abs(rho - wave) * 0.25) * (1.0 - fract(time / 4.0));
+  vec3 street = vec3(1.0, 0.45, 0.12) * (0.8 + 1.5 * pulse) + vec3(0.3, 0.6, 1.0) * 6.0 * front;
+  // Open space.
+  float nodes = lightLines(q.x, 10.0, 0.6, aa) * lightLines(q.y, 10.0, 0.6, aa);
+  vec3 grid = (vec3(1.0, 0.5, 0.2) * lines * 2.5 + vec3(1.0, 0.85, 0.6) * nodes * 10.0) * fade;
+  if (well) return pad;
+  if (field) return street * lines * fade;
+  if (place == OPEN_SPACE) return grid;
   return vec3(0.0);
 }
 
 Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   Material m = makeMaterial(r.color, 0.04, 0.3);
+  // The angle round the well: the crystals' edge hue and the pad's spokes.
+  float around = atan(s.pos.z, s.pos.x) / TAU;
   // The bump noises: three octaves for the floor and the stone, one for the
   // chrome and the columns. This driver runs every material's branch at
   // every point, so the four noises share one sum of three octaves at the
@@ -631,7 +637,7 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     m = makeMaterial(r.color, max(r.params.x, 0.04), r.params.y);
     m.clearcoat = r.params.z;
     m.height = octaves * 0.002;
-    m.emission = floorLight(r.pos, s.pixelsize);
+    m.emission = floorLight(r.pos, s.pixelsize, around);
   } else if (r.i == 1) {
     m = makeMaterial(r.color, 0.04, 0.12);
     m.clearcoat = 1.0;
@@ -650,7 +656,6 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     if (place == HEART && r.i == 3) gain = 2.0 + 4.0 * min(heartShatter(), 1.0);
     if (place == OPEN_SPACE) gain = 0.22;
     vec4 params = r.params;
-    float around = atan(s.pos.z, s.pos.x) / TAU;
     params.y = r.i == 3 ? around : params.y * 0.3 + around;
     m.emission = crystalEdgeGlow(MaterialRef(r.i, r.color, r.pos, r.scale, params), s, gain);
   } else if (r.i == 5) {
