@@ -105,7 +105,7 @@ void Studio::drawWindow() {
   glClear(GL_COLOR_BUFFER_BIT);
   ui::newFrame();
   const float W = static_cast<float>(windowWidth_), H = static_cast<float>(windowHeight_);
-  const float right = std::clamp(W * 0.3f, 260.0f, 420.0f);
+  const float right = std::clamp(W * 0.34f, 280.0f, 520.0f);
   const size_t rows = selectedTracks_.size();
   const float stripH = std::min(H * 0.5f, 150.0f + 8.0f * static_cast<float>(std::min(strip_.clipLanes, 8)) +
                                               20.0f * static_cast<float>(rows) + (rows ? 110.0f : 0.0f));
@@ -291,9 +291,12 @@ void Studio::drawInspector(float x, float y, float w, float h) {
   ImGui::SetNextItemWidth(-1.0f);
   if (ImGui::InputTextWithHint("##filter", "filter by name", filter, sizeof filter)) inspectorFilter_ = filter;
   const std::vector<ParamRow> rows = edits_.inspector().rowsAt(transport_->beat(), inspectorFilter_);
+  // Every column as wide as its widest cell (the clip names and file:line
+  // of "set by" are what a row is for); a panel too narrow for them
+  // scrolls sideways instead of cutting them off.
   if (ImGui::BeginTable("##params", 3,
-                        ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerV |
-                            ImGuiTableFlags_Resizable)) {
+                        ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_ScrollX |
+                            ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit)) {
     ImGui::TableSetupScrollFreeze(0, 1);
     ImGui::TableSetupColumn("parameter");
     ImGui::TableSetupColumn("value");
@@ -319,10 +322,9 @@ void Studio::drawInspector(float x, float y, float w, float h) {
         std::string tip = p.paramsFile + ":" + std::to_string(p.paramsLine) + ": initial";
         for (const ParamWriter& wr : p.writers) {
           char line[320];
-          std::snprintf(line, sizeof line, "\n%s (%s) %s:%d, keys %d..%d (lines %d, %d)", wr.clip.c_str(),
+          std::snprintf(line, sizeof line, "\n%s (%s) %s:%d, %s", wr.clip.c_str(),
                         wr.blendMode >= 0 && wr.blendMode <= 2 ? kBlendNames[wr.blendMode] : "?",
-                        baseName(wr.file).c_str(), wr.trackLine, wr.keyBefore, wr.keyAfter, wr.keyBeforeLine,
-                        wr.keyAfterLine);
+                        baseName(wr.file).c_str(), wr.trackLine, keysAroundText(wr).c_str());
           tip += line;
         }
         if (p.fromRig) tip += "\nthe camera rig computes it";

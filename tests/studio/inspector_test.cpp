@@ -73,6 +73,23 @@ TEST_F(EditorTest, InspectorSaysWhatSetEachValue) {
   EXPECT_EQ(fov.writers[0].keyAfter, 1);
   EXPECT_EQ(fov.writers[0].keyAfterLine, 10);
   EXPECT_FALSE(fov.fromRig);
+  // The tooltip's words for the keys around the playhead count keys from 1,
+  // as the key panel and the messages do.
+  const struct {
+    float beat;
+    const char* param;
+    const char* text;
+  } around[] = {
+      {2, "camera.fov", "between keys 1 and 2 (lines 10, 10)"},
+      {2, "camera.up", "at or after its last key, 1 (line 9)"},
+      {1, "dof.focusDistance", "before its first key, 1 (line 17)"},
+      {13, "fog.exponent", "no keys"},
+  };
+  for (const auto& a : around) {
+    const ParamRow r = row(a.beat, a.param);
+    ASSERT_FALSE(r.writers.empty()) << a.param;
+    EXPECT_EQ(keysAroundText(r.writers.back()), a.text) << a.param << " at " << a.beat;
+  }
 
   // A clip that adds, then one that replaces: the replacing one decides.
   ParamRow fog = row(10, "fog.exponent");

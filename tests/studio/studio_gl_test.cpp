@@ -22,6 +22,9 @@
 #include <set>
 #include <thread>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "core/demo_globals.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
@@ -1050,6 +1053,25 @@ TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
   EXPECT_FALSE(studio->overlayVisible());
   EXPECT_EQ(studio->postOutput(), 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(StudioTest, EveryInspectorColumnHoldsItsWidestCell) {
+  // Beat 5: clips with long names set the camera; their file:line follows.
+  studio->transport().seek(5.0f);
+  // Columns that fit their cells take the widths of the frame before.
+  for (int i = 0; i < 3; ++i) studio->frame(0.0);
+  ImGuiWindow* panel = ImGui::FindWindowByName("Parameters at the playhead");
+  ASSERT_NE(panel, nullptr);
+  ImGuiTable* table = ImGui::TableFindByID(panel->GetID("##params"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->ColumnsCount, 3);
+  for (int c = 0; c < table->ColumnsCount; ++c) {
+    const ImGuiTableColumn& column = table->Columns[c];
+    EXPECT_GT(column.ContentMaxXUnfrozen, column.WorkMinX) << "column " << c << " drew nothing";
+    EXPECT_LE(column.ContentMaxXUnfrozen, column.WorkMaxX + 0.5f)
+        << "column " << c << " cuts its cells: " << column.ContentMaxXUnfrozen - column.WorkMinX << " px of text in "
+        << column.WorkMaxX - column.WorkMinX << " px";
+  }
 }
 
 TEST_F(StudioTest, PngAndCameraLine) {
