@@ -539,6 +539,38 @@ EditResult SourceEditor::setInitialValue(const std::string& paramName, int32_t c
                 "set the initial value of " + paramName + " to " + formatSourceNumber(value), group);
 }
 
+EditResult SourceEditor::setClipKind(const std::string& clipName, int32_t kind, uint32_t group) {
+  static const char* const kKinds[] = {"step", "linear", "catmull", "cosine", "hermite"};
+  const project::Clip* clip = findClip(clipName);
+  if (!clip) return refused("no clip '" + clipName + "'");
+  if (kind < 0 || kind > 4) return refused("no interpolation kind " + std::to_string(kind));
+  const std::string& text = texts_.at(clip->file);
+  // The clip's line: "clip <name> <start> <end> [kind] [blend] [# ...]".
+  const size_t begin = lineBegin(text, clip->line), end = lineEnd(text, begin);
+  size_t stop = text.find('#', begin);
+  if (stop == std::string::npos || stop > end) stop = end;
+  std::vector<std::pair<size_t, size_t>> words;
+  for (size_t i = begin; i < stop;) {
+    while (i < stop && isBlank(text[i])) ++i;
+    size_t j = i;
+    while (j < stop && !isBlank(text[j])) ++j;
+    if (j > i) words.emplace_back(i, j);
+    i = j;
+  }
+  if (words.size() < 4 || text.compare(words[0].first, words[0].second - words[0].first, "clip") != 0)
+    return refused(clip->file + ":" + std::to_string(clip->line) + ": not the line of clip '" + clipName + "'");
+  bool named = false;
+  if (words.size() > 4) {
+    const std::string word = text.substr(words[4].first, words[4].second - words[4].first);
+    for (const char* k : kKinds) named |= word == k;
+  }
+  // The kind's word replaced, or written after the range (a clip without
+  // one is linear); a comment aligned after it keeps its column.
+  const TextReplacement rep = named ? keepColumn(text, words[4].first, words[4].second, kKinds[kind])
+                                    : keepColumn(text, words[3].second, words[3].second, std::string(" ") + kKinds[kind]);
+  return commit(clip->file, {rep}, "made clip " + clipName + " " + kKinds[kind], group);
+}
+
 std::string SourceEditor::describeMissing(const KeyRef& ref) const {
   if (!findClip(ref.clip)) return "no clip '" + ref.clip + "'";
   const project::Track* track = findTrack(ref.clip, ref.param);

@@ -120,6 +120,11 @@ class SourceEditor {
   // line), so the parameter goes back to what the clips before and the
   // initial value give.
   EditResult deleteKey(const KeyRef& key, uint32_t group = 0);
+  // A clip's interpolation kind (0 step, 1 linear, 2 catmull, 3 cosine,
+  // 4 hermite: how every track of the clip eases between its keys), the
+  // word after the clip's range on its line. Refused when a key's tangent
+  // flags would be left in a clip that is not hermite.
+  EditResult setClipKind(const std::string& clip, int32_t kind, uint32_t group = 0);
   // A parameter's initial value (params.txt).
   EditResult setInitialValue(const std::string& param, int32_t component, float value, uint32_t group = 0);
 

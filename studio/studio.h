@@ -182,6 +182,9 @@ class Studio {
   // value there.
   EditResult insertKey(int32_t clip, int32_t track, float localTime);
   EditResult deleteKey(int32_t clip, int32_t track, int32_t key);
+  // How a clip's tracks ease between their keys (its interpolation kind,
+  // 0 step ... 4 hermite).
+  EditResult setClipKind(int32_t clip, int32_t kind);
   EditResult undoEdit();
   EditResult redoEdit();
   // "Set a camera key here": the free camera's pose (or the shown camera)
@@ -226,6 +229,7 @@ class Studio {
   void saveBookmarks() const;
   void stepCapture();
   bool keyRefOf(int32_t clip, int32_t track, int32_t key, KeyRef& out) const;
+  bool clipNameOf(int32_t clip, std::string& out) const;
   bool engineTrackOf(const std::string& clip, const std::string& param, int32_t& c, int32_t& t) const;
   EditResult afterEdit(EditResult result, double startedMs);
   void drawKeyPanel(bool printLayout);

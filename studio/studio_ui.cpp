@@ -436,6 +436,28 @@ void Studio::drawStrip(float x, float y, float w, float h) {
     ImGui::SetTooltip("video_export in the background: the build's show (not unsaved studio state), %dx%d, 30 fps",
                       options_.width, options_.height);
 
+  // The easing of the first selected track: its clip's interpolation kind
+  // (every track of the clip eases so).
+  {
+    EngineContext& context = EngineContext::instance();
+    if (!selectedTracks_.empty() && selectedTracks_.front().first >= 0 &&
+        selectedTracks_.front().first < context.clips.count) {
+      const int32_t c = selectedTracks_.front().first;
+      const int32_t kind = std::clamp(context.clips.items[c]->interpolation, 0, 4);
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(110.0f);
+      if (ImGui::BeginCombo("easing", kInterpolationNames[kind])) {
+        for (int32_t k = 0; k < 5; ++k)
+          if (ImGui::Selectable(kInterpolationNames[k], k == kind) && k != kind) {
+            setClipKind(c, k);
+            layoutPending_ = 3;
+          }
+        ImGui::EndCombo();
+      }
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("how every track of the clip eases between its keys");
+    }
+  }
+
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float left = origin.x + 4.0f, width = w - 16.0f;
@@ -444,6 +466,7 @@ void Studio::drawStrip(float x, float y, float w, float h) {
   strip_.width = width;
   strip_.firstBeat = viewFirst_;
   strip_.lastBeat = viewLast_;
+  strip_.curveTop = strip_.curveBottom = 0.0f;
   const float rulerY = origin.y, waveY = rulerY + 18.0f, sceneY = waveY + 26.0f, clipY = sceneY + 18.0f;
   const int32_t lanes = std::min(strip_.clipLanes, 8);
   const float tracksY = clipY + 9.0f * static_cast<float>(lanes) + 4.0f;
@@ -567,6 +590,7 @@ void Studio::drawStrip(float x, float y, float w, float h) {
         lo -= margin, hi += margin;
       }
       const float cy0 = curveY + 4.0f, cy1 = curveY + 96.0f;
+      strip_.curveTop = cy0, strip_.curveBottom = cy1;
       auto yOf = [&](float v) { return cy1 - (v - lo) / (hi - lo) * (cy1 - cy0); };
       auto valueOf = [&](float py) { return lo + (cy1 - py) / (cy1 - cy0) * (hi - lo); };
       list->AddRectFilled(ImVec2(x0, cy0), ImVec2(x1, cy1), rgba(24, 28, 34));
@@ -632,7 +656,8 @@ void Studio::drawStrip(float x, float y, float w, float h) {
         selectedKey_ = -1;
         layoutPending_ = 3;
       }
-      if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && hoverKey < 0) {
+      if (ImGui::IsItemHovered() && (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) || ui::doubleClicked()) &&
+          hoverKey < 0) {
         float time = strip_.beatOfX(mouse.x) - clip.start;
         if (!io.KeyShift) time = std::round(time * 16.0f) / 16.0f;
         insertKey(c, k, time);

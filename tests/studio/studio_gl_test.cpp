@@ -991,6 +991,20 @@ TEST_F(StudioTest, KeyEditsFromThePanelsRewriteTheirLinesAndReachTheNextFrame) {
   ASSERT_TRUE(studio->deleteKey(c, k, 1).ok);
   studio->frame(0.0);
   EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, 2);
+  // The easing: the clip's kind word, in the engine from the next frame
+  // (stepped, the field of view holds its first key, 44, up to the last).
+  const int32_t kind = EngineContext::instance().clips.items[c]->interpolation;
+  const std::string beforeKind = readText(reveal);
+  const EditResult stepped = studio->setClipKind(c, 0);
+  ASSERT_TRUE(stepped.ok) << stepped.message;
+  EXPECT_EQ(changedLines(beforeKind, readText(reveal)), std::vector<std::string>{"clip reveal.low 21 25 step"});
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->interpolation, 0);
+  EXPECT_FLOAT_EQ(value(SLOT_CAMERA_FOV), 44.0f);
+  ASSERT_TRUE(studio->undoEdit().ok);
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->interpolation, kind);
+  EXPECT_EQ(readText(reveal), beforeKind);
   // Someone else saves the file: the studio's undo never writes over it.
   const std::string theirs = replaced(readText(reveal), "# Close circle", "# A close circle");
   saveText(reveal, theirs);
@@ -1053,6 +1067,45 @@ TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
   EXPECT_FALSE(studio->overlayVisible());
   EXPECT_EQ(studio->postOutput(), 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(StudioTest, ADoubleClickThatASlowFrameHeldInsertsAKeyOnTheCurve) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string original = readText(reveal);
+  int32_t c = -1, k = -1;
+  ASSERT_TRUE(studio->findTrack("reveal.low", "camera.fov", c, k));
+  studio->selectTrack(c, k, false);
+  if (studio->selectedTracks().empty()) studio->selectTrack(c, k, false);  // it was the only row: the first call took it off
+  ASSERT_EQ(studio->selectedTracks().size(), 1u);
+  studio->transport().seek(22.0f);
+  studio->frame(0.0);
+  studio->frame(0.0);
+  const StripLayout& strip = studio->strip();
+  ASSERT_GT(strip.curveBottom, strip.curveTop);
+  const Clip& clip = *EngineContext::instance().clips.items[c];
+  const int32_t keys = clip.tracks.items[k].keys.count;
+  // Midway between the track's two keys, under the curve's middle.
+  PlatformEvent e;
+  e.x = static_cast<int32_t>(strip.xOfBeat(clip.start + 2.0f));
+  e.y = static_cast<int32_t>((strip.curveTop + strip.curveBottom) * 0.5f);
+  e.kind = PlatformEvent::MouseMove;
+  studio->handleEvent(e);
+  studio->frame(0.0);
+  // Both clicks come before the next frame, as they do when a frame takes
+  // longer than a double click.
+  for (PlatformEvent::Kind kind : {PlatformEvent::MouseDown, PlatformEvent::MouseUp, PlatformEvent::MouseDown,
+                                   PlatformEvent::MouseUp}) {
+    e.kind = kind;
+    studio->handleEvent(e);
+  }
+  for (int i = 0; i < 3; ++i) studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, keys + 1);
+  EXPECT_NE(readText(reveal), original);
+  studio->selectTrack(c, k, false);  // off again
+  if (readText(reveal) != original) {
+    saveText(reveal, original);
+    framesUntil([&] { return EngineContext::instance().clips.items[c]->tracks.items[k].keys.count == keys; });
+  }
 }
 
 TEST_F(StudioTest, EveryInspectorColumnHoldsItsWidestCell) {
