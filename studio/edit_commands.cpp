@@ -114,6 +114,11 @@ EditResult Studio::deleteKey(int32_t clip, int32_t track, int32_t key) {
   return afterEdit(edits_.editor().deleteKey(ref), began);
 }
 
+EditResult Studio::setParamValue(const std::string& param, const std::vector<float>& values) {
+  const double began = nowMs();
+  return afterEdit(edits_.setValueAt(param, transport_->beat(), values), began);
+}
+
 EditResult Studio::setClipKind(int32_t clip, int32_t kind) {
   const double began = nowMs();
   KeyRef ref;

@@ -568,7 +568,7 @@ EditResult SourceEditor::setClipKind(const std::string& clipName, int32_t kind, 
   // one is linear); a comment aligned after it keeps its column.
   const TextReplacement rep = named ? keepColumn(text, words[4].first, words[4].second, kKinds[kind])
                                     : keepColumn(text, words[3].second, words[3].second, std::string(" ") + kKinds[kind]);
-  return commit(clip->file, {rep}, "made clip " + clipName + " " + kKinds[kind], group);
+  return commit(clip->file, {rep}, "set the easing of clip " + clipName + " to " + kKinds[kind], group);
 }
 
 std::string SourceEditor::describeMissing(const KeyRef& ref) const {

@@ -793,8 +793,10 @@ bool Studio::handleEvent(const PlatformEvent& event) {
       return false;
     case PlatformEvent::Key:
       if (event.key == KEY_ESCAPE) return false;
-      // A text field that has the keyboard takes the keys.
-      if (!ui::wantsKeyboard()) key(event.key, event.shift);
+      // A text field that has the keyboard takes the keys; a chord with
+      // Ctrl, Alt or Super is not its letter (Ctrl+S must not change the
+      // speed, Ctrl+E start a capture).
+      if (!ui::wantsKeyboard() && !event.control) key(event.key, event.shift);
       break;
     // The panels take the mouse (the strip scrubs, the picture turns the
     // free camera).

@@ -291,6 +291,7 @@ void Studio::drawInspector(float x, float y, float w, float h) {
   ImGui::SetNextItemWidth(-1.0f);
   if (ImGui::InputTextWithHint("##filter", "filter by name", filter, sizeof filter)) inspectorFilter_ = filter;
   const std::vector<ParamRow> rows = edits_.inspector().rowsAt(transport_->beat(), inspectorFilter_);
+  drawValueEditor(rows);
   // Every column as wide as its widest cell (the clip names and file:line
   // of "set by" are what a row is for); a panel too narrow for them
   // scrolls sideways instead of cutting them off.
@@ -310,10 +311,13 @@ void Studio::drawInspector(float x, float y, float w, float h) {
       const bool selected = keyed && std::find(selectedTracks_.begin(), selectedTracks_.end(),
                                                std::make_pair(c, k)) != selectedTracks_.end();
       ImGui::PushID(p.param);
-      if (ImGui::Selectable(p.name.c_str(), selected, ImGuiSelectableFlags_SpanAllColumns) && keyed) {
-        selectTrack(c, k, ImGui::GetIO().KeyCtrl);
-        selectedKey_ = -1;
-        layoutPending_ = 3;
+      if (ImGui::Selectable(p.name.c_str(), selected || p.name == valueParam_, ImGuiSelectableFlags_SpanAllColumns)) {
+        valueParam_ = p.name;
+        if (keyed) {
+          selectTrack(c, k, ImGui::GetIO().KeyCtrl);
+          selectedKey_ = -1;
+          layoutPending_ = 3;
+        }
       }
       ImGui::PopID();
       if (ImGui::IsItemHovered()) {
@@ -329,7 +333,8 @@ void Studio::drawInspector(float x, float y, float w, float h) {
         }
         if (p.fromRig) tip += "\nthe camera rig computes it";
         if (!p.rangeWarning.empty()) tip += "\n" + p.rangeWarning;
-        if (keyed) tip += "\nclick: its track in the strip (Ctrl: add a row)";
+        tip += keyed ? "\nclick: its track in the strip (Ctrl: add a row) and its value to type"
+                     : "\nclick: its value to type";
         ImGui::SetTooltip("%s", tip.c_str());
       }
       ImGui::TableSetColumnIndex(1);
@@ -361,6 +366,56 @@ void Studio::drawInspector(float x, float y, float w, float h) {
     ImGui::EndTable();
   }
   ImGui::End();
+}
+
+void Studio::drawValueEditor(const std::vector<ParamRow>& rows) {
+  // The clicked parameter's value at the playhead, to type; the line under
+  // it says where the value will be written before it is.
+  const ParamRow* row = nullptr;
+  for (const ParamRow& r : rows)
+    if (r.name == valueParam_) row = &r;
+  if (!row) return;
+  const int32_t n = std::min<int32_t>(static_cast<int32_t>(row->value.size()), 16);
+  std::string target;
+  bool open = false;
+  if (row->fromRig) {
+    target = "the camera rig computes it here: set the rig's parameters";
+  } else if (row->writers.empty()) {
+    target = "writes its initial value, " + baseName(row->paramsFile) + ":" + std::to_string(row->paramsLine);
+    open = true;
+  } else if (row->writers.size() == 1 && row->writers[0].blendMode == 0) {
+    char at[160];
+    std::snprintf(at, sizeof at, "writes a key at @%s in %s, %s:%d", formatSourceNumber(row->writers[0].localTime).c_str(),
+                  row->writers[0].clip.c_str(), baseName(row->writers[0].file).c_str(), row->writers[0].trackLine);
+    target = at;
+    open = true;
+  } else {
+    target = "clips add to or multiply it here: edit their keys in the strip";
+  }
+  ImGui::TextUnformatted(row->name.c_str());
+  const bool editing = valueEditing_;
+  valueEditing_ = false;
+  if (!editing)
+    for (int32_t j = 0; j < n; ++j) valueFields_[j] = row->value[static_cast<size_t>(j)];
+  ImGui::BeginDisabled(!open);
+  const float width = std::max(40.0f, (ImGui::GetContentRegionAvail().x - 4.0f * static_cast<float>(n)) / static_cast<float>(std::min(n, 4)));
+  for (int32_t j = 0; j < n; ++j) {
+    if (j % 4 != 0) ImGui::SameLine(0.0f, 4.0f);
+    ImGui::PushID(1000 + j);
+    ImGui::SetNextItemWidth(width);
+    ImGui::InputFloat("##v", &valueFields_[j], 0.0f, 0.0f, "%g");
+    valueEditing_ |= ImGui::IsItemActive();
+    if (ImGui::IsItemDeactivatedAfterEdit()) {
+      std::vector<float> values(row->value.begin(), row->value.end());
+      values[static_cast<size_t>(j)] = valueFields_[j];
+      setParamValue(row->name, values);
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndDisabled();
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextDisabled("%s", target.c_str());
+  ImGui::PopTextWrapPos();
 }
 
 // --- messages -------------------------------------------------------------------

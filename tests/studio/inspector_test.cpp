@@ -464,6 +464,48 @@ TEST_F(ShippedSource, CameraKeyMergesIntoTheShot) {
 
 namespace {
 
+TEST(EditSessionTest, ASetValueGoesWhereTheValueComesFrom) {
+  const fs::path dir = makeProject();
+  EditSession session;
+  std::string error;
+  ASSERT_TRUE(session.open(dir.string(), error)) << error;
+  const struct {
+    float beat;
+    const char* line;
+    bool ok;
+    const char* file;  // where the text is expected (ok), or "" and the message's words
+    const char* text;
+  } cases[] = {
+      // A replacing clip's track: a key at the playhead.
+      {2, "set camera.fov 50", true, "10_show.txt", "  camera.fov        @0 46             @2 50             @8 42\n"},
+      {2, "set fog.color 0.2 0.1 0.15", true, "10_show.txt", "@0 0.1 0.1 0.1  @2 0.2 0.1 0.15\n"},
+      // No clip sets it: the initial value, every component in one step.
+      {2, "set dof.aperture 0.5", true, "params.txt", "dof.aperture       1   0.5\n"},
+      {2, "set global.vector 1 2 0 4", true, "params.txt", "global.vector      4   1 2 0 4\n"},
+      {2, "undo", true, "params.txt", "global.vector      4   0 0 0 0\n"},
+      // Values that typing cannot give as typed.
+      {13, "set fog.exponent 5", false, "", "added to or multiplied by closing.grade"},
+      {13, "set camera.fov 30", false, "", "the camera rig's"},
+      {2, "set camera.fov 1 2", false, "", "camera.fov has 1 components, not 2"},
+      {2, "set no.such 1", false, "", "no parameter 'no.such'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const EditResult result = session.command(c.line, c.beat);
+    EXPECT_EQ(result.ok, c.ok) << result.message;
+    if (c.ok) {
+      EXPECT_NE(readFile(dir / c.file).find(c.text), std::string::npos) << readFile(dir / c.file);
+    } else {
+      EXPECT_NE(result.message.find(c.text), std::string::npos) << result.message;
+    }
+  }
+  // The inspector shows what was typed.
+  const std::vector<ParamRow> fov = session.inspector().rowsAt(2, "camera.fov");
+  ASSERT_EQ(fov.size(), 1u);
+  EXPECT_EQ(fov[0].value, std::vector<float>{50});
+  fs::remove_all(dir);
+}
+
 TEST(EditSessionTest, CommandLinesMakeTheEdits) {
   const fs::path dir = makeProject();
   EditSession session;

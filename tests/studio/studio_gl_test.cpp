@@ -276,6 +276,21 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
     studio->key(c.key);
     EXPECT_FLOAT_EQ(t.beat(), c.to) << "key " << c.key;
   }
+  // A chord with Ctrl (or Alt) is not its letter: a maker's Ctrl+S changes
+  // no speed, Ctrl+E starts no capture, Ctrl+L sets no loop.
+  const size_t marks = studio->bookmarks().size();
+  for (int32_t letter : {'s', 'e', 'l', 'b', 'f'}) {
+    PlatformEvent chord;
+    chord.kind = PlatformEvent::Key;
+    chord.key = letter;
+    chord.control = true;
+    EXPECT_TRUE(studio->handleEvent(chord));
+  }
+  EXPECT_EQ(t.speed(), 1.0);
+  EXPECT_FALSE(studio->capturing());
+  EXPECT_EQ(t.loopLength(), 0);
+  EXPECT_FALSE(studio->freeCamera());
+  EXPECT_EQ(studio->bookmarks().size(), marks);
   // Scrubbing: a press on the strip seeks, a drag follows, a move after the
   // release does nothing; a press on the picture does not seek.
   studio->frame(0.0);  // lays the window out
@@ -1100,7 +1115,7 @@ TEST_F(StudioTest, ADoubleClickThatASlowFrameHeldInsertsAKeyOnTheCurve) {
   }
   for (int i = 0; i < 3; ++i) studio->frame(0.0);
   EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, keys + 1);
-  EXPECT_NE(readText(reveal), original);
+  EXPECT_TRUE(readText(reveal) != original) << "the key is written to the source";
   studio->selectTrack(c, k, false);  // off again
   if (readText(reveal) != original) {
     saveText(reveal, original);
