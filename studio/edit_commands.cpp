@@ -119,6 +119,13 @@ EditResult Studio::setParamValue(const std::string& param, const std::vector<flo
   return afterEdit(edits_.setValueAt(param, transport_->beat(), values), began);
 }
 
+EditResult Studio::setKeyTangents(int32_t clip, int32_t track, int32_t key, int32_t flags) {
+  const double began = nowMs();
+  KeyRef ref;
+  if (!keyRefOf(clip, track, key, ref)) return afterEdit(refused("no such track"), began);
+  return afterEdit(edits_.editor().setKeyFlags(ref, flags), began);
+}
+
 EditResult Studio::setClipKind(int32_t clip, int32_t kind) {
   const double began = nowMs();
   KeyRef ref;

@@ -12,6 +12,7 @@
 
 #include "devkit/file_output.h"
 #include "devkit/whole_file.h"
+#include "timeline/project_codes.h"
 #include "tools/project_compiler/project_folder.h"
 #include "tools/project_compiler/value_ranges.h"
 
@@ -537,6 +538,30 @@ EditResult SourceEditor::setInitialValue(const std::string& paramName, int32_t c
   std::vector<TextReplacement> reps{keepColumn(text, span.begin, span.end, formatSourceNumber(value))};
   return commit(project_.paramsFile, reps,
                 "set the initial value of " + paramName + " to " + formatSourceNumber(value), group);
+}
+
+EditResult SourceEditor::setKeyFlags(const KeyRef& ref, int32_t flags, uint32_t group) {
+  const project::Key* key = findKey(ref);
+  if (!key) return refused(describeMissing(ref));
+  const project::Clip* clip = findClip(ref.clip);
+  const project::Track* track = findTrack(ref.clip, ref.param);
+  if (flags < 0 || flags > 3) return refused("no tangent flags " + std::to_string(flags) + " (0 to 3)");
+  if (clip->interpolation != InterpolationHermite)
+    return refused(where(*clip, *track, ref.key, key->line) + ": tangents belong to hermite clips only");
+  if (fromPattern(*key))
+    return refused(where(*clip, *track, ref.key, key->line) + ": the key is made by the repeated pattern (edit its line)");
+  // The key's first word, "@time[/flags]": its time as written.
+  const std::string& text = texts_.at(clip->file);
+  size_t end = key->span.begin;
+  while (end < key->span.end && !isBlank(text[end])) ++end;
+  const std::string first = text.substr(key->span.begin, end - key->span.begin);
+  const std::string time = first.substr(0, first.find('/'));
+  const std::string word = flags == 3 ? time : time + "/" + std::to_string(flags);
+  const std::string rest = text.substr(end, key->span.end - end);
+  return commit(clip->file, {keepColumn(text, key->span.begin, key->span.end, word + rest)},
+                "set the tangent of " + keyNumber(ref.key) + " of " + ref.param + " in " + ref.clip + " to " +
+                    std::to_string(flags),
+                group);
 }
 
 EditResult SourceEditor::setClipKind(const std::string& clipName, int32_t kind, uint32_t group) {

@@ -185,6 +185,9 @@ class Studio {
   // Makes `values` the parameter's value at the playhead: a key there in
   // the clip that sets it, or its initial value (EditSession::setValueAt).
   EditResult setParamValue(const std::string& param, const std::vector<float>& values);
+  // A Hermite key's tangent (0 corner, 1 along the next segment, 2 along
+  // the previous one, 3 smooth).
+  EditResult setKeyTangents(int32_t clip, int32_t track, int32_t key, int32_t flags);
   // How a clip's tracks ease between their keys (its interpolation kind,
   // 0 step ... 4 hermite).
   EditResult setClipKind(int32_t clip, int32_t kind);

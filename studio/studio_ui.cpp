@@ -816,7 +816,7 @@ void Studio::drawKeyPanel(bool printLayout) {
   if (selectedKey_ >= track.keys.count) return;
   const TrackKey& key = track.keys.items[selectedKey_];
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetWindowPos().x + 8.0f, ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - 30.0f));
-  ImGui::Text("key %d", selectedKey_ + 1);
+  ImGui::Text("key %d  @", selectedKey_ + 1);
   ImGui::SameLine();
   float& time = keyTime_;
   float* values = keyValues_;
@@ -825,7 +825,7 @@ void Studio::drawKeyPanel(bool printLayout) {
     time = key.time;
     for (int32_t j = 0; j < std::min(key.values.count, 16); ++j) values[j] = key.values.items[j];
   }
-  ImGui::InputFloat("@##keytime", &time, 0.0f, 0.0f, "%g");
+  ImGui::InputFloat("##keytime", &time, 0.0f, 0.0f, "%g");
   if (ImGui::IsItemDeactivatedAfterEdit()) {
     std::vector<float> v(key.values.items, key.values.items + key.values.count);
     moveKey(c, k, selectedKey_, time, v);
@@ -846,6 +846,23 @@ void Studio::drawKeyPanel(bool printLayout) {
       layoutPending_ = 3;
     }
     ImGui::PopID();
+  }
+  if (context.clips.items[c]->interpolation == InterpolationHermite) {
+    // The key's tangent: how the curve passes through it.
+    static const char* const kTangents[] = {"corner", "along next", "along previous", "smooth"};
+    const int32_t flags = std::clamp<int32_t>(key.flags, 0, 3);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(100.0f);
+    if (ImGui::BeginCombo("##tangents", kTangents[flags])) {
+      for (int32_t f = 0; f < 4; ++f)
+        if (ImGui::Selectable(kTangents[f], f == flags) && f != flags) {
+          setKeyTangents(c, k, selectedKey_, f);
+          layoutPending_ = 3;
+        }
+      ImGui::EndCombo();
+    }
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip("the key's tangent: a corner, the slope of the segment after it or before it, or smooth");
   }
   ImGui::SameLine();
   if (ImGui::Button("delete key")) {

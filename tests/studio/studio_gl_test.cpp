@@ -1020,6 +1020,14 @@ TEST_F(StudioTest, KeyEditsFromThePanelsRewriteTheirLinesAndReachTheNextFrame) {
   studio->frame(0.0);
   EXPECT_EQ(EngineContext::instance().clips.items[c]->interpolation, kind);
   EXPECT_EQ(readText(reveal), beforeKind);
+  // A key's tangent, a corner: in the engine's key from the next frame.
+  const EditResult corner = studio->setKeyTangents(c, k, 0, 0);
+  ASSERT_TRUE(corner.ok) << corner.message;
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.items[0].flags, 0);
+  ASSERT_TRUE(studio->undoEdit().ok);
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.items[0].flags, 3);
   // Someone else saves the file: the studio's undo never writes over it.
   const std::string theirs = replaced(readText(reveal), "# Close circle", "# A close circle");
   saveText(reveal, theirs);
