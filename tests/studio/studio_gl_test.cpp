@@ -40,6 +40,7 @@
 #include "shaders/uniform_locations.h"
 #include "studio/edit_session.h"
 #include "studio/studio.h"
+#include "studio/ui_backend.h"
 #include "tests/audio/fake_music_device.h"
 #include "timeline/param_slots.h"
 #include "timeline/scene.h"
@@ -1129,6 +1130,39 @@ TEST_F(StudioTest, ADoubleClickThatASlowFrameHeldInsertsAKeyOnTheCurve) {
     saveText(reveal, original);
     framesUntil([&] { return EngineContext::instance().clips.items[c]->tracks.items[k].keys.count == keys; });
   }
+}
+
+TEST_F(StudioTest, EscapeInATextFieldLeavesTheFieldNotTheStudio) {
+  PlatformEvent escape;
+  escape.kind = PlatformEvent::Key;
+  escape.key = KEY_ESCAPE;
+  studio->frame(0.0);
+  ASSERT_FALSE(ui::wantsKeyboard());
+  EXPECT_FALSE(studio->handleEvent(escape)) << "no field has the keyboard: Escape quits";
+  // A click into the inspector's filter field gives it the keyboard.
+  ImGuiWindow* panel = ImGui::FindWindowByName("Parameters at the playhead");
+  ASSERT_NE(panel, nullptr);
+  PlatformEvent e;
+  e.x = static_cast<int32_t>(panel->ContentRegionRect.Min.x + 30.0f);
+  e.y = static_cast<int32_t>(panel->ContentRegionRect.Min.y + 8.0f);
+  for (PlatformEvent::Kind kind : {PlatformEvent::MouseMove, PlatformEvent::MouseDown, PlatformEvent::MouseUp}) {
+    e.kind = kind;
+    studio->handleEvent(e);
+    studio->frame(0.0);
+  }
+  studio->frame(0.0);
+  ASSERT_TRUE(ui::wantsKeyboard()) << "the filter field did not take the keyboard";
+  EXPECT_TRUE(studio->handleEvent(escape)) << "Escape in the field ended the studio";
+  // A click on the picture lets the field go.
+  e.x = static_cast<int32_t>(studio->strip().x + 40.0f);
+  e.y = 60;
+  for (PlatformEvent::Kind kind : {PlatformEvent::MouseMove, PlatformEvent::MouseDown, PlatformEvent::MouseUp}) {
+    e.kind = kind;
+    studio->handleEvent(e);
+    studio->frame(0.0);
+  }
+  studio->frame(0.0);
+  EXPECT_FALSE(ui::wantsKeyboard());
 }
 
 TEST_F(StudioTest, EveryInspectorColumnHoldsItsWidestCell) {
