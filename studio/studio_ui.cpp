@@ -105,12 +105,18 @@ void Studio::drawWindow() {
   glClear(GL_COLOR_BUFFER_BIT);
   ui::newFrame();
   const float W = static_cast<float>(windowWidth_), H = static_cast<float>(windowHeight_);
-  const float right = std::clamp(W * 0.34f, 280.0f, 520.0f);
   const size_t rows = selectedTracks_.size();
   const float stripH = std::min(H * 0.5f, 150.0f + 8.0f * static_cast<float>(std::min(strip_.clipLanes, 8)) +
                                               20.0f * static_cast<float>(rows) + (rows ? 110.0f : 0.0f));
-  drawTransportBar();
   const float areaH = H - kBarHeight - stripH;
+  // The inspector: a third of the window, at least the 540 pixels that its
+  // longest names, clips and values take (at most half the window), and
+  // also what the picture cannot use (its height leaves bars at its sides),
+  // up to six tenths.
+  const float aspect = static_cast<float>(options_.width) / static_cast<float>(options_.height);
+  const float pictureNeeds = (areaH - 8.0f) * aspect + 8.0f;
+  const float right = std::min(std::max(std::min(std::max(W * 0.34f, 540.0f), W * 0.5f), W - pictureNeeds), W * 0.6f);
+  drawTransportBar();
   drawPicture(0.0f, kBarHeight, W - right, areaH);
   drawInspector(W - right, kBarHeight, right, areaH * 0.62f);
   drawMessages(W - right, kBarHeight + areaH * 0.62f, right, areaH * 0.38f);
@@ -295,14 +301,18 @@ void Studio::drawInspector(float x, float y, float w, float h) {
   // Every column as wide as its widest cell (the clip names and file:line
   // of "set by" are what a row is for); a panel too narrow for them
   // scrolls sideways instead of cutting them off.
-  if (ImGui::BeginTable("##params", 3,
+  // Two lines a parameter: its name with what set it under it, and its
+  // value. Every column is as wide as its widest cell (clip names and
+  // file:line are what a row is for); a panel too narrow for them scrolls
+  // sideways, the names staying in sight, instead of cutting them off.
+  if (ImGui::BeginTable("##params", 2,
                         ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_ScrollX |
                             ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit)) {
-    ImGui::TableSetupScrollFreeze(0, 1);
-    ImGui::TableSetupColumn("parameter");
+    ImGui::TableSetupScrollFreeze(1, 1);
+    ImGui::TableSetupColumn("parameter, set by");
     ImGui::TableSetupColumn("value");
-    ImGui::TableSetupColumn("set by");
     ImGui::TableHeadersRow();
+    const float line = ImGui::GetTextLineHeight();
     for (const ParamRow& p : rows) {
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
@@ -310,8 +320,10 @@ void Studio::drawInspector(float x, float y, float w, float h) {
       const bool keyed = !p.writers.empty() && engineTrackOf(p.writers.back().clip, p.name, c, k);
       const bool selected = keyed && std::find(selectedTracks_.begin(), selectedTracks_.end(),
                                                std::make_pair(c, k)) != selectedTracks_.end();
+      const ImVec2 at = ImGui::GetCursorScreenPos();
       ImGui::PushID(p.param);
-      if (ImGui::Selectable(p.name.c_str(), selected || p.name == valueParam_, ImGuiSelectableFlags_SpanAllColumns)) {
+      if (ImGui::Selectable("##row", selected || p.name == valueParam_, ImGuiSelectableFlags_SpanAllColumns,
+                            ImVec2(0.0f, line * 2.0f + 1.0f))) {
         valueParam_ = p.name;
         if (keyed) {
           selectTrack(c, k, ImGui::GetIO().KeyCtrl);
@@ -325,17 +337,30 @@ void Studio::drawInspector(float x, float y, float w, float h) {
         // around the playhead.
         std::string tip = p.paramsFile + ":" + std::to_string(p.paramsLine) + ": initial";
         for (const ParamWriter& wr : p.writers) {
-          char line[320];
-          std::snprintf(line, sizeof line, "\n%s (%s) %s:%d, %s", wr.clip.c_str(),
+          char text[320];
+          std::snprintf(text, sizeof text, "\n%s (%s) %s:%d, %s", wr.clip.c_str(),
                         wr.blendMode >= 0 && wr.blendMode <= 2 ? kBlendNames[wr.blendMode] : "?",
                         baseName(wr.file).c_str(), wr.trackLine, keysAroundText(wr).c_str());
-          tip += line;
+          tip += text;
         }
         if (p.fromRig) tip += "\nthe camera rig computes it";
         if (!p.rangeWarning.empty()) tip += "\n" + p.rangeWarning;
         tip += keyed ? "\nclick: its track in the strip (Ctrl: add a row) and its value to type"
                      : "\nclick: its value to type";
         ImGui::SetTooltip("%s", tip.c_str());
+      }
+      ImGui::SetCursorScreenPos(at);
+      ImGui::TextUnformatted(p.name.c_str());
+      ImGui::SetCursorScreenPos(ImVec2(at.x + 12.0f, at.y + line + 1.0f));
+      if (freeCamera_.on && p.firstSlot >= SLOT_CAMERA_POSITION && p.firstSlot <= SLOT_CAMERA_FOV) {
+        ImGui::TextDisabled("the show's (free camera on)");
+      } else if (p.fromRig) {
+        ImGui::TextDisabled("camera rig");
+      } else if (p.writers.empty()) {
+        ImGui::TextDisabled("initial %s:%d", baseName(p.paramsFile).c_str(), p.paramsLine);
+      } else {
+        const ParamWriter& wr = p.writers.back();
+        ImGui::TextDisabled("%s %s:%d", wr.clip.c_str(), baseName(wr.file).c_str(), wr.trackLine);
       }
       ImGui::TableSetColumnIndex(1);
       std::string value;
@@ -349,19 +374,6 @@ void Studio::drawInspector(float x, float y, float w, float h) {
         ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.25f, 1.0f), "%s", value.c_str());
       else
         ImGui::TextUnformatted(value.c_str());
-      ImGui::TableSetColumnIndex(2);
-      if (freeCamera_.on && p.firstSlot >= SLOT_CAMERA_POSITION && p.firstSlot <= SLOT_CAMERA_FOV) {
-        ImGui::TextDisabled("the show's (free camera on)");
-      } else if (p.fromRig) {
-        ImGui::TextUnformatted("camera rig");
-      } else if (p.writers.empty()) {
-        ImGui::TextDisabled("initial %s:%d", baseName(p.paramsFile).c_str(), p.paramsLine);
-      } else {
-        const ParamWriter& wr = p.writers.back();
-        ImGui::TextUnformatted(wr.clip.c_str());
-        ImGui::SameLine();
-        ImGui::TextDisabled("%s:%d", baseName(wr.file).c_str(), wr.trackLine);
-      }
     }
     ImGui::EndTable();
   }

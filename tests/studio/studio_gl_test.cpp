@@ -1174,7 +1174,7 @@ TEST_F(StudioTest, EveryInspectorColumnHoldsItsWidestCell) {
   ASSERT_NE(panel, nullptr);
   ImGuiTable* table = ImGui::TableFindByID(panel->GetID("##params"));
   ASSERT_NE(table, nullptr);
-  ASSERT_EQ(table->ColumnsCount, 3);
+  ASSERT_EQ(table->ColumnsCount, 2);
   for (int c = 0; c < table->ColumnsCount; ++c) {
     const ImGuiTableColumn& column = table->Columns[c];
     EXPECT_GT(column.ContentMaxXUnfrozen, column.WorkMinX) << "column " << c << " drew nothing";
