@@ -2,6 +2,8 @@
 // compiler's word splitter and number reader.
 #include "studio/edit_session.h"
 
+#include <cmath>
+
 #include "timeline/project_codes.h"
 #include "tools/project_compiler/source_lines.h"
 #include "tools/project_compiler/value_ranges.h"
@@ -131,6 +133,8 @@ EditResult EditSession::setValueAt(const std::string& param, float beat, const s
   if (values.size() != row->initial.size())
     return refused(param + " has " + std::to_string(row->initial.size()) + " components, not " +
                    std::to_string(values.size()));
+  for (float v : values)
+    if (!std::isfinite(v)) return refused(param + ": the value is not a finite number");
   const std::string at = "at beat " + formatSourceNumber(beat);
   if (row->fromRig) return refused(param + " " + at + " is the camera rig's (rig.on): set the rig's parameters");
   if (row->writers.empty()) {
@@ -146,7 +150,8 @@ EditResult EditSession::setValueAt(const std::string& param, float beat, const s
     }
     std::string text;
     for (float v : values) text += " " + formatSourceNumber(v);
-    result.message = "set the initial value of " + param + " to" + text + (result.file.empty() ? " (the text stays as it is)" : "");
+    result.message = "set the initial value of " + param + " to" + text;
+    if (result.file.empty()) result.message += " (the text stays as it is)";
     return result;
   }
   // The writers after the last replacing clip add to it or multiply it.

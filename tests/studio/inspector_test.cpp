@@ -499,6 +499,12 @@ TEST(EditSessionTest, ASetValueGoesWhereTheValueComesFrom) {
       EXPECT_NE(result.message.find(c.text), std::string::npos) << result.message;
     }
   }
+  // A value that is not a number writes none of the components.
+  const std::string params = readFile(dir / "params.txt");
+  const EditResult nan = session.setValueAt("global.vector", 2, {1, 2, std::nanf(""), 4});
+  EXPECT_FALSE(nan.ok);
+  EXPECT_NE(nan.message.find("not a finite number"), std::string::npos) << nan.message;
+  EXPECT_EQ(readFile(dir / "params.txt"), params);
   // The inspector shows what was typed.
   const std::vector<ParamRow> fov = session.inspector().rowsAt(2, "camera.fov");
   ASSERT_EQ(fov.size(), 1u);
