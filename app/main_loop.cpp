@@ -8,6 +8,7 @@
 #include "audio/music_player.h"
 #include "core/demo_globals.h"
 #include "core/engine_context.h"
+#include "render/render_graph.h"
 #include "timeline/timeline.h"
 
 void stepShowFrame() {
@@ -25,6 +26,19 @@ void stepShowFrameAt(float beats) {
   ++frameIndex;
   ParamTable& params = EngineContext::instance().params;
   params.previousValues.assign(params.values);
+}
+
+void forgetFrameHistory() {
+  EngineContext& context = EngineContext::instance();
+  if (context.sceneGraph) context.sceneGraph->forgetHistory();
+  if (context.postGraph) context.postGraph->forgetHistory();
+  // No scene was active: the next frame activates its scene and is a camera
+  // cut, so the motion blur and the reprojection read no motion from the
+  // last frame rendered, and the time step is counted from 0 again.
+  lastScene = nullptr;
+  previousTime = 0.0f;
+  // Grain, dither and the sub-pixel jitter follow the frame counter.
+  frameIndex = 0;
 }
 
 void renderShowFrame() {

@@ -17,6 +17,13 @@ void stepShowFrame();
 // The same frame at a time in beats given by the caller (the studio's
 // transport) instead of the music position.
 void stepShowFrameAt(float beats);
+// For tools that jump in time (the show itself plays in order and never
+// calls it): the next frame is rendered as the first frame after a load
+// without the warm-up is, whatever was rendered before. The graphs forget
+// their history (the temporal accumulation's and the feedback glow's), no
+// scene was active, the previous frame's time is 0 and `frameIndex` is 0 (a
+// tool may set it after this call).
+void forgetFrameHistory();
 // stepShowFrame, then the buffer swap.
 void renderShowFrame();
 

@@ -51,12 +51,15 @@ builds=("$1" "$2")
 # Older builds have neither the environment map cache nor --no-warm-up: they
 # run the show's whole load in every process.
 fastLoad=()
+askWarmUp=()
 for b in "${builds[@]}"; do
   if [[ ! -x "$b/hosttools/frame_renderer" ]]; then
     echo "pass_compare: no frame renderer in $b/hosttools" >&2
     exit 1
   fi
   if "$b/hosttools/frame_renderer" --help 2>&1 | grep -q -- --no-warm-up; then fastLoad+=(1); else fastLoad+=(0); fi
+  # Newer builds skip the warm-up unless asked for it.
+  if "$b/hosttools/frame_renderer" --help 2>&1 | grep -qE -- '^ +--warm-up'; then askWarmUp+=(1); else askWarmUp+=(0); fi
 done
 
 work="${keep:-$(mktemp -d /tmp/pass_compare.XXXXXX)}"
@@ -96,6 +99,7 @@ for ((round = 1; round <= rounds; ++round)); do
       if [[ ${fastLoad[$k]} -eq 1 ]]; then
         loadOptions=(--cache "$cacheRoot/$label")
         [[ $warmUp -eq 0 ]] && loadOptions+=(--no-warm-up)
+        [[ $warmUp -eq 1 && ${askWarmUp[$k]} -eq 1 ]] && loadOptions+=(--warm-up)
       fi
       if ! "${builds[$k]}/hosttools/frame_renderer" --size "$size" --beats "$beat" --settle "$settle" \
           --profile "${loadOptions[@]}" --out "$out" > "$log" 2>&1; then

@@ -31,6 +31,11 @@ FeedbackNode::~FeedbackNode() {
   for (RenderTarget* state : stateTargets) delete state;
 }
 
+void FeedbackNode::forgetHistory() {
+  clearTarget(*target);
+  for (RenderTarget* state : stateTargets) clearTarget(*state);
+}
+
 void FeedbackNode::render(float, int32_t) {
   if (skipsRender()) return;
   RenderTarget* older = stateTargets[1];

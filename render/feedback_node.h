@@ -15,4 +15,6 @@ class FeedbackNode : public RenderNode {
   ~FeedbackNode() override;
 
   void render(float time, int32_t index) override;
+  // Clears both states and the output to zero, as at creation.
+  void forgetHistory() override;
 };

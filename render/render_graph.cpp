@@ -45,6 +45,10 @@ void RenderGraph::syncSize() {
   height = screenHeight;
 }
 
+void RenderGraph::forgetHistory() {
+  for (int32_t i = 0; i < nodes.count; ++i) nodes.items[i]->forgetHistory();
+}
+
 void RenderGraph::beginFrame() {
   syncSize();
   nodes.items[0]->beginPass();

@@ -38,6 +38,8 @@ class RenderGraph {
 
   // Resizes every node to the screen size when that has changed.
   void syncSize();
+  // Every node drops what it keeps from earlier frames (RenderNode::forgetHistory).
+  void forgetHistory();
   void beginFrame();
   // Evaluates nodes first … last − 1 (node 0 never; last clamped to the
   // node count); first == 1 ends node 0's pass before.

@@ -31,6 +31,10 @@ class RenderNode {
   virtual void render(float time, int32_t index) = 0;
   virtual void setProgram(int32_t) {}
   virtual void resize(int32_t width, int32_t height);
+  // Drops what the node keeps from earlier evaluations, so that its next
+  // render starts as its first one did (a tool that jumps in time). Nodes
+  // that keep nothing across evaluations do nothing.
+  virtual void forgetHistory() {}
 
   void beginPass();
   void endPass();

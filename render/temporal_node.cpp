@@ -29,13 +29,21 @@ TemporalNode::TemporalNode(int32_t width, int32_t height)
 TemporalNode::~TemporalNode() { glDeleteTextures(2, historyTextures); }
 
 void TemporalNode::allocateAndClearHistory(int32_t newWidth, int32_t newHeight) {
+  clearHistory(newWidth, newHeight, true);
+}
+
+void TemporalNode::clearHistory(int32_t historyWidth, int32_t historyHeight, bool reallocate) {
+  historyWidth_ = historyWidth;
+  historyHeight_ = historyHeight;
   // A scratch target of the history's size gives a framebuffer to clear
   // each history texture through.
-  RenderTarget* scratch = new RenderTarget(newWidth, newHeight, 1, FLOAT_TEXELS, false);
+  RenderTarget* scratch = new RenderTarget(historyWidth, historyHeight, 1, FLOAT_TEXELS, false);
   scratch->bindForDrawing();
   for (uint32_t texture : historyTextures) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, newWidth, newHeight, 0, GL_RGBA, GL_FLOAT, nullptr);
+    if (reallocate) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, historyWidth, historyHeight, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
     scratch->attachColour(0, texture);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -46,6 +54,8 @@ void TemporalNode::allocateAndClearHistory(int32_t newWidth, int32_t newHeight) 
 }
 
 void TemporalNode::resize(int32_t newWidth, int32_t newHeight) { allocateAndClearHistory(newWidth, newHeight); }
+
+void TemporalNode::forgetHistory() { clearHistory(historyWidth_, historyHeight_, false); }
 
 void TemporalNode::render(float, int32_t) {
   beginPass();

@@ -17,7 +17,15 @@ class TemporalNode : public RenderNode {
   // Reallocates and clears the history only; the node's own target and
   // stored size stay as they are.
   void resize(int32_t width, int32_t height) override;
+  // Clears both history textures to zero, as at creation: the next render
+  // blends no earlier picture in.
+  void forgetHistory() override;
 
  private:
   void allocateAndClearHistory(int32_t width, int32_t height);
+  void clearHistory(int32_t width, int32_t height, bool reallocate);
+  // The size the history was last allocated at (resize changes it, not the
+  // node's stored size).
+  int32_t historyWidth_ = 0;
+  int32_t historyHeight_ = 0;
 };

@@ -359,6 +359,9 @@ void Studio::frame(double seconds) {
   applyView();
   layoutWindow();
   if (freeCamera_.on) applyFreeCamera();
+  // After a seek, scrub or loop wrap the temporal passes would blend the
+  // old beat's picture into the new one.
+  if (transport_->takeJump()) forgetFrameHistory();
   stepShowFrameAt(transport_->beat());
   if (freeCameraClip_ && freeCamera_.on) --EngineContext::instance().clips.count;  // it was pushed last
   if (savedAtMs_ > 0.0) {

@@ -21,6 +21,12 @@ void Transport::seek(float beat) {
   ++jumps_;
 }
 
+bool Transport::takeJump() {
+  const bool jumped = jumps_ != takenJumps_;
+  takenJumps_ = jumps_;
+  return jumped;
+}
+
 void Transport::step(float beats) {
   const float unit = std::fabs(beats) >= BEATS_PER_BAR ? BEATS_PER_BAR : 1.0f;
   const float count = beats / unit;

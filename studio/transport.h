@@ -32,6 +32,10 @@ class Transport {
   // Counts every jump (seek, step, scrub, loop wrap), so that a clock that
   // follows the music knows when to move the music with it.
   uint32_t jumps() const { return jumps_; }
+  // True when the transport jumped since the last call (once for any number
+  // of jumps): the frame rendered next does not follow the one before, so
+  // the picture starts afresh at the new beat.
+  bool takeJump();
 
   void togglePlay() { playing_ = !playing_; }
   void setPlaying(bool playing) { playing_ = playing; }
@@ -71,4 +75,5 @@ class Transport {
   int32_t loopLength_ = 0;
   float loopStart_ = 0.0f;
   uint32_t jumps_ = 0;
+  uint32_t takenJumps_ = 0;
 };

@@ -95,6 +95,48 @@ TEST_F(HistoryNodesTest, TemporalResizeClearsTheHistoryAtTheNewSizeAndKeepsItsOw
   EXPECT_EQ(node.width, 1280);
 }
 
+TEST_F(HistoryNodesTest, ForgettingStartsTheNextRenderWithAnEmptyHistoryOrState) {
+  // Each program counts its renders in the state it keeps; after
+  // forgetHistory the count starts again, at the history's own size after a
+  // resize (the temporal node keeps its stored size).
+  installFullscreenProgram(PROGRAM_TEMPORAL_ACCUMULATION, R"(#version 430
+    layout(location = 41, binding = 1) uniform sampler2D history;
+    in vec2 uv;
+    layout(location = 0) out vec4 result;
+    layout(location = 1) out vec4 nextHistory;
+    void main() { float past = texture(history, uv).r; result = vec4(past); nextHistory = vec4(past + 1.0); })");
+  installFullscreenProgram(PROGRAM_FEEDBACK_GLOW, R"(#version 430
+    layout(location = 41, binding = 31) uniform sampler2D previousState;
+    in vec2 uv;
+    layout(location = 0) out vec4 state;
+    void main() { state = vec4(texture(previousState, uv).r + 1.0); })");
+  TemporalNode temporal(1280, 720);
+  temporal.addInput(makeFilledTexture(4, 4, 0, 0, 0, 1));
+  FeedbackNode feedback(1280, 720, PROGRAM_FEEDBACK_GLOW, 1, false, false);
+  for (int32_t size : {0, 256}) {
+    SCOPED_TRACE(size);
+    if (size) temporal.resize(size, size);
+    const int32_t w = size ? size : 1280, h = size ? size : 720;
+    for (int32_t render = 0; render < 3; ++render) {
+      temporal.render(0.0f, 2);
+      feedback.render(0.0f, 9);
+    }
+    EXPECT_FLOAT_EQ(readTexel(temporal.historyTextures[0], 0, w - 1, h - 1).r, 3.0f);
+    temporal.forgetHistory();
+    feedback.forgetHistory();
+    for (uint32_t texture : temporal.historyTextures) {
+      EXPECT_FLOAT_EQ(readTexel(texture, 0, 0, 0).r, 0.0f);
+      EXPECT_FLOAT_EQ(readTexel(texture, 0, w - 1, h - 1).r, 0.0f) << "cleared over the whole history";
+    }
+    EXPECT_FLOAT_EQ(readTexel(feedback.target->colourTexture(0), 0, 1279, 719).r, 0.0f) << "the output too";
+    temporal.render(0.0f, 2);
+    feedback.render(0.0f, 9);
+    EXPECT_FLOAT_EQ(readTexel(temporal.target->colourTexture(0), 0, 640, 360).r, 0.0f) << "no history blended in";
+    EXPECT_FLOAT_EQ(readTexel(feedback.target->colourTexture(0), 0, 640, 360).r, 1.0f) << "the first render's count";
+    temporal.forgetHistory();
+  }
+}
+
 TEST_F(HistoryNodesTest, FeedbackNodeSeesThePreviousRendersStateOnUnit31) {
   installFullscreenProgram(PROGRAM_FEEDBACK_GLOW, R"(#version 430
     layout(location = 40, binding = 0) uniform sampler2D glow;

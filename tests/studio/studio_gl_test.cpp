@@ -41,6 +41,7 @@
 #include "studio/edit_session.h"
 #include "studio/studio.h"
 #include "studio/ui_backend.h"
+#include "tests/studio/loaded_studio.h"
 #include "tests/audio/fake_music_device.h"
 #include "timeline/param_slots.h"
 #include "timeline/scene.h"
@@ -50,10 +51,15 @@
 namespace fs = std::filesystem;
 
 namespace {
+Studio* studio = nullptr;
+}  // namespace
+
+Studio* loadedStudio() { return studio; }
+
+namespace {
 // The picture: small, so that frames are cheap (the checks do not depend on
 // its size).
 constexpr int32_t kWidth = STUDIO_TEST_WIDTH, kHeight = STUDIO_TEST_HEIGHT;
-Studio* studio = nullptr;
 // The soundtrack on a device that plays nothing: its played count is what
 // the test sets (0 after every seek's flush).
 FakeMusicDevice* device = nullptr;
@@ -226,6 +232,7 @@ TEST_F(StudioTest, ASeekMovesTheMusicAndTheNextFrameRendersThatBeat) {
 
 TEST_F(StudioTest, PauseHoldsTheBeatAndKeepsRendering) {
   studio->transport().seek(50.0f);
+  studio->frame(0.5);  // the seek's frame starts the frame count afresh
   const int32_t frames = frameIndex;
   for (int i = 0; i < 3; ++i) studio->frame(0.5);
   EXPECT_FLOAT_EQ(studio->transport().beat(), 50.0f);

@@ -168,6 +168,33 @@ TEST(ShowExportJobs, ChunksHoldTheVeryPicturesOfOneProcess) {
   }
 }
 
+TEST(ShowExportWarmUp, AnExportFromMidShowHoldsNoTraceOfTheWarmUp) {
+  // The warm-up renders the scenes at time 0 while loading; an export from
+  // beat 40 made after it must hold the pictures of one made without it
+  // (no ghost of the warm-up's picture in its first frames).
+  VideoTrack fresh, warm;
+  std::string error;
+  std::vector<int64_t> frames;
+  for (int64_t i = 0; i < 30; ++i) frames.push_back(i);
+  ASSERT_TRUE(readVideoTrack(kOut + "/lossless.mkv", frames, fresh, error)) << error;
+  ASSERT_TRUE(readVideoTrack(kOut + "/lossless_warm.mkv", frames, warm, error)) << error;
+  ASSERT_EQ(warm.pts, fresh.pts);
+  for (int64_t i = 0; i < 30; ++i) {
+    EXPECT_TRUE(warm.pictures.at(i).rgba == fresh.pictures.at(i).rgba)
+        << "frame " << i << ": RGB PSNR " << psnrRgb(warm.pictures.at(i), fresh.pictures.at(i)) << " dB";
+  }
+}
+
+TEST(ShowStill, AStillsBytesDependNeitherOnTheStillsBeforeItNorOnTheWarmUp) {
+  // The same still, once alone without the warm-up and once after the
+  // warm-up and a still of another scene (beat 150) in the same process.
+  Picture alone = readPng(kOut + "/still/beat_042.020.png");
+  Picture after = readPng(kOut + "/still_after/beat_042.020.png");
+  ASSERT_EQ(alone.width, 160);
+  ASSERT_EQ(after.width, 160);
+  EXPECT_TRUE(after.rgba == alone.rgba) << "RGB PSNR " << psnrRgb(after, alone) << " dB";
+}
+
 TEST_P(ShowExport, ContactSheetHoldsTheDownbeatFrame) {
   // Beat 41 is the range's only downbeat: one cell, frame 18, unscaled.
   const Decoded& d = decoded(GetParam());

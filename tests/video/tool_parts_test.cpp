@@ -67,13 +67,13 @@ TEST(ExportOptions, ReadsAFullCommandLineAndPlacesTheStillsBesideTheVideo) {
   EXPECT_EQ(d.crf, 16);
   EXPECT_EQ(d.jobs, 1);
   EXPECT_EQ(d.leadIn, kDefaultLeadInFrames);
-  EXPECT_TRUE(d.warmUp);  // the show's own load unless asked otherwise
+  EXPECT_FALSE(d.warmUp);  // it changes no frame but those from beat 0
   ExportOptions q;
-  ASSERT_TRUE(parse({"--out", "show.mp4", "--jobs", "4", "--lead-in", "0", "--no-warm-up"}, q));
+  ASSERT_TRUE(parse({"--out", "show.mp4", "--jobs", "4", "--lead-in", "0", "--warm-up"}, q));
   EXPECT_EQ(q.leadIn, 0);
-  EXPECT_FALSE(q.warmUp);
-  ASSERT_TRUE(parse({"--out", "show.mp4", "--no-warm-up", "--warm-up"}, q));
-  EXPECT_TRUE(q.warmUp);  // the last one given
+  EXPECT_TRUE(q.warmUp);
+  ASSERT_TRUE(parse({"--out", "show.mp4", "--warm-up", "--no-warm-up"}, q));
+  EXPECT_FALSE(q.warmUp);  // the last one given
 }
 
 TEST(ProgressBar, LineShowsFramesRateElapsedAndTimeLeft) {

@@ -30,11 +30,12 @@ void usage(std::FILE* to = stderr) {
                "  --loading-step N   also write the loading screen's frame of step N (1-based)\n"
                "  --cache DIR        environment map cache folder (default the build's environment_cache)\n"
                "  --no-cache         capture the environment maps (neither read nor write the cache)\n"
-               "  --no-warm-up       skip the show's warm-up renders (most of a cached load); the first\n"
-               "                     pictures then differ, since the temporal history starts empty\n"
-               "                     instead of holding the warm-up's last picture (after 30 settling\n"
-               "                     frames up to 25/255, after 143 up to 3/255)\n"
-               "  --warm-up          run them (the default)\n");
+               "  --warm-up          run the show's warm-up renders while loading (off by default: each\n"
+               "                     still and range starts as a fresh start at its beat, so the warm-up\n"
+               "                     changes no picture but a range from beat 0, which then shows the\n"
+               "                     show's own first frames; with --profile it takes the driver's\n"
+               "                     compiles out of the first measured frames)\n"
+               "  --no-warm-up       skip them (the default)\n");
 }
 
 const KnownOption kOptions[] = {{"--size", 1},  {"--beats", 1}, {"--range", 1}, {"--fps", 1},

@@ -23,12 +23,10 @@ struct FrameOptions {
   // The environment map cache folder (default the build's); empty: always
   // capture (--no-cache).
   std::string cacheDir;
-  // The show's six warm-up renders per scene (--no-warm-up skips them: the
-  // load is then most of its time shorter, and the first pictures of a run
-  // differ, since the temporal accumulation's history starts empty instead
-  // of holding the warm-up's last picture; settling frames shrink the
-  // difference but do not end it).
-  bool warmUp = true;
+  // The show's six warm-up renders per scene (--warm-up). Off by default:
+  // every still and range starts afresh (forgetFrameHistory), so they change
+  // only a range from beat 0, which then plays the show's first frames.
+  bool warmUp = false;
 };
 
 // Parses argv; prints usage to stderr and returns false on a bad argument.

@@ -2,9 +2,10 @@
 // screen included, the manual music clock in place of the device), then
 // PNGs of the screen picture at chosen beats or for every frame of a beat
 // range. A still is rendered after the `settle` frames that lead up to it at
-// the frame rate, so the temporal and feedback passes have settled as in
-// playback. Prints the load time split into its phases and the time per
-// rendered frame.
+// the frame rate, so the temporal and feedback passes have settled; each
+// still's settling run and the range start afresh (forgetFrameHistory), so
+// a picture does not depend on what the process rendered before it. Prints
+// the load time split into its phases and the time per rendered frame.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "app/load_sequence.h"
 #include "app/load_tables.h"
 #include "app/loading_screen.h"
+#include "app/main_loop.h"
 #include "app/project_reader.h"
 #include "app/run_demo.h"
 #include "audio/music_player.h"
@@ -214,6 +216,9 @@ int main(int argc, char** argv) {
     }
   };
   if (o.range) {
+    // A range from beat 0 after the warm-up is the show's own sequence of
+    // frames; any other starts as a fresh start at its first beat does.
+    if (o.rangeStart > 0.0f || !load.warmUp) forgetFrameHistory();
     int index = 0;
     for (float beat = o.rangeStart; beat < o.rangeEnd; beat = o.rangeStart + beatsPerFrame * ++index) {
       frame(beat);
@@ -224,6 +229,9 @@ int main(int argc, char** argv) {
     }
   }
   for (float beat : o.beats) {
+    // Each still's settling run starts afresh, so its bytes depend neither
+    // on the stills and range rendered before it nor on the warm-up.
+    forgetFrameHistory();
     for (int k = o.settle; k > 0; --k) {
       float lead = beat - beatsPerFrame * static_cast<float>(k);
       frame(lead < 0.0f ? 0.0f : lead);

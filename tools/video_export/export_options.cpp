@@ -70,11 +70,11 @@ void printExportUsage(std::FILE* to) {
                "  --data DIR        folder with music.ogg and meshes.dat (default the build's bin)\n"
                "  --cache DIR       environment map cache folder (default the build's environment_cache)\n"
                "  --no-cache        capture the environment maps (neither read nor write the cache)\n"
-               "  --no-warm-up      skip the show's warm-up renders (32 of the 36 s a cached start takes at\n"
-               "                    1280x720); the first frames then differ: the temporal history starts\n"
-               "                    empty instead of holding the warm-up's last picture (up to 194/255\n"
-               "                    in the first frame, at most 1/255 after 285 frames)\n"
-               "  --warm-up         run them (the default: the frames are the show's)\n"
+               "  --warm-up         run the show's warm-up renders while loading (off by default: an\n"
+               "                    export starts as a fresh start at its first beat, so the warm-up\n"
+               "                    changes no frame but those of an export from beat 0, whose first\n"
+               "                    beat then blends the warm-up's last picture in as the show does)\n"
+               "  --no-warm-up      skip them (the default; most of a cached load)\n"
                "  --quiet           no progress bar\n");
 }
 

@@ -21,8 +21,10 @@ struct ExportOptions {
   // Frames each chunk after the first renders before its first kept frame,
   // so the passes that carry state from frame to frame have settled.
   int leadIn = static_cast<int>(kDefaultLeadInFrames);
-  // The show's warm-up renders while loading.
-  bool warmUp = true;
+  // The show's warm-up renders while loading (--warm-up). Off by default:
+  // an export's first frame starts afresh, so they change only an export
+  // from beat 0 (its first beat, as the show plays it).
+  bool warmUp = false;
   bool poster = false;
   double posterBeat = 0.0;
   std::string posterPath;      // default: beside the video, _poster.png

@@ -55,9 +55,9 @@ std::vector<std::string> chunkArguments(const ExportOptions& o, const Worker& w,
     a.insert(a.end(), {"--poster", number, "--poster-out", o.posterPath});
   }
   a.insert(a.end(), {"--lead-in", std::to_string(o.leadIn)});
-  // The first chunk starts where the export starts, from the state the
-  // warm-up leaves, as one process would; the later ones render their
-  // lead-in over whatever state they start from, so the warm-up would only
+  // The first chunk starts where the export starts, as one process would
+  // (from the warm-up's state when asked for and the export starts at beat
+  // 0); the later ones start their lead-in afresh, so the warm-up would only
   // lengthen their load.
   a.push_back(o.warmUp && index == 0 ? "--warm-up" : "--no-warm-up");
   if (o.cacheDir.empty()) {
