@@ -147,17 +147,20 @@ float lampAngle(float i, int n) {
   return f * arcFraction * TAU;
 }
 
-vec3 lampPosition(int i, int n) {
+// From the arch's centre out to lamp i, a unit vector.
+vec3 lampOutward(int i, int n) {
   float phi = lampAngle(float(i), n);
-  return arcCentre + arcRadius * vec3(sin(phi), cos(phi), 0.0);
+  return vec3(sin(phi), cos(phi), 0.0);
 }
+
+vec3 lampPosition(vec3 outward) { return arcCentre + arcRadius * outward; }
 
 vec2 aimPitchTurn, aimRollTurn, aimYawTurn;  // (cos, sin)
 float spotInner, spotOuter;                  // cosines of the cone angles
 float litShare;                              // share of the lamps switched on
 
-vec3 lampAim(int i, vec3 pos) {
-  vec3 inward = normalize(arcCentre - pos);
+vec3 lampAim(int i, vec3 pos, vec3 outward) {
+  vec3 inward = -outward;
   turn(inward.yz, aimPitchTurn);
   turn(inward.xy, aimRollTurn);
   turn(inward.zx, aimYawTurn);
@@ -269,8 +272,9 @@ void prepareSpots() {
   int n = lampHalfCount();
   int spots = spotCount();
   for (int i = 0; i < spots; ++i) {
-    spotPos[i] = lampPosition(i, n);
-    spotAim[i] = lampAim(i, spotPos[i]);
+    vec3 outward = lampOutward(i, n);
+    spotPos[i] = lampPosition(outward);
+    spotAim[i] = lampAim(i, spotPos[i], outward);
     spotOn[i] = lampOn(i, n);
     float intensity = spotIntensity * spotOn[i] * 0.01 * rigGain;
     rig[i] = Light(spotPos[i], spotAim[i], 0.0, lampRadius, lampColor(i) * 100.0, intensity);
@@ -309,15 +313,22 @@ float sceneLightShape(int i, Light light, vec3 pos) {
   return spotProfile.x + cone * cone * (1.0 + core);
 }
 
+// A capsule from a along the unit vector axis for the given length: the
+// toolkit's segment without its division by the squared length.
+float axisCapsule(vec3 p, vec3 a, vec3 axis, float len, float r) {
+  vec3 ap = p - a;
+  return length(ap - axis * clamp(dot(ap, axis), 0.0, len)) - r;
+}
+
 // Housing of lamp i: a capsule along its aim with a yoke to the truss.
 float lampHousing(vec3 p, int i, int n, out vec3 local) {
-  vec3 pos = lampPosition(i, n);
-  vec3 aim = lampAim(i, pos);
+  vec3 outward = lampOutward(i, n);
+  vec3 pos = lampPosition(outward);
+  vec3 aim = lampAim(i, pos, outward);
   float halfLength = lampSize.y * 0.5;
-  float body = sdCapsule(p, pos - aim * halfLength, pos + aim * halfLength * 0.6, lampSize.x);
+  float body = axisCapsule(p, pos - aim * halfLength, aim, halfLength * 1.6, lampSize.x);
   body = max(body, dot(p - pos, aim) - halfLength);   // flat lens at the front
-  vec3 outward = normalize(pos - arcCentre);
-  float yoke = sdCapsule(p, pos, pos + outward * truss.z, 0.07);
+  float yoke = axisCapsule(p, pos, outward, truss.z, 0.07);
   local = vec3(dot(p - pos, aim), length(cross(p - pos, aim)), 0.0);
   return min(body, yoke);
 }
@@ -456,6 +467,25 @@ void landingPad(vec3 p) {
   addShape(disc, 6, padColor, vec3(xz.x, p.y, xz.y), pad.z, vec4(0.0));
 }
 
+// The gantry's posts stand at the ribs and halfway between them, twice as
+// many: from a point a of a rib's sector (as bay takes it), the point in its
+// post's sector, across the sector's middle line as far as it is from it
+// (the posts do not tell the two sides apart). Folds where repeatPolar
+// would ask for an angle, its cosine and sine again.
+vec2 postSector(vec2 a) {
+  const float halfAngle = PI / BAY_RIBS;   // the rib's sector's half angle
+  vec2 folded = vec2(a.x, abs(a.y));
+  vec2 turned = vec2(folded.x * cos(halfAngle) + folded.y * sin(halfAngle), folded.y * cos(halfAngle) - folded.x * sin(halfAngle));
+  return folded.y <= folded.x * tan(halfAngle * 0.5) ? folded : turned;
+}
+
+// The point p turned into the quarter round +x it falls in, as
+// repeatPolar(p, 4.0) gives it, by swapping and mirroring.
+vec2 quarterSector(vec2 p) {
+  return abs(p.x) >= abs(p.y) ? vec2(abs(p.x), p.x >= 0.0 ? p.y : -p.y)
+                              : vec2(abs(p.y), p.y >= 0.0 ? -p.x : p.x);
+}
+
 // The bay: a round pit of ribbed steel round the pad. c: p from the pad's
 // centre on the floor; a and sector: c.xz repeated into the ribs' sectors
 // (a.x: radius, a.y: across the sector).
@@ -469,8 +499,7 @@ void bay(vec3 c, vec2 a, float sector) {
   float deck = sdRect(vec2(r - BAY_RADIUS + 1.9, c.y - GANTRY_Y), vec2(1.9, 0.12));
   float rail = length(vec2(r - BAY_RADIUS + 3.7, c.y - GANTRY_Y - 1.1)) - 0.05;
   rail = min(rail, length(vec2(r - BAY_RADIUS + 3.7, c.y - GANTRY_Y - 0.6)) - 0.03);
-  vec2 b = c.xz;
-  repeatPolar(b, BAY_RIBS * 2.0);
+  vec2 b = postSector(a);
   float post = sdCapsule(vec3(b.x - BAY_RADIUS + 3.7, c.y, b.y), vec3(0.0, GANTRY_Y, 0.0), vec3(0.0, GANTRY_Y + 1.1, 0.0), 0.04);
   float steel = min(min(min(wall, beam), min(rib, deck)), min(rail, post));
   addShape(steel, 7, BAY_STEEL, vec3(a.x, c.y, a.y), 1.0, vec4(sector, 0.0, 0.0, 0.0));
@@ -485,8 +514,7 @@ void bay(vec3 c, vec2 a, float sector) {
   addShape(min(band, lamp), 8, band < lamp ? vec3(0.7, 0.85, 1.0) : BAY_AMBER, vec3(a.x, c.y, a.y), 1.0, vec4(0.0));
   // Docking clamps at the pad's rim, fore, aft and abeam: low blocks with a
   // jaw towards the craft.
-  vec2 q = c.xz;
-  repeatPolar(q, 4.0);
+  vec2 q = quarterSector(c.xz);
   float clamp0 = sdBox(vec3(q.x - pad.z - 0.9, c.y - 0.3, q.y), vec3(0.5, 0.3, 0.45)) - 0.04;
   float jaw = sdBox(vec3(q.x - pad.z - 0.25, c.y - 0.5, q.y), vec3(0.22, 0.08, 0.18));
   addShape(min(clamp0, jaw), 7, vec3(0.03, 0.032, 0.036), vec3(q.x, c.y, q.y), 1.0, vec4(0.0, 2.0, 0.0, 0.0));
