@@ -96,10 +96,11 @@ const int CORRIDOR = 4;
 // Once per pixel (scenePrepare), from uniforms only.
 int place = WELL;
 float placeValue = 0.0;
-float corridorCameraCell;   // floor(camera z / period)
-float corridorCellFraction; // its fractional part
-vec3 keyLightPos, rimLightPos; // the lights that travel with the camera
-vec2 frameTurn, ringShapeTurn;  // (cos, sin)
+float corridorCameraCell = 0.0;   // floor(camera z / period)
+float corridorCellFraction = 0.0; // its fractional part
+vec3 keyLightPos = vec3(0.0), rimLightPos = vec3(0.0); // the lights that travel with the camera
+vec2 frameTurn = vec2(1.0, 0.0), ringShapeTurn = vec2(1.0, 0.0);  // (cos, sin)
+vec2 petalTurn = vec2(1.0, 0.0), haloTurn = vec2(1.0, 0.0);       // (cos, sin)
 
 bool corridor() { return place == CORRIDOR; }
 float corridorHalfWidth() { return -shapeParamD; }
@@ -126,71 +127,65 @@ vec3 ringColor(int i) {
 Light keyLight() { return Light(keyLightPos, vec3(0.0, 1.0, 0.0), 0.0, 0.6, vec3(1.0, 0.8, 0.62) * 900.0, rigGain); }
 Light rimLight() { return Light(rimLightPos, vec3(0.0, 1.0, 0.0), 0.0, 0.8, vec3(0.45, 0.7, 1.0) * 2400.0, rigGain); }
 
-// Corridor light i: pair i / 2 of the four nearest, side i % 2. s is where
-// the pair stands in periods ahead of the camera (-1.5 to 2.5); the window
-// fades the pairs in far ahead and out behind. Lights 8 and 9 are the key
-// and the rim on the craft.
-Light corridorLight(int i) {
+// Light i of the shown place's rig. This driver runs every branch of a
+// light's set-up for every light asked for, so the places share one
+// set-up: each light is a ring, corridor or far light (0 to 9) or a tube
+// (10 and 11), placed and coloured by the place, or the key or the rim.
+//   The well: the ring of ten sphere lights, then the two tubes (10 warm,
+//     11 cool) on either side.
+//   The heart: the ring burns inside the bud, under the craft; the key and
+//     the rim take the tube lights' places.
+//   The corridor: lights 0 to 7 are the four nearest pairs, pair i / 2 and
+//     side i % 2, standing s periods ahead of the camera (-1.5 to 2.5), faded
+//     in far ahead and out behind; 8 and 9 the key and the rim on the craft;
+//     10 and 11 the tubes along the lower corners, moving with the camera.
+//   The field: the key, the rim and two moons over the city, violet and
+//     amber, for the tower tops.
+//   Open space: the key, the rim and a low warm light for a sun.
+Light sceneLight(int i) {
+  bool heart = place == HEART;
+  bool tunnel = corridor();
+  bool field = place == FIELD;
   float period = frameLayout.x;
   float w = corridorHalfWidth();
-  if (i == 8) return keyLight();
-  if (i == 9) return rimLight();
-  if (i < 8) {
-    float pair = float(i / 2);
-    float side = (i % 2 == 0) ? -1.0 : 1.0;
-    float cell = corridorCameraCell + 1.0 - pair;
-    float s = corridorCellFraction - 1.5 + pair;
-    float window = smoothstep(-1.5, -0.5, s) * (1.0 - smoothstep(1.5, 2.5, s));
-    vec3 pos = vec3(side * (w - 1.0), CORRIDOR_HEIGHT + CORRIDOR_CEILING * w - 1.0, (cell + 0.5) * period + shapeParamA);
-    return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0))) * 2500.0,
-                 rigGain * window);
+  float ringRadius = heart ? HEART_RING_RADIUS : RING_RADIUS;
+  float ringHeight = heart ? floorHeight + HEART_RING_HEIGHT : RING_HEIGHT;
+  float a = (float(i) / 10.0 + ringTurn) * TAU;
+  vec3 pos = vec3(cos(a) * ringRadius, ringHeight, sin(a) * ringRadius);
+  float pair = float(i / 2);
+  float side = (i % 2 == 0) ? -1.0 : 1.0;
+  float cell = corridorCameraCell + 1.0 - pair;
+  float s = corridorCellFraction - 1.5 + pair;
+  float window = smoothstep(-1.5, -0.5, s) * (1.0 - smoothstep(1.5, 2.5, s));
+  vec3 pairPos = vec3(side * (w - 1.0), CORRIDOR_HEIGHT + CORRIDOR_CEILING * w - 1.0, (cell + 0.5) * period + shapeParamA);
+  int hue = tunnel ? int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0)) : i;
+  Light light = Light(tunnel ? pairPos : pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(hue) * 2500.0,
+                      tunnel ? rigGain * window : rigGain);
+  if (field || place == OPEN_SPACE) {
+    vec3 far = field ? (i == 2 ? vec3(60.0, floorHeight + 45.0, -40.0) : vec3(-70.0, floorHeight + 30.0, 50.0))
+                     : cameraPosition + vec3(80.0, -10.0, 120.0);
+    vec3 color = field ? (i == 2 ? vec3(0.6, 0.3, 1.0) : vec3(1.0, 0.5, 0.15)) * 2500.0 : vec3(1.0, 0.55, 0.25) * 4000.0;
+    light = Light(far, vec3(0.0, 1.0, 0.0), 0.0, field ? 6.0 : 12.0, color, rigGain);
   }
-  bool warm = i == 10;
-  vec3 pos = vec3((warm ? 1.0 : -1.0) * (w - 0.6), CORRIDOR_HEIGHT - 3.0, cameraPosition.z);
-  vec3 color = warm ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
-  return Light(pos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
+  if (i >= 10 && !heart) {
+    bool warm = i == 10;
+    vec3 tubePos = tunnel ? vec3((warm ? 1.0 : -1.0) * (w - 0.6), CORRIDOR_HEIGHT - 3.0, cameraPosition.z)
+                          : vec3(warm ? TUBE_X : -TUBE_X, TUBE_HEIGHT, 0.0);
+    vec3 color = warm ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
+    light = Light(tubePos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
+  }
+  // Which light is the key and which the rim, by place.
+  int keyIndex = tunnel ? 8 : (heart ? 10 : (field || place == OPEN_SPACE ? 0 : -1));
+  if (i == keyIndex) light = keyLight();
+  if (i == keyIndex + 1 && keyIndex >= 0) light = rimLight();
+  return light;
 }
 
-Light sceneLight(int i) {
-  if (place == CORRIDOR) return corridorLight(i);
-  if (place == FIELD) {
-    // Two moons over the city, violet and amber, for the tower tops.
-    if (i == 0) return keyLight();
-    if (i == 1) return rimLight();
-    vec3 pos = i == 2 ? vec3(60.0, floorHeight + 45.0, -40.0) : vec3(-70.0, floorHeight + 30.0, 50.0);
-    vec3 color = i == 2 ? vec3(0.6, 0.3, 1.0) : vec3(1.0, 0.5, 0.15);
-    return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, 6.0, color * 2500.0, rigGain);
-  }
-  if (place == OPEN_SPACE) {
-    if (i == 0) return keyLight();
-    if (i == 1) return rimLight();
-    return Light(cameraPosition + vec3(80.0, -10.0, 120.0), vec3(0.0, 1.0, 0.0), 0.0, 12.0,
-                 vec3(1.0, 0.55, 0.25) * 4000.0, rigGain);
-  }
-  if (place == HEART) {
-    // The ring burns inside the bud, under the craft; the key and the rim
-    // take the tube lights' places.
-    if (i < 10) {
-      float a = (float(i) / 10.0 + ringTurn) * TAU;
-      vec3 pos = vec3(cos(a) * HEART_RING_RADIUS, floorHeight + HEART_RING_HEIGHT, sin(a) * HEART_RING_RADIUS);
-      return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(i) * 2500.0, rigGain);
-    }
-    return i == 10 ? keyLight() : rimLight();
-  }
-  if (i < 10) {
-    float a = (float(i) / 10.0 + ringTurn) * TAU;
-    vec3 pos = vec3(cos(a) * RING_RADIUS, RING_HEIGHT, sin(a) * RING_RADIUS);
-    return Light(pos, vec3(0.0, 1.0, 0.0), 0.0, SPHERE_RADIUS, ringColor(i) * 2500.0, rigGain);
-  }
-  bool warm = i == 10;
-  vec3 pos = vec3(warm ? TUBE_X : -TUBE_X, TUBE_HEIGHT, 0.0);
-  vec3 color = warm ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
-  return Light(pos, vec3(0.0, 0.0, 1.0), tubeLength, tubeRadius, color, 20.0 * rigGain);
-}
-
-// The rig needs nothing worked out ahead; the tubes come last where there
-// are any (lights 10 and 11 of the well and the corridor).
+// The rig needs nothing worked out ahead.
 void scenePrepareLights() {}
+
+// The tubes come last where there are any (lights 10 and 11 of the well and
+// the corridor).
 int sceneTubelessLights() { return place == WELL || place == CORRIDOR ? 10 : sceneLightCount(); }
 
 // A sphere light cannot reach a point more than 80 radii away (its falloff
@@ -215,6 +210,11 @@ void scenePrepare() {
   }
   frameTurn = vec2(cos(shapeParamB), sin(shapeParamB));
   ringShapeTurn = vec2(cos(-ringTurn * TAU), sin(-ringTurn * TAU));
+  // Closed the heart's petals lean in over the craft; open they lie back
+  // outwards.
+  float petalAngle = -0.3 + heartOpen() * 1.4 + heartShatter() * 0.25;
+  petalTurn = vec2(cos(petalAngle), sin(petalAngle));
+  haloTurn = vec2(cos(placeValue), sin(placeValue));
   float cameraCells = (cameraPosition.z - shapeParamA) / frameLayout.x;
   corridorCameraCell = floor(cameraCells);
   corridorCellFraction = cameraCells - corridorCameraCell;
@@ -237,37 +237,72 @@ vec3 crystalFrame(vec3 p, float seed) {
   return p;
 }
 
+// Face i (0 to 9) of a crystal of a kind: the dodecahedron's six faces
+// (then nothing) or the icosahedron's ten. A zero face changes neither the
+// largest face distance nor the second largest, so both kinds share one loop
+// of ten faces instead of paying for sixteen.
+vec3 crystalFace(int i, bool dodecahedron) {
+  return dodecahedron ? (i < 6 ? faceVectors[13 + i] : vec3(0.0)) : faceVectors[3 + i];
+}
+
 // Polyhedron of a kind: 0 dodecahedron, 1 icosahedron.
 float crystal(vec3 p, float r, float kind) {
-  return kind < 0.5 ? sdDodecahedron(p, r) : sdIcosahedron(p, r);
+  bool dodecahedron = kind < 0.5;
+  float d = 0.0;
+  for (int i = 0; i < 10; ++i) d = max(d, abs(dot(p, crystalFace(i, dodecahedron))));
+  return d - r;
+}
+
+// How far p is from the nearest edge of a crystal of a kind: the gap between
+// the largest and the second largest face distance.
+float crystalEdgeGap(vec3 p, float kind) {
+  bool dodecahedron = kind < 0.5;
+  float a = 0.0, b = 0.0;
+  for (int i = 0; i < 10; ++i) {
+    float d = abs(dot(p, crystalFace(i, dodecahedron)));
+    if (d > a) { b = a; a = d; } else if (d > b) b = d;
+  }
+  return a - b;
+}
+
+// This driver runs the code of every place at every point, whichever place
+// is shown, so each shape is worked out once for all the places that have
+// it (their own sizes chosen by the place) and a shape that the shown place
+// lacks is added as out of reach.
+void placeShape(bool on, float d, int id, vec3 color, vec3 pos, float scale, vec4 params) {
+  addShape(on ? d : 1e10, id, color, pos, scale, params);
+}
+
+void placeShape(bool on, float d, int id, vec3 pos) {
+  placeShape(on, d, id, vec3(1.0), pos, 1.0, vec4(0.0));
 }
 
 // The bowl: steps filling the corner between a ground and the wall of the
 // arena. That ground lies one step below the floor plane, so the floor
 // itself stays the framework's plane (with its own material and exact hit).
-void stairs(vec3 p) {
+void stairs(bool on, vec3 p) {
   float rho = length(p.xz);
   float height = frameLayout.w;
   float stepSize = height / 6.0;
   float ground = p.y - floorHeight + stepSize;
   float wall = max(STAIRS_RADIUS - rho, p.y - floorHeight - height);
   float d = unionStairs(ground, wall, height + stepSize, 7.0);
-  addShape(d, 1, vec3(0.035), p, 1.0, vec4(0.0));
+  placeShape(on, d, 1, vec3(0.035), p, 1.0, vec4(0.0));
 }
 
 // The well's wall: 24 hexagonal crystal columns of stepped heights, each
-// capped by a smaller prism, on the floor round the launch pad.
-void crystalColumns(vec3 p) {
+// capped by a smaller prism, on the floor round the launch pad. polar is
+// p.xz repeated into the 24 sectors, sector its index.
+void crystalColumns(bool on, vec3 p, vec2 polar, float sector) {
   float rho = length(p.xz);
   float y = p.y - floorHeight;
   // Outside the ring's annulus and above the tallest column: a bound.
   float bound = max(abs(rho - COLUMN_RADIUS) - 1.8, y - 17.0);
   if (bound > 1.0) {
-    addShape(bound, 8, p);
+    placeShape(on, bound, 8, p);
     return;
   }
-  vec3 q = p;
-  float sector = repeatPolar(q.xz, 24.0);
+  vec3 q = vec3(polar.x, p.y, polar.y);
   float seed = hash11(sector + 3.0);
   float height = 5.0 + 11.0 * seed * seed + 1.5 * mod(sector, 3.0);
   vec3 c = vec3(q.x - COLUMN_RADIUS, y, q.z);
@@ -275,7 +310,7 @@ void crystalColumns(vec3 p) {
   float body = sdHexPrism(hexLocal - vec3(0.0, 0.0, height * 0.5), 1.05, height * 0.5);
   float cap = sdHexPrism(hexLocal - vec3(0.0, 0.0, height + 0.5), 0.7, 0.5);
   float d = min(body, cap) * 0.9;
-  addShape(d, 8, vec3(1.0), c, 1.0, vec4(seed, height, 0.0, 0.0));
+  placeShape(on, d, 8, vec3(1.0), c, 1.0, vec4(seed, height, 0.0, 0.0));
 }
 
 // Diamond-section beam along one axis of a cell, between two nodes.
@@ -283,7 +318,7 @@ float beam(vec2 section, float radius) {
   return (abs(section.x) + abs(section.y)) * 0.70710678 - radius;
 }
 
-void spaceFrame(vec3 p) {
+void spaceFrame(bool on, vec3 p) {
   float period = frameLayout.x;
   float radius = frameLayout.y;
   // The frame fills a thick ring: outside the well, above the top of the
@@ -302,7 +337,7 @@ void spaceFrame(vec3 p) {
   // Far outside the ring no strut or node can be nearer than the ring
   // itself (the round intersection takes off at most its radius).
   if (allowed > 1.0) {
-    addShape(allowed - 0.25, 2, p);
+    placeShape(on, allowed - 0.25, 2, p);
     return;
   }
   vec3 q = p;
@@ -336,74 +371,92 @@ void spaceFrame(vec3 p) {
   float struts = unionStairs(beams, collar, 0.35, 3.0);
   struts = intersectionRound(struts, allowed, 0.2);
   node = max(node, allowed);
-  addShape(struts, 2, vec3(0.86, 0.88, 0.92), q, 1.0, vec4(0.0));
-  addShape(node, 4, vec3(1.0), local / nodeRadius, nodeRadius, vec4(kind, seed, 0.0, 0.0));
+  placeShape(on, struts, 2, vec3(0.86, 0.88, 0.92), q, 1.0, vec4(0.0));
+  placeShape(on, node, 4, vec3(1.0), local / nodeRadius, nodeRadius, vec4(kind, seed, 0.0, 0.0));
 }
 
-void floatingCrystals(vec3 p) {
+// The loose crystals of a place, one per sector: the well's five floating
+// ones, the six great ones far out in open space, the heart's core (one,
+// below the craft; no repetition).
+void looseCrystals(bool on, vec3 p) {
+  bool open = place == OPEN_SPACE;
+  bool heart = place == HEART;
   vec3 q = p;
-  float sector = repeatPolar(q.xz, 5.0);
+  float sector = repeatPolar(q.xz, open ? 6.0 : 5.0);
+  float seed = hash11(sector + 11.0);
   float kind = mod(sector, 2.0);
   float bob = sin(time * 0.25 + sector * 1.7) * 0.6;
   vec3 centre = vec3(15.0, 10.5 + bob + mod(sector * 1.3, 2.0), 0.0);
   float r = 1.7 * (1.0 + 0.08 * pulse);
-  float bound = length(q - centre) - r * 1.3;
-  if (bound > 1.0) {
-    addShape(bound, 3, p);
-    return;
+  float frameSeed = sector;
+  float limit = 1.0;
+  if (open) {
+    centre = vec3(110.0 + 30.0 * seed, floorHeight + 62.0 + 40.0 * seed, 0.0);
+    r = 8.0 + 6.0 * seed;
+    frameSeed = sector * 3.0;
+    limit = 2.0;
   }
-  vec3 local = crystalFrame(q - centre, sector);
+  vec3 offset = q - centre;
+  if (heart) {
+    offset = vec3(p.x, p.y - floorHeight - 1.8, p.z);
+    r = 2.0 * (1.0 + 0.1 * pulse);
+    kind = 1.0;
+    frameSeed = 0.5;
+  }
+  float bound = length(offset) - r * 1.3;
+  vec3 local = crystalFrame(offset, frameSeed);
   float d = crystal(local, r, kind);
   // The angle around the well (the edge hue) is the material's to take.
-  addShape(d, 3, vec3(1.0), local / r, r, vec4(kind, 0.0, 0.0, 0.0));
+  if (bound > limit) placeShape(on, bound, 3, p);
+  else placeShape(on, d, 3, vec3(1.0), local / r, r, vec4(kind, 0.0, 0.0, 0.0));
 }
 
 // The corridor's sphere lights: a pair at the upper corners in every period.
-void corridorOrbs(vec3 p) {
+void corridorOrbs(bool on, vec3 p) {
   float period = frameLayout.x;
   float w = corridorHalfWidth();
   float cell = floor((p.z - shapeParamA) / period);
   float side = p.x < 0.0 ? -1.0 : 1.0;
   vec3 centre = vec3(side * (w - 1.0), CORRIDOR_HEIGHT + CORRIDOR_CEILING * w - 1.0, (cell + 0.5) * period + shapeParamA);
   float orb = length(p - centre) - SPHERE_RADIUS;
-  addShape(orb, 5, ringColor(int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0))), p - centre, 1.0, vec4(0.0));
+  placeShape(on, orb, 5, ringColor(int(mod(cell * 2.0 + side * 0.5 + 0.5, 10.0))), p - centre, 1.0, vec4(0.0));
 }
 
 // The ring of sphere lights on its halo, of a radius at a height.
-void lightRing(vec3 p, float ringRadius, float height) {
+void lightRing(bool on, vec3 p, float ringRadius, float height) {
   vec3 q = p - vec3(0.0, height, 0.0);
   turn(q.xz, ringShapeTurn);
   float halo = length(vec2(length(q.xz) - ringRadius, q.y)) - 0.05;
-  addShape(halo, 7, vec3(0.3), q, 1.0, vec4(0.0));
+  placeShape(on, halo, 7, vec3(0.3), q, 1.0, vec4(0.0));
   vec3 s = q;
   float index = repeatPolar(s.xz, 10.0);
   float orb = length(s - vec3(ringRadius, 0.0, 0.0)) - SPHERE_RADIUS;
   // Sector 0 of the repetition is centred on +x, where light 0 sits.
   int i = int(mod(index, 10.0));
-  addShape(orb, 5, ringColor(i), s, 1.0, vec4(0.0));
+  placeShape(on, orb, 5, ringColor(i), s, 1.0, vec4(0.0));
 }
 
-void tubes(vec3 p) {
+void tubes(bool on, vec3 p) {
   vec3 q = vec3(abs(p.x) - TUBE_X, p.y - TUBE_HEIGHT, p.z);
   if (corridor()) q = vec3(abs(p.x) - corridorHalfWidth() + 0.6, p.y - CORRIDOR_HEIGHT + 3.0, p.z - cameraPosition.z);
   float halfLength = tubeLength * 0.5;
   float glass = sdCapsule(q, vec3(0.0, 0.0, -halfLength), vec3(0.0, 0.0, halfLength), tubeRadius);
   vec3 color = p.x > 0.0 ? vec3(1000.0, 300.0, 50.0) : vec3(50.0, 300.0, 1000.0);
-  addShape(glass, 6, color, q, 1.0, vec4(0.0));
+  placeShape(on, glass, 6, color, q, 1.0, vec4(0.0));
   vec3 c = vec3(q.x, q.y, abs(q.z) - halfLength - 0.2);
   float caps = sdCylinder(c.xzy, tubeRadius * 1.8, 0.35) - 0.04;
-  addShape(caps, 7, vec3(0.35), c, 1.0, vec4(0.0));
+  placeShape(on, caps, 7, vec3(0.35), c, 1.0, vec4(0.0));
 }
 
 // The field: one tower per street cell, a base block with a narrower
 // setback on top and a mast on the tallest. A ray never steps further than
 // to its cell's edge plus most of the street, so a neighbour's tower is not
 // missed.
-void cityTowers(vec3 p) {
+void cityTowers(bool on, vec3 p) {
   float y = p.y - floorHeight;
   float rise = clamp(placeValue, 0.0, 1.0);
   if (y > CITY_TOP + 1.0) {
-    addShape(y - CITY_TOP, 9, p);
+    placeShape(on, y - CITY_TOP, 9, p);
     return;
   }
   // Far out the skyline flattens into the streets: there a tower would be
@@ -411,7 +464,7 @@ void cityTowers(vec3 p) {
   // a surface.
   float far = 1.0 - smoothstep(75.0, 120.0, length(p.xz - cameraPosition.xz));
   if (far <= 0.0) {
-    addShape(y + 0.05, 9, p);
+    placeShape(on, y + 0.05, 9, p);
     return;
   }
   vec2 local = p.xz;
@@ -435,43 +488,35 @@ void cityTowers(vec3 p) {
   // (out of steps, at a cell edge) its gradient never vanishes.
   float edge = CITY_PERIOD * 0.5 - max(abs(local.x), abs(local.y));
   d = min(d, edge + 0.85 + 0.004 * y);
-  addShape(d, 9, vec3(0.02, 0.022, 0.03), b, 1.0, vec4(h1, h2, height, h3));
+  placeShape(on, d, 9, vec3(0.02, 0.022, 0.03), b, 1.0, vec4(h1, h2, height, h3));
 }
 
-// The heart: ten petals hinged round a disc, folded by the opening, broken
-// into segments that fly apart when they shatter; a core crystal below the
-// craft.
-void heartBud(vec3 p) {
+// The heart: the disc under the bud (its core crystal is one of the loose
+// crystals).
+void heartDisc(bool on, vec3 p) {
+  float y = p.y - floorHeight;
+  float rho = length(p.xz);
+  float disc = max(rho - PETAL_RADIUS - 0.6, abs(y + 0.3) - 0.3);
+  placeShape(on, disc, 7, vec3(0.05), p, 1.0, vec4(0.0));
+}
+
+// The heart's ten petals hinged round the disc, folded by the opening,
+// broken into segments that fly apart when they shatter. polar is p.xz
+// repeated into the ten sectors, sector its index.
+void petals(bool on, vec3 p, vec2 polar, float sector) {
   float open = heartOpen();
   float shatter = heartShatter();
   float y = p.y - floorHeight;
-  float rho = length(p.xz);
-  // Disc and core.
-  float disc = max(rho - PETAL_RADIUS - 0.6, abs(y + 0.3) - 0.3);
-  addShape(disc, 7, vec3(0.05), p, 1.0, vec4(0.0));
-  vec3 corePos = vec3(p.x, y - 1.8, p.z);
-  float coreRadius = 2.0 * (1.0 + 0.1 * pulse);
-  float coreBound = length(corePos) - coreRadius * 1.3;
-  if (coreBound > 1.0) {
-    addShape(coreBound, 3, p);
-  } else {
-    vec3 coreLocal = crystalFrame(corePos, 0.5);
-    addShape(sdIcosahedron(coreLocal, coreRadius), 3, vec3(1.0), coreLocal / coreRadius, coreRadius,
-             vec4(1.0, 0.0, 0.0, 0.0));
-  }
-  // Petals: bounded by a sphere round the open flower.
+  // Bounded by a sphere round the open flower.
   float reach = PETAL_RADIUS + PETAL_HEIGHT + shatter * 12.0;
   float bound = length(vec3(p.x, y, p.z)) - reach;
   if (bound > 1.0) {
-    addShape(bound, 8, p);
+    placeShape(on, bound, 8, p);
     return;
   }
-  vec3 q = vec3(p.x, y, p.z);
-  float sector = repeatPolar(q.xz, 10.0);
+  vec3 q = vec3(polar.x, y, polar.y);
   vec2 hinge = vec2(q.x - PETAL_RADIUS, q.y);
-  // Closed the petals lean in over the craft; open they lie back outwards.
-  float angle = -0.3 + open * 1.4 + shatter * 0.25;
-  rotate(hinge, angle);
+  turn(hinge, petalTurn);
   float segment = repeatLimited(hinge.y, 5.0, 0.0, 3.0);
   hinge.y -= 2.5;
   // Shattered segments fly out along the petal, each further than the last,
@@ -484,57 +529,36 @@ void heartBud(vec3 p) {
   float width = 3.2 - 0.09 * (segment * 5.0 + 2.5 + s.y) * (1.0 - open * 0.6);
   float d = sdBox(s, vec3(0.2, 2.5 - 0.1 * min(shatter * 4.0, 1.0), width)) - 0.04;
   d *= shatter > 0.0 ? 0.6 : 0.85;
-  addShape(d, 8, vec3(1.0), s, 1.0, vec4(hash11(sector * 1.7 + segment), 2.5, 1.0, segment));
+  placeShape(on, d, 8, vec3(1.0), s, 1.0, vec4(hash11(sector * 1.7 + segment), 2.5, 1.0, segment));
 }
 
-// Open space: great crystals far out, slowly turning, and a wide halo over
-// the grid of light below.
-void openSpace(vec3 p) {
-  vec3 q = p;
-  float sector = repeatPolar(q.xz, 6.0);
-  float seed = hash11(sector + 11.0);
-  vec3 centre = vec3(110.0 + 30.0 * seed, floorHeight + 62.0 + 40.0 * seed, 0.0);
-  float r = 8.0 + 6.0 * seed;
-  float bound = length(q - centre) - r * 1.3;
-  if (bound > 2.0) {
-    addShape(bound, 3, p);
-  } else {
-    vec3 local = crystalFrame(q - centre, sector * 3.0);
-    addShape(crystal(local, r, mod(sector, 2.0)), 3, vec3(1.0), local / r, r, vec4(mod(sector, 2.0), 0.0, 0.0, 0.0));
-  }
+// Open space: a wide halo over the grid of light below (its great crystals
+// are loose crystals).
+void openHalo(bool on, vec3 p) {
   vec3 h = p - vec3(0.0, floorHeight + 22.0, 0.0);
-  rotate(h.xz, placeValue);
+  turn(h.xz, haloTurn);
   float halo = length(vec2(length(h.xz) - 48.0, h.y)) - 0.35;
-  addShape(halo, 6, vec3(1000.0, 420.0, 120.0), h, 1.0, vec4(0.0));
+  placeShape(on, halo, 6, vec3(1000.0, 420.0, 120.0), h, 1.0, vec4(0.0));
 }
 
+// Every place's shapes, each worked out once (see placeShape).
 void sceneShapes(vec3 p) {
-  if (place == FIELD) {
-    cityTowers(p);
-    return;
-  }
-  if (place == OPEN_SPACE) {
-    openSpace(p);
-    return;
-  }
-  if (place == HEART) {
-    heartBud(p);
-    lightRing(p, HEART_RING_RADIUS, floorHeight + HEART_RING_HEIGHT);
-    spaceFrame(p);
-    return;
-  }
-  if (place == CORRIDOR) {
-    spaceFrame(p);
-    corridorOrbs(p);
-    tubes(p);
-    return;
-  }
-  stairs(p);
-  crystalColumns(p);
-  spaceFrame(p);
-  floatingCrystals(p);
-  lightRing(p, RING_RADIUS, RING_HEIGHT);
-  tubes(p);
+  bool well = place == WELL;
+  bool heart = place == HEART;
+  cityTowers(place == FIELD, p);
+  heartDisc(heart, p);
+  stairs(well, p);
+  vec2 polar = p.xz;
+  float sector = repeatPolar(polar, heart ? 10.0 : 24.0);
+  crystalColumns(well, p, polar, sector);
+  looseCrystals(well || heart || place == OPEN_SPACE, p);
+  petals(heart, p, polar, sector);
+  lightRing(well || heart, p, heart ? HEART_RING_RADIUS : RING_RADIUS,
+            heart ? floorHeight + HEART_RING_HEIGHT : RING_HEIGHT);
+  spaceFrame(well || heart || corridor(), p);
+  corridorOrbs(corridor(), p);
+  tubes(well || corridor(), p);
+  openHalo(place == OPEN_SPACE, p);
 }
 
 // ---------------------------------------------------------------------------
@@ -542,7 +566,7 @@ void sceneShapes(vec3 p) {
 
 // Glow along a crystal's edges, coloured by where it stands in the ring.
 vec3 crystalEdgeGlow(MaterialRef r, SurfaceInfo s, float gain) {
-  float gap = r.params.x < 0.5 ? polyhedronEdgeGap(r.pos, 14, 19) : polyhedronEdgeGap(r.pos, 4, 13);
+  float gap = crystalEdgeGap(r.pos, r.params.x);
   float width = crystalEdges.z;
   float aa = s.pixelsize / r.scale;
   float edge = 1.0 - smoothstep(width, width + aa * 1.5, gap);
@@ -558,55 +582,69 @@ float lightLines(float x, float period, float width, float aa) {
 }
 
 // The floor: the launch pad of the well, the streets of the field, the
-// grid of light far below open space; plain glossy checker elsewhere.
-vec3 floorLight(vec3 pos, float pixelsize) {
-  if (place == WELL) {
-    float rho = length(pos.xz);
-    float aa = pixelsize;
-    float rings = lightLines(rho, 3.0, 0.05, aa) * step(rho, 16.0);
-    float cellWidth = max(rho, 1.0) * TAU / 24.0;
-    float spokes = lightLines(atan(pos.z, pos.x) / TAU * 24.0, 1.0, 0.03 / cellWidth, aa / cellWidth);
-    spokes *= step(3.0, rho) * step(rho, 15.0);
-    float fade = exp(-rho * 0.08);
-    return vec3(0.35, 0.6, 1.0) * (rings * 2.5 + spokes * 0.8) * fade * (0.6 + 2.5 * pulse);
-  }
-  if (place == FIELD) {
-    // The streets run along the cell edges; a ring of light runs out from
-    // the middle on every bar and the kicks brighten the grid.
-    vec2 q = pos.xz + vec2(CITY_PERIOD * 0.5);
-    float streets = max(lightLines(q.x, CITY_PERIOD, 0.12, pixelsize), lightLines(q.y, CITY_PERIOD, 0.12, pixelsize));
-    float rho = length(pos.xz);
-    float wave = fract(time / 4.0) * 4.0 * 28.0;
-    float front = exp(-abs(rho - wave) * 0.25) * (1.0 - fract(time / 4.0));
-    vec3 street = vec3(1.0, 0.45, 0.12) * (0.8 + 1.5 * pulse) + vec3(0.3, 0.6, 1.0) * 6.0 * front;
-    return street * streets * exp(-rho * 0.006);
-  }
-  if (place == OPEN_SPACE) {
-    vec2 q = pos.xz + vec2(5.0);
-    float aa = pixelsize;
-    float grid = max(lightLines(q.x, 10.0, 0.15, aa), lightLines(q.y, 10.0, 0.15, aa));
-    float nodes = lightLines(q.x, 10.0, 0.6, aa) * lightLines(q.y, 10.0, 0.6, aa);
-    float rho = length(pos.xz - cameraPosition.xz);
-    return (vec3(1.0, 0.5, 0.2) * grid * 2.5 + vec3(1.0, 0.85, 0.6) * nodes * 10.0) * exp(-rho * 0.003);
-  }
+// grid of light far below open space; plain glossy checker elsewhere. The
+// three share their two sets of lines and their fade (this driver works out
+// all three at every point): the well's rings and spokes, the field's and
+// open space's lines along x and z. around is the point's angle round the
+// y axis, in turns.
+vec3 floorLight(vec3 pos, float pixelsize, float around) {
+  bool well = place == WELL;
+  bool field = place == FIELD;
+  float aa = pixelsize;
+  float rho = length(pos.xz);
+  float cellWidth = max(rho, 1.0) * TAU / 24.0;
+  vec2 q = pos.xz + vec2(field ? CITY_PERIOD * 0.5 : 5.0);
+  float period = field ? CITY_PERIOD : 10.0;
+  float width = field ? 0.12 : 0.15;
+  float first = lightLines(well ? rho : q.x, well ? 3.0 : period, well ? 0.05 : width, aa);
+  float second = lightLines(well ? around * 24.0 : q.y, well ? 1.0 : period, well ? 0.03 / cellWidth : width,
+                            well ? aa / cellWidth : aa);
+  float cameraRho = length(pos.xz - cameraPosition.xz);
+  float fade = exp(well ? -rho * 0.08 : (field ? -rho * 0.006 : -cameraRho * 0.003));
+  // The well.
+  float rings = first * step(rho, 16.0);
+  float spokes = second * step(3.0, rho) * step(rho, 15.0);
+  vec3 pad = vec3(0.35, 0.6, 1.0) * (rings * 2.5 + spokes * 0.8) * fade * (0.6 + 2.5 * pulse);
+  // The field: the streets run along the cell edges; a ring of light runs
+  // out from the middle on every bar and the kicks brighten the grid.
+  float lines = max(first, second);
+  float wave = fract(time / 4.0) * 4.0 * 28.0;
+  float front = exp(-abs(rho - wave) * 0.25) * (1.0 - fract(time / 4.0));
+  vec3 street = vec3(1.0, 0.45, 0.12) * (0.8 + 1.5 * pulse) + vec3(0.3, 0.6, 1.0) * 6.0 * front;
+  // Open space.
+  float nodes = lightLines(q.x, 10.0, 0.6, aa) * lightLines(q.y, 10.0, 0.6, aa);
+  vec3 grid = (vec3(1.0, 0.5, 0.2) * lines * 2.5 + vec3(1.0, 0.85, 0.6) * nodes * 10.0) * fade;
+  if (well) return pad;
+  if (field) return street * lines * fade;
+  if (place == OPEN_SPACE) return grid;
   return vec3(0.0);
 }
 
 Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
   Material m = makeMaterial(r.color, 0.04, 0.3);
+  // The angle round the well: the crystals' edge hue and the pad's spokes.
+  float around = atan(s.pos.z, s.pos.x) / TAU;
+  // The bump noises: three octaves for the floor and the stone, one for the
+  // chrome and the columns. This driver runs every material's branch at
+  // every point, so the four noises share one sum of three octaves at the
+  // point's own scale instead of costing eight noises everywhere.
+  vec3 grain = r.i == 0 ? r.pos * 0.6
+                        : (r.i == 1 ? r.pos * 2.0 : (r.i == 2 ? r.pos * vec3(40.0, 40.0, 2.0) : r.pos * vec3(14.0, 3.0, 14.0)));
+  float plainNoise = valueNoise(grain);
+  float octaves = (plainNoise * 4.0 + valueNoise(grain * 2.03 + 17.1) * 2.0 + valueNoise(grain * 4.01 + 41.7)) / 7.0;
   if (r.i == 0) {
     // Floor: params are (metallic, roughness, clearcoat).
     m = makeMaterial(r.color, max(r.params.x, 0.04), r.params.y);
     m.clearcoat = r.params.z;
-    m.height = octaveNoise(r.pos * 0.6) * 0.002;
-    m.emission = floorLight(r.pos, s.pixelsize);
+    m.height = octaves * 0.002;
+    m.emission = floorLight(r.pos, s.pixelsize, around);
   } else if (r.i == 1) {
     m = makeMaterial(r.color, 0.04, 0.12);
     m.clearcoat = 1.0;
-    m.height = octaveNoise(r.pos * 2.0) * 0.01;
+    m.height = octaves * 0.01;
   } else if (r.i == 2) {
     m = makeMaterial(r.color, 0.95, 0.16);
-    m.height = valueNoise(r.pos * vec3(40.0, 40.0, 2.0)) * 0.002;
+    m.height = plainNoise * 0.002;
   } else if (r.i == 3 || r.i == 4) {
     // Crystal: nearly black glass under a strong coat, lit from within at
     // the edges.
@@ -618,7 +656,6 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
     if (place == HEART && r.i == 3) gain = 2.0 + 4.0 * min(heartShatter(), 1.0);
     if (place == OPEN_SPACE) gain = 0.22;
     vec4 params = r.params;
-    float around = atan(s.pos.z, s.pos.x) / TAU;
     params.y = r.i == 3 ? around : params.y * 0.3 + around;
     m.emission = crystalEdgeGlow(MaterialRef(r.i, r.color, r.pos, r.scale, params), s, gain);
   } else if (r.i == 5) {
@@ -645,7 +682,7 @@ Material sceneMaterial(MaterialRef r, SurfaceInfo s) {
                               : mix(vec3(0.3, 0.55, 1.0), vec3(0.7, 0.4, 1.0), r.params.x);
     float gain = place == HEART ? 2.5 : 2.4;
     m.emission = hue * seams * (0.4 + 3.0 * top) * gain * (1.0 + 2.0 * pulse);
-    m.height = valueNoise(r.pos * vec3(14.0, 3.0, 14.0)) * 0.004;
+    m.height = plainNoise * 0.004;
   } else if (r.i == 9) {
     // Tower: dark glass, its facade a grid of windows, some lit warm, some
     // cool, more of them on every kick; a lit crown at the top edge.
