@@ -149,40 +149,37 @@ TEST(ShowExportJobs, TwoProcessesGiveTheFramesAndTimesOfOne) {
   EXPECT_FALSE(std::filesystem::exists(kOut + "/jobs2.mp4.chunks"));
 }
 
+// The first 30 frames of two lossless exports in kOut: the same times and,
+// frame by frame, the same bytes.
+void expectTheSame30Pictures(const std::string& first, const std::string& second) {
+  VideoTrack one, two;
+  std::string error;
+  std::vector<int64_t> frames;
+  for (int64_t i = 0; i < 30; ++i) frames.push_back(i);
+  ASSERT_TRUE(readVideoTrack(kOut + "/" + first, frames, one, error)) << error;
+  ASSERT_TRUE(readVideoTrack(kOut + "/" + second, frames, two, error)) << error;
+  ASSERT_EQ(one.pts.size(), 30u);
+  ASSERT_EQ(two.pts, one.pts);
+  for (int64_t i = 0; i < 30; ++i) {
+    EXPECT_TRUE(one.pictures.at(i).rgba == two.pictures.at(i).rgba)
+        << first << " vs " << second << ", frame " << i << ": RGB PSNR "
+        << psnrRgb(one.pictures.at(i), two.pictures.at(i)) << " dB";
+  }
+}
+
 TEST(ShowExportJobs, ChunksHoldTheVeryPicturesOfOneProcess) {
   // Both lossless and without the warm-up; the second chunk keeps frames 15
   // to 29 and renders 0 to 14 before them, as one process does, so every
   // picture is the same: a lead-in frame kept, a frame lost at the seam or
   // chunks joined out of order show as a difference.
-  VideoTrack one, two;
-  std::string error;
-  std::vector<int64_t> frames;
-  for (int64_t i = 0; i < 30; ++i) frames.push_back(i);
-  ASSERT_TRUE(readVideoTrack(kOut + "/lossless.mkv", frames, one, error)) << error;
-  ASSERT_TRUE(readVideoTrack(kOut + "/lossless_jobs2.mkv", frames, two, error)) << error;
-  ASSERT_EQ(one.pts.size(), 30u);
-  ASSERT_EQ(two.pts, one.pts);
-  for (int64_t i = 0; i < 30; ++i) {
-    EXPECT_TRUE(one.pictures.at(i).rgba == two.pictures.at(i).rgba)
-        << "frame " << i << ": RGB PSNR " << psnrRgb(one.pictures.at(i), two.pictures.at(i)) << " dB";
-  }
+  expectTheSame30Pictures("lossless.mkv", "lossless_jobs2.mkv");
 }
 
 TEST(ShowExportWarmUp, AnExportFromMidShowHoldsNoTraceOfTheWarmUp) {
   // The warm-up renders the scenes at time 0 while loading; an export from
   // beat 40 made after it must hold the pictures of one made without it
   // (no ghost of the warm-up's picture in its first frames).
-  VideoTrack fresh, warm;
-  std::string error;
-  std::vector<int64_t> frames;
-  for (int64_t i = 0; i < 30; ++i) frames.push_back(i);
-  ASSERT_TRUE(readVideoTrack(kOut + "/lossless.mkv", frames, fresh, error)) << error;
-  ASSERT_TRUE(readVideoTrack(kOut + "/lossless_warm.mkv", frames, warm, error)) << error;
-  ASSERT_EQ(warm.pts, fresh.pts);
-  for (int64_t i = 0; i < 30; ++i) {
-    EXPECT_TRUE(warm.pictures.at(i).rgba == fresh.pictures.at(i).rgba)
-        << "frame " << i << ": RGB PSNR " << psnrRgb(warm.pictures.at(i), fresh.pictures.at(i)) << " dB";
-  }
+  expectTheSame30Pictures("lossless.mkv", "lossless_warm.mkv");
 }
 
 TEST(ShowStill, AStillsBytesDependNeitherOnTheStillsBeforeItNorOnTheWarmUp) {
