@@ -35,9 +35,19 @@ void restoreDisplay() {
   window = nullptr;
 }
 
+// A signal that ends a headless run (the tools, the tests) is answered on
+// the restorer's thread while the main thread may be drawing: the offscreen
+// driver has no display mode to put back, and shutting SDL down under the
+// drawing thread's context blocks until the handler gives up, so the run
+// would end without its line.
+bool offscreenVideo = false;
+void restoreDisplayOnSignal() {
+  if (!offscreenVideo) restoreDisplay();
+}
+
 void installRestoreHandlers() {
   std::atexit(restoreDisplay);
-  installRestoreOnSignals(restoreDisplay);
+  installRestoreOnSignals(restoreDisplayOnSignal);
 }
 
 [[noreturn]] void failWithSdl(const char* what) {
@@ -157,6 +167,7 @@ void platformOpenDisplay(int32_t width, int32_t height) {
     failWithoutDisplay();
   }
   if (headless() && !headlessAsked()) failWithoutDisplay();
+  offscreenVideo = headless();
   installRestoreHandlers();
   window = createWindow(width, height, 32);
   if (!window) window = createWindow(width, height, 24);

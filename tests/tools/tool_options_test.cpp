@@ -217,13 +217,24 @@ TEST_F(ToolOptions, QuickOptionsFromTheUsageRun) {
 }
 
 // A tool that runs the engine speaks with its own name, also when a signal
-// ends it: the frame renderer stopped by SIGTERM while it loads.
+// ends it: the frame renderer stopped by SIGTERM while it loads (3 s in, or
+// later on a loaded machine: once it has its window, the first line it
+// prints), and while it draws its stills (after its load line).
 TEST_F(ToolOptions, TheSignalLineNamesTheTool) {
-  const ToolRun result =
-      run("timeout", std::string("-s TERM 3 '") + FRAME_RENDERER + "' --size 64x36 --beats 1 --out @/pictures");
-  EXPECT_NE(result.output.find("frame_renderer: ended by signal 15 (Terminated), display restored"), std::string::npos)
-      << result.output;
-  EXPECT_EQ(result.output.find("luminal:"), std::string::npos) << result.output;
+  for (const char* awaited : {"", "^load "}) {
+    SCOPED_TRACE(std::string("signalled after: ") + (*awaited ? awaited : "3 s or the first line"));
+    const std::string wait = *awaited ? std::string("grep -q \"") + awaited + "\" @/tool.txt"
+                                      : std::string("[ $i -ge 60 ] && [ -s @/tool.txt ]");
+    const std::string script = std::string("\"") + FRAME_RENDERER +
+                               "\" --size 64x36 --beats 1,2,3,4,5,6 --out @/pictures >@/tool.txt 2>&1 & tool=$!; "
+                               "for i in $(seq 2400); do " + wait + " && break; sleep 0.05; done; "
+                               "kill -TERM $tool; wait $tool; cat @/tool.txt";
+    const ToolRun result = run("sh", "-c '" + script + "'");
+    EXPECT_NE(result.output.find("frame_renderer: ended by signal 15 (Terminated), display restored"),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("luminal:"), std::string::npos) << result.output;
+  }
 }
 
 }  // namespace
