@@ -217,10 +217,23 @@ await "first picture" 900 || fail "no first picture after the restart"
 window=$(DISPLAY=$display timeout 30 xdotool search --onlyvisible --name "luminal-studio" | head -1)
 [ -n "$window" ] || fail "no window after the restart"
 DISPLAY=$display xdotool windowfocus --sync "$window" 2>/dev/null
+# A restart whose maps are not in the cache restores them from the stepped
+# captures' entries or captures them over its first frames: a running
+# capture takes the close, otherwise E starts one. (E pressed during the
+# start-up capture is another case, not this one.)
+if grep -q "captured after the first picture" "$log"; then
+  for _ in $(seq 1200); do
+    grep -q "capturing the environment maps over the next frames\|environment maps from the cache" "$log" && break
+    sleep 0.05
+  done
+fi
 captures=$(grep -c "capturing the environment maps" "$log")
-press e
-await_count $((captures + 1)) 60 "capturing the environment maps over the next frames" ||
-  fail "E started no capture after the restart"
+ended_before=$(grep -c "environment maps captured" "$log")
+if [ "$captures" = 0 ] || [ "$ended_before" != 0 ]; then
+  press e
+  await_count $((captures + 1)) 60 "capturing the environment maps over the next frames" ||
+    fail "E started no capture after the restart"
+fi
 await_frames 1
 sleep 0.5
 closed=$(date +%s.%N)
@@ -230,7 +243,7 @@ ended=$(date +%s.%N)
 kill -0 $pid 2>/dev/null && fail "still running 10 s after the window was closed during a capture"
 wait $pid
 code=$?
-grep -q "environment maps captured" "$log" && fail "the capture had ended before the window was closed"
+[ "$(grep -c "environment maps captured" "$log")" = "$ended_before" ] || fail "the capture had ended before the window was closed"
 awk -v c=$code -v a="$closed" -v b="$ended" \
   'BEGIN { printf "studio ended with code %d %.2f s after its window was closed during a capture\n", c, b - a }'
 exit $code
