@@ -52,6 +52,7 @@ struct PlatformEvent {
   Kind kind = None;
   int32_t key = KEY_OTHER;  // Key: a letter, digit or PlatformKey
   bool shift = false;       // Key: a shift key was held
+  bool control = false;     // Key: a Ctrl, Alt or Super key was held
   int32_t x = 0, y = 0;     // mouse: window pixels from the top left; Resized: drawable size
 };
 

@@ -42,6 +42,13 @@ bool Studio::keyRefOf(int32_t clip, int32_t track, int32_t key, KeyRef& out) con
   return true;
 }
 
+bool Studio::clipNameOf(int32_t clip, std::string& out) const {
+  const int32_t i = clip - EngineContext::instance().scenes.count;
+  if (i < 0 || i >= static_cast<int32_t>(project_.clips.size())) return false;
+  out = project_.clips[static_cast<size_t>(i)].name;
+  return true;
+}
+
 bool Studio::engineTrackOf(const std::string& clip, const std::string& param, int32_t& c, int32_t& t) const {
   const int32_t scenes = EngineContext::instance().scenes.count;
   for (size_t i = 0; i < project_.clips.size(); ++i) {
@@ -105,6 +112,25 @@ EditResult Studio::deleteKey(int32_t clip, int32_t track, int32_t key) {
   KeyRef ref;
   if (!keyRefOf(clip, track, key, ref)) return afterEdit(refused("no such track"), began);
   return afterEdit(edits_.editor().deleteKey(ref), began);
+}
+
+EditResult Studio::setParamValue(const std::string& param, const std::vector<float>& values) {
+  const double began = nowMs();
+  return afterEdit(edits_.setValueAt(param, transport_->beat(), values), began);
+}
+
+EditResult Studio::setKeyTangents(int32_t clip, int32_t track, int32_t key, int32_t flags) {
+  const double began = nowMs();
+  KeyRef ref;
+  if (!keyRefOf(clip, track, key, ref)) return afterEdit(refused("no such track"), began);
+  return afterEdit(edits_.editor().setKeyFlags(ref, flags), began);
+}
+
+EditResult Studio::setClipKind(int32_t clip, int32_t kind) {
+  const double began = nowMs();
+  KeyRef ref;
+  if (!clipNameOf(clip, ref.clip)) return afterEdit(refused("no such clip"), began);
+  return afterEdit(edits_.editor().setClipKind(ref.clip, kind), began);
 }
 
 EditResult Studio::undoEdit() { return afterEdit(edits_.editor().undo(), nowMs()); }

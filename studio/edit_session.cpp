@@ -2,6 +2,9 @@
 // compiler's word splitter and number reader.
 #include "studio/edit_session.h"
 
+#include <cmath>
+
+#include "timeline/project_codes.h"
 #include "tools/project_compiler/source_lines.h"
 #include "tools/project_compiler/value_ranges.h"
 
@@ -10,7 +13,7 @@ namespace {
 const char* const kForms =
     "commands: key set <clip> <param> @<time> <values...> | key move <clip> <param> <key> @<time> <values...> | "
     "key value <clip> <param> <key> <component> <value> | key delete <clip> <param> <key> | "
-    "initial <param> <component> <value> | camera key [<beat>] [in <clip>] | undo | redo";
+    "initial <param> <component> <value> | set <param> <values...> | camera key [<beat>] [in <clip>] | undo | redo";
 
 EditResult refused(const std::string& why) {
   EditResult result;
@@ -82,6 +85,14 @@ EditResult EditSession::command(const std::string& line, float beat, const Camer
     return editor_.deleteKey(KeyRef{w[2], w[3], number1 - 1});
   if (w[0] == "initial" && w.size() == 4 && whole(w[2], component) && number(w[3], value))
     return editor_.setInitialValue(w[1], component, value);
+  if (w[0] == "set" && w.size() >= 3) {
+    values.clear();
+    for (size_t i = 2; i < w.size(); ++i) {
+      if (!number(w[i], value)) return refused(kForms);
+      values.push_back(value);
+    }
+    return setValueAt(w[1], beat, values);
+  }
   if (form == "camera key") {
     size_t i = 2;
     float at = beat;
@@ -111,4 +122,46 @@ EditResult EditSession::command(const std::string& line, float beat, const Camer
     return setCameraKey(editor_, at, pose, clip);
   }
   return refused(kForms);
+}
+
+EditResult EditSession::setValueAt(const std::string& param, float beat, const std::vector<float>& values) {
+  const ParamRow* row = nullptr;
+  const std::vector<ParamRow> rows = inspector().rowsAt(beat, param);
+  for (const ParamRow& r : rows)
+    if (r.name == param) row = &r;
+  if (!row) return refused("no parameter '" + param + "'");
+  if (values.size() != row->initial.size())
+    return refused(param + " has " + std::to_string(row->initial.size()) + " components, not " +
+                   std::to_string(values.size()));
+  for (float v : values)
+    if (!std::isfinite(v)) return refused(param + ": the value is not a finite number");
+  const std::string at = "at beat " + formatSourceNumber(beat);
+  if (row->fromRig) return refused(param + " " + at + " is the camera rig's (rig.on): set the rig's parameters");
+  if (row->writers.empty()) {
+    // No clip sets it here: its initial value, one component at a time in
+    // one undo step.
+    const uint32_t group = editor_.newGroup();
+    EditResult result;
+    result.ok = true;
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (values[i] == row->initial[i]) continue;
+      result = editor_.setInitialValue(param, static_cast<int32_t>(i), values[i], group);
+      if (!result.ok) return result;
+    }
+    std::string text;
+    for (float v : values) text += " " + formatSourceNumber(v);
+    result.message = "set the initial value of " + param + " to" + text;
+    if (result.file.empty()) result.message += " (the text stays as it is)";
+    return result;
+  }
+  // The writers after the last replacing clip add to it or multiply it.
+  const ParamWriter& w = row->writers.front();
+  if (row->writers.size() > 1 || w.blendMode != BlendReplace) {
+    std::string clips;
+    for (const ParamWriter& other : row->writers)
+      if (other.blendMode != BlendReplace) clips += (clips.empty() ? "" : ", ") + other.clip;
+    return refused(param + " " + at + " is added to or multiplied by " + clips +
+                   ": the value typed would not be the value shown; edit the keys in the strip");
+  }
+  return editor_.setKey(w.clip, KeySetting{param, w.localTime, values});
 }

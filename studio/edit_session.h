@@ -9,6 +9,7 @@
 //   key value <clip> <param> <key> <component> <value>   components from 0
 //   key delete <clip> <param> <key>
 //   initial <param> <component> <value>           a parameter's initial value (params.txt)
+//   set <param> <values...>                       the parameter's value at the playhead (see setValueAt)
 //   camera key [<beat>] [in <clip>]               the camera as keys at the beat (default: the
 //                                                 playhead): the free camera when one is given,
 //                                                 else the show's camera there
@@ -40,6 +41,14 @@ class EditSession {
   // Every value of the project outside its parameter's sensible range,
   // "file:line: ...".
   std::vector<std::string> rangeWarnings() const;
+
+  // Makes `values` the parameter's value at `beat`, where its value comes
+  // from: a key at the beat in the clip that sets it there (a key at that
+  // time takes the values, else one is inserted), or its initial value when
+  // no clip sets it there (one undo step). Refused when the camera rig
+  // computes it there or a clip adds to or multiplies it there (the value
+  // typed would not be the value shown).
+  EditResult setValueAt(const std::string& param, float beat, const std::vector<float>& values);
 
   // Runs one command line at the playhead `beat`; `freeCamera` is the
   // studio's free camera while it is on (null: off).

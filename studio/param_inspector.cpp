@@ -4,6 +4,7 @@
 #include "studio/param_inspector.h"
 
 #include <cctype>
+#include <cstdio>
 #include <map>
 
 #include "core/demo_globals.h"
@@ -171,4 +172,20 @@ std::vector<float> ParamInspector::trackValueAt(const std::string& clip, const s
     return out;
   }
   return {};
+}
+
+// The keys around the playhead in a writer's track, counted from 1 as the
+// key panel and the messages count them.
+std::string keysAroundText(const ParamWriter& w) {
+  char text[96];
+  if (w.keyBefore >= 0 && w.keyAfter >= 0)
+    std::snprintf(text, sizeof text, "between keys %d and %d (lines %d, %d)", w.keyBefore + 1, w.keyAfter + 1,
+                  w.keyBeforeLine, w.keyAfterLine);
+  else if (w.keyBefore >= 0)
+    std::snprintf(text, sizeof text, "at or after its last key, %d (line %d)", w.keyBefore + 1, w.keyBeforeLine);
+  else if (w.keyAfter >= 0)
+    std::snprintf(text, sizeof text, "before its first key, %d (line %d)", w.keyAfter + 1, w.keyAfterLine);
+  else
+    std::snprintf(text, sizeof text, "no keys");
+  return text;
 }

@@ -47,6 +47,11 @@ struct ParamRow {
   std::string rangeWarning;
 };
 
+// Where the playhead stands among a writer's keys, for a tooltip: "between
+// keys 2 and 3 (lines 64, 64)", keys counted from 1 as the messages count
+// them.
+std::string keysAroundText(const ParamWriter& writer);
+
 class ParamInspector {
  public:
   ParamInspector();

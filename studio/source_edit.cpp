@@ -12,6 +12,7 @@
 
 #include "devkit/file_output.h"
 #include "devkit/whole_file.h"
+#include "timeline/project_codes.h"
 #include "tools/project_compiler/project_folder.h"
 #include "tools/project_compiler/value_ranges.h"
 
@@ -537,6 +538,62 @@ EditResult SourceEditor::setInitialValue(const std::string& paramName, int32_t c
   std::vector<TextReplacement> reps{keepColumn(text, span.begin, span.end, formatSourceNumber(value))};
   return commit(project_.paramsFile, reps,
                 "set the initial value of " + paramName + " to " + formatSourceNumber(value), group);
+}
+
+EditResult SourceEditor::setKeyFlags(const KeyRef& ref, int32_t flags, uint32_t group) {
+  const project::Key* key = findKey(ref);
+  if (!key) return refused(describeMissing(ref));
+  const project::Clip* clip = findClip(ref.clip);
+  const project::Track* track = findTrack(ref.clip, ref.param);
+  if (flags < 0 || flags > 3) return refused("no tangent flags " + std::to_string(flags) + " (0 to 3)");
+  if (clip->interpolation != InterpolationHermite)
+    return refused(where(*clip, *track, ref.key, key->line) + ": tangents belong to hermite clips only");
+  if (fromPattern(*key))
+    return refused(where(*clip, *track, ref.key, key->line) + ": the key is made by the repeated pattern (edit its line)");
+  // The key's first word, "@time[/flags]": its time as written.
+  const std::string& text = texts_.at(clip->file);
+  size_t end = key->span.begin;
+  while (end < key->span.end && !isBlank(text[end])) ++end;
+  const std::string first = text.substr(key->span.begin, end - key->span.begin);
+  const std::string time = first.substr(0, first.find('/'));
+  const std::string word = flags == 3 ? time : time + "/" + std::to_string(flags);
+  const std::string rest = text.substr(end, key->span.end - end);
+  return commit(clip->file, {keepColumn(text, key->span.begin, key->span.end, word + rest)},
+                "set the tangent of " + keyNumber(ref.key) + " of " + ref.param + " in " + ref.clip + " to " +
+                    std::to_string(flags),
+                group);
+}
+
+EditResult SourceEditor::setClipKind(const std::string& clipName, int32_t kind, uint32_t group) {
+  static const char* const kKinds[] = {"step", "linear", "catmull", "cosine", "hermite"};
+  const project::Clip* clip = findClip(clipName);
+  if (!clip) return refused("no clip '" + clipName + "'");
+  if (kind < 0 || kind > 4) return refused("no interpolation kind " + std::to_string(kind));
+  const std::string& text = texts_.at(clip->file);
+  // The clip's line: "clip <name> <start> <end> [kind] [blend] [# ...]".
+  const size_t begin = lineBegin(text, clip->line), end = lineEnd(text, begin);
+  size_t stop = text.find('#', begin);
+  if (stop == std::string::npos || stop > end) stop = end;
+  std::vector<std::pair<size_t, size_t>> words;
+  for (size_t i = begin; i < stop;) {
+    while (i < stop && isBlank(text[i])) ++i;
+    size_t j = i;
+    while (j < stop && !isBlank(text[j])) ++j;
+    if (j > i) words.emplace_back(i, j);
+    i = j;
+  }
+  if (words.size() < 4 || text.compare(words[0].first, words[0].second - words[0].first, "clip") != 0)
+    return refused(clip->file + ":" + std::to_string(clip->line) + ": not the line of clip '" + clipName + "'");
+  bool named = false;
+  if (words.size() > 4) {
+    const std::string word = text.substr(words[4].first, words[4].second - words[4].first);
+    for (const char* k : kKinds) named |= word == k;
+  }
+  // The kind's word replaced, or written after the range (a clip without
+  // one is linear); a comment aligned after it keeps its column.
+  const TextReplacement rep = named ? keepColumn(text, words[4].first, words[4].second, kKinds[kind])
+                                    : keepColumn(text, words[3].second, words[3].second, std::string(" ") + kKinds[kind]);
+  return commit(clip->file, {rep}, "set the easing of clip " + clipName + " to " + kKinds[kind], group);
 }
 
 std::string SourceEditor::describeMissing(const KeyRef& ref) const {

@@ -120,6 +120,17 @@ class SourceEditor {
   // line), so the parameter goes back to what the clips before and the
   // initial value give.
   EditResult deleteKey(const KeyRef& key, uint32_t group = 0);
+  // A clip's interpolation kind (0 step, 1 linear, 2 catmull, 3 cosine,
+  // 4 hermite: how every track of the clip eases between its keys), the
+  // word after the clip's range on its line. Refused when a key's tangent
+  // flags would be left in a clip that is not hermite.
+  EditResult setClipKind(const std::string& clip, int32_t kind, uint32_t group = 0);
+  // A key's tangent in a hermite clip (0 a corner, each side keeping its
+  // segment's slope; 1 the slope of the segment after the key, 2 of the
+  // one before it; 3 their average, smooth, the default, which is written
+  // as no flags). Refused for a key made by an
+  // 'every' pattern and in a clip that is not hermite.
+  EditResult setKeyFlags(const KeyRef& key, int32_t flags, uint32_t group = 0);
   // A parameter's initial value (params.txt).
   EditResult setInitialValue(const std::string& param, int32_t component, float value, uint32_t group = 0);
 

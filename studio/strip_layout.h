@@ -16,6 +16,9 @@ struct StripLayout {
   float x = 0.0f, y = 0.0f, width = 0.0f;  // window pixels, top left of the strip
   float firstBeat = 0.0f, lastBeat = 1.0f;
   int32_t clipLanes = 0;
+  // The curve lane of the first selected track (window pixels; both 0
+  // while no track is selected).
+  float curveTop = 0.0f, curveBottom = 0.0f;
 
   static constexpr float kRulerHeight = 16.0f;
   static constexpr float kSceneHeight = 16.0f;

@@ -795,9 +795,13 @@ bool Studio::handleEvent(const PlatformEvent& event) {
     case PlatformEvent::Quit:
       return false;
     case PlatformEvent::Key:
-      if (event.key == KEY_ESCAPE) return false;
-      // A text field that has the keyboard takes the keys.
-      if (!ui::wantsKeyboard()) key(event.key, event.shift);
+      // Escape in a text field that has the keyboard leaves the field (the
+      // panels take it, as they take every key there); elsewhere it quits.
+      if (event.key == KEY_ESCAPE) return ui::wantsKeyboard();
+      // A text field that has the keyboard takes the keys; a chord with
+      // Ctrl, Alt or Super is not its letter (Ctrl+S must not change the
+      // speed, Ctrl+E start a capture).
+      if (!ui::wantsKeyboard() && !event.control) key(event.key, event.shift);
       break;
     // The panels take the mouse (the strip scrubs, the picture turns the
     // free camera).

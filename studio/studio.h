@@ -182,6 +182,15 @@ class Studio {
   // value there.
   EditResult insertKey(int32_t clip, int32_t track, float localTime);
   EditResult deleteKey(int32_t clip, int32_t track, int32_t key);
+  // Makes `values` the parameter's value at the playhead: a key there in
+  // the clip that sets it, or its initial value (EditSession::setValueAt).
+  EditResult setParamValue(const std::string& param, const std::vector<float>& values);
+  // A Hermite key's tangent (0 corner, 1 along the next segment, 2 along
+  // the previous one, 3 smooth).
+  EditResult setKeyTangents(int32_t clip, int32_t track, int32_t key, int32_t flags);
+  // How a clip's tracks ease between their keys (its interpolation kind,
+  // 0 step ... 4 hermite).
+  EditResult setClipKind(int32_t clip, int32_t kind);
   EditResult undoEdit();
   EditResult redoEdit();
   // "Set a camera key here": the free camera's pose (or the shown camera)
@@ -219,6 +228,7 @@ class Studio {
   void drawStrip(float x, float y, float w, float h);
   void drawInspector(float x, float y, float w, float h);
   void drawMessages(float x, float y, float w, float h);
+  void drawValueEditor(const std::vector<ParamRow>& rows);
   void drawOverlay();
   void applyFreeCamera();
   void checkRanges();
@@ -226,6 +236,7 @@ class Studio {
   void saveBookmarks() const;
   void stepCapture();
   bool keyRefOf(int32_t clip, int32_t track, int32_t key, KeyRef& out) const;
+  bool clipNameOf(int32_t clip, std::string& out) const;
   bool engineTrackOf(const std::string& clip, const std::string& param, int32_t& c, int32_t& t) const;
   EditResult afterEdit(EditResult result, double startedMs);
   void drawKeyPanel(bool printLayout);
@@ -306,6 +317,9 @@ class Studio {
   // running), for the environment maps' key.
   std::vector<std::vector<std::string>> runningStages_;
   std::string inspectorFilter_;
+  std::string valueParam_;  // the inspector's clicked parameter, whose value is typed
+  float valueFields_[16] = {};
+  bool valueEditing_ = false;
   std::vector<float> waveMin_, waveMax_;  // the music's envelope, 8 buckets a beat
   float rangeFirst_ = 0.0f, rangeLast_ = 0.0f;  // the range to render to video
   int32_t windowWidth_ = 0, windowHeight_ = 0;

@@ -105,12 +105,18 @@ void Studio::drawWindow() {
   glClear(GL_COLOR_BUFFER_BIT);
   ui::newFrame();
   const float W = static_cast<float>(windowWidth_), H = static_cast<float>(windowHeight_);
-  const float right = std::clamp(W * 0.3f, 260.0f, 420.0f);
   const size_t rows = selectedTracks_.size();
   const float stripH = std::min(H * 0.5f, 150.0f + 8.0f * static_cast<float>(std::min(strip_.clipLanes, 8)) +
                                               20.0f * static_cast<float>(rows) + (rows ? 110.0f : 0.0f));
-  drawTransportBar();
   const float areaH = H - kBarHeight - stripH;
+  // The inspector: a third of the window, at least the 540 pixels that its
+  // longest names, clips and values take (at most half the window), and
+  // also what the picture cannot use (its height leaves bars at its sides),
+  // up to six tenths.
+  const float aspect = static_cast<float>(options_.width) / static_cast<float>(options_.height);
+  const float pictureNeeds = (areaH - 8.0f) * aspect + 8.0f;
+  const float right = std::min(std::max(std::min(std::max(W * 0.34f, 540.0f), W * 0.5f), W - pictureNeeds), W * 0.6f);
+  drawTransportBar();
   drawPicture(0.0f, kBarHeight, W - right, areaH);
   drawInspector(W - right, kBarHeight, right, areaH * 0.62f);
   drawMessages(W - right, kBarHeight + areaH * 0.62f, right, areaH * 0.38f);
@@ -291,14 +297,22 @@ void Studio::drawInspector(float x, float y, float w, float h) {
   ImGui::SetNextItemWidth(-1.0f);
   if (ImGui::InputTextWithHint("##filter", "filter by name", filter, sizeof filter)) inspectorFilter_ = filter;
   const std::vector<ParamRow> rows = edits_.inspector().rowsAt(transport_->beat(), inspectorFilter_);
-  if (ImGui::BeginTable("##params", 3,
-                        ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_BordersInnerV |
-                            ImGuiTableFlags_Resizable)) {
-    ImGui::TableSetupScrollFreeze(0, 1);
-    ImGui::TableSetupColumn("parameter");
+  drawValueEditor(rows);
+  // Every column as wide as its widest cell (the clip names and file:line
+  // of "set by" are what a row is for); a panel too narrow for them
+  // scrolls sideways instead of cutting them off.
+  // Two lines a parameter: its name with what set it under it, and its
+  // value. Every column is as wide as its widest cell (clip names and
+  // file:line are what a row is for); a panel too narrow for them scrolls
+  // sideways, the names staying in sight, instead of cutting them off.
+  if (ImGui::BeginTable("##params", 2,
+                        ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollY | ImGuiTableFlags_ScrollX |
+                            ImGuiTableFlags_BordersInnerV | ImGuiTableFlags_SizingFixedFit)) {
+    ImGui::TableSetupScrollFreeze(1, 1);
+    ImGui::TableSetupColumn("parameter, set by");
     ImGui::TableSetupColumn("value");
-    ImGui::TableSetupColumn("set by");
     ImGui::TableHeadersRow();
+    const float line = ImGui::GetTextLineHeight();
     for (const ParamRow& p : rows) {
       ImGui::TableNextRow();
       ImGui::TableSetColumnIndex(0);
@@ -306,11 +320,16 @@ void Studio::drawInspector(float x, float y, float w, float h) {
       const bool keyed = !p.writers.empty() && engineTrackOf(p.writers.back().clip, p.name, c, k);
       const bool selected = keyed && std::find(selectedTracks_.begin(), selectedTracks_.end(),
                                                std::make_pair(c, k)) != selectedTracks_.end();
+      const ImVec2 at = ImGui::GetCursorScreenPos();
       ImGui::PushID(p.param);
-      if (ImGui::Selectable(p.name.c_str(), selected, ImGuiSelectableFlags_SpanAllColumns) && keyed) {
-        selectTrack(c, k, ImGui::GetIO().KeyCtrl);
-        selectedKey_ = -1;
-        layoutPending_ = 3;
+      if (ImGui::Selectable("##row", selected || p.name == valueParam_, ImGuiSelectableFlags_SpanAllColumns,
+                            ImVec2(0.0f, line * 2.0f + 1.0f))) {
+        valueParam_ = p.name;
+        if (keyed) {
+          selectTrack(c, k, ImGui::GetIO().KeyCtrl);
+          selectedKey_ = -1;
+          layoutPending_ = 3;
+        }
       }
       ImGui::PopID();
       if (ImGui::IsItemHovered()) {
@@ -318,17 +337,30 @@ void Studio::drawInspector(float x, float y, float w, float h) {
         // around the playhead.
         std::string tip = p.paramsFile + ":" + std::to_string(p.paramsLine) + ": initial";
         for (const ParamWriter& wr : p.writers) {
-          char line[320];
-          std::snprintf(line, sizeof line, "\n%s (%s) %s:%d, keys %d..%d (lines %d, %d)", wr.clip.c_str(),
+          char text[320];
+          std::snprintf(text, sizeof text, "\n%s (%s) %s:%d, %s", wr.clip.c_str(),
                         wr.blendMode >= 0 && wr.blendMode <= 2 ? kBlendNames[wr.blendMode] : "?",
-                        baseName(wr.file).c_str(), wr.trackLine, wr.keyBefore, wr.keyAfter, wr.keyBeforeLine,
-                        wr.keyAfterLine);
-          tip += line;
+                        baseName(wr.file).c_str(), wr.trackLine, keysAroundText(wr).c_str());
+          tip += text;
         }
         if (p.fromRig) tip += "\nthe camera rig computes it";
         if (!p.rangeWarning.empty()) tip += "\n" + p.rangeWarning;
-        if (keyed) tip += "\nclick: its track in the strip (Ctrl: add a row)";
+        tip += keyed ? "\nclick: its track in the strip (Ctrl: add a row) and its value to type"
+                     : "\nclick: its value to type";
         ImGui::SetTooltip("%s", tip.c_str());
+      }
+      ImGui::SetCursorScreenPos(at);
+      ImGui::TextUnformatted(p.name.c_str());
+      ImGui::SetCursorScreenPos(ImVec2(at.x + 12.0f, at.y + line + 1.0f));
+      if (freeCamera_.on && p.firstSlot >= SLOT_CAMERA_POSITION && p.firstSlot <= SLOT_CAMERA_FOV) {
+        ImGui::TextDisabled("the show's (free camera on)");
+      } else if (p.fromRig) {
+        ImGui::TextDisabled("camera rig");
+      } else if (p.writers.empty()) {
+        ImGui::TextDisabled("initial %s:%d", baseName(p.paramsFile).c_str(), p.paramsLine);
+      } else {
+        const ParamWriter& wr = p.writers.back();
+        ImGui::TextDisabled("%s %s:%d", wr.clip.c_str(), baseName(wr.file).c_str(), wr.trackLine);
       }
       ImGui::TableSetColumnIndex(1);
       std::string value;
@@ -342,23 +374,60 @@ void Studio::drawInspector(float x, float y, float w, float h) {
         ImGui::TextColored(ImVec4(1.0f, 0.75f, 0.25f, 1.0f), "%s", value.c_str());
       else
         ImGui::TextUnformatted(value.c_str());
-      ImGui::TableSetColumnIndex(2);
-      if (freeCamera_.on && p.firstSlot >= SLOT_CAMERA_POSITION && p.firstSlot <= SLOT_CAMERA_FOV) {
-        ImGui::TextDisabled("the show's (free camera on)");
-      } else if (p.fromRig) {
-        ImGui::TextUnformatted("camera rig");
-      } else if (p.writers.empty()) {
-        ImGui::TextDisabled("initial %s:%d", baseName(p.paramsFile).c_str(), p.paramsLine);
-      } else {
-        const ParamWriter& wr = p.writers.back();
-        ImGui::TextUnformatted(wr.clip.c_str());
-        ImGui::SameLine();
-        ImGui::TextDisabled("%s:%d", baseName(wr.file).c_str(), wr.trackLine);
-      }
     }
     ImGui::EndTable();
   }
   ImGui::End();
+}
+
+void Studio::drawValueEditor(const std::vector<ParamRow>& rows) {
+  // The clicked parameter's value at the playhead, to type; the line under
+  // it says where the value will be written before it is.
+  const ParamRow* row = nullptr;
+  for (const ParamRow& r : rows)
+    if (r.name == valueParam_) row = &r;
+  if (!row) return;
+  const int32_t n = std::min<int32_t>(static_cast<int32_t>(row->value.size()), 16);
+  std::string target;
+  bool open = false;
+  if (row->fromRig) {
+    target = "the camera rig computes it here: set the rig's parameters";
+  } else if (row->writers.empty()) {
+    target = "writes its initial value, " + baseName(row->paramsFile) + ":" + std::to_string(row->paramsLine);
+    open = true;
+  } else if (row->writers.size() == 1 && row->writers[0].blendMode == 0) {
+    char at[160];
+    std::snprintf(at, sizeof at, "writes a key at @%s in %s, %s:%d", formatSourceNumber(row->writers[0].localTime).c_str(),
+                  row->writers[0].clip.c_str(), baseName(row->writers[0].file).c_str(), row->writers[0].trackLine);
+    target = at;
+    open = true;
+  } else {
+    target = "clips add to or multiply it here: edit their keys in the strip";
+  }
+  ImGui::TextUnformatted(row->name.c_str());
+  const bool editing = valueEditing_;
+  valueEditing_ = false;
+  if (!editing)
+    for (int32_t j = 0; j < n; ++j) valueFields_[j] = row->value[static_cast<size_t>(j)];
+  ImGui::BeginDisabled(!open);
+  const float width = std::max(40.0f, (ImGui::GetContentRegionAvail().x - 4.0f * static_cast<float>(n)) / static_cast<float>(std::min(n, 4)));
+  for (int32_t j = 0; j < n; ++j) {
+    if (j % 4 != 0) ImGui::SameLine(0.0f, 4.0f);
+    ImGui::PushID(1000 + j);
+    ImGui::SetNextItemWidth(width);
+    ImGui::InputFloat("##v", &valueFields_[j], 0.0f, 0.0f, "%g");
+    valueEditing_ |= ImGui::IsItemActive();
+    if (ImGui::IsItemDeactivatedAfterEdit()) {
+      std::vector<float> values(row->value.begin(), row->value.end());
+      values[static_cast<size_t>(j)] = valueFields_[j];
+      setParamValue(row->name, values);
+    }
+    ImGui::PopID();
+  }
+  ImGui::EndDisabled();
+  ImGui::PushTextWrapPos(0.0f);
+  ImGui::TextDisabled("%s", target.c_str());
+  ImGui::PopTextWrapPos();
 }
 
 // --- messages -------------------------------------------------------------------
@@ -434,6 +503,28 @@ void Studio::drawStrip(float x, float y, float w, float h) {
     ImGui::SetTooltip("video_export in the background: the build's show (not unsaved studio state), %dx%d, 30 fps",
                       options_.width, options_.height);
 
+  // The easing of the first selected track: its clip's interpolation kind
+  // (every track of the clip eases so).
+  {
+    EngineContext& context = EngineContext::instance();
+    if (!selectedTracks_.empty() && selectedTracks_.front().first >= 0 &&
+        selectedTracks_.front().first < context.clips.count) {
+      const int32_t c = selectedTracks_.front().first;
+      const int32_t kind = std::clamp(context.clips.items[c]->interpolation, 0, 4);
+      ImGui::SameLine();
+      ImGui::SetNextItemWidth(110.0f);
+      if (ImGui::BeginCombo("easing", kInterpolationNames[kind])) {
+        for (int32_t k = 0; k < 5; ++k)
+          if (ImGui::Selectable(kInterpolationNames[k], k == kind) && k != kind) {
+            setClipKind(c, k);
+            layoutPending_ = 3;
+          }
+        ImGui::EndCombo();
+      }
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("how every track of the clip eases between its keys");
+    }
+  }
+
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float left = origin.x + 4.0f, width = w - 16.0f;
@@ -442,6 +533,7 @@ void Studio::drawStrip(float x, float y, float w, float h) {
   strip_.width = width;
   strip_.firstBeat = viewFirst_;
   strip_.lastBeat = viewLast_;
+  strip_.curveTop = strip_.curveBottom = 0.0f;
   const float rulerY = origin.y, waveY = rulerY + 18.0f, sceneY = waveY + 26.0f, clipY = sceneY + 18.0f;
   const int32_t lanes = std::min(strip_.clipLanes, 8);
   const float tracksY = clipY + 9.0f * static_cast<float>(lanes) + 4.0f;
@@ -565,6 +657,7 @@ void Studio::drawStrip(float x, float y, float w, float h) {
         lo -= margin, hi += margin;
       }
       const float cy0 = curveY + 4.0f, cy1 = curveY + 96.0f;
+      strip_.curveTop = cy0, strip_.curveBottom = cy1;
       auto yOf = [&](float v) { return cy1 - (v - lo) / (hi - lo) * (cy1 - cy0); };
       auto valueOf = [&](float py) { return lo + (cy1 - py) / (cy1 - cy0) * (hi - lo); };
       list->AddRectFilled(ImVec2(x0, cy0), ImVec2(x1, cy1), rgba(24, 28, 34));
@@ -630,7 +723,8 @@ void Studio::drawStrip(float x, float y, float w, float h) {
         selectedKey_ = -1;
         layoutPending_ = 3;
       }
-      if (ImGui::IsItemHovered() && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) && hoverKey < 0) {
+      if (ImGui::IsItemHovered() && (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left) || ui::doubleClicked()) &&
+          hoverKey < 0) {
         float time = strip_.beatOfX(mouse.x) - clip.start;
         if (!io.KeyShift) time = std::round(time * 16.0f) / 16.0f;
         insertKey(c, k, time);
@@ -734,7 +828,7 @@ void Studio::drawKeyPanel(bool printLayout) {
   if (selectedKey_ >= track.keys.count) return;
   const TrackKey& key = track.keys.items[selectedKey_];
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetWindowPos().x + 8.0f, ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - 30.0f));
-  ImGui::Text("key %d", selectedKey_ + 1);
+  ImGui::Text("key %d  @", selectedKey_ + 1);
   ImGui::SameLine();
   float& time = keyTime_;
   float* values = keyValues_;
@@ -743,7 +837,7 @@ void Studio::drawKeyPanel(bool printLayout) {
     time = key.time;
     for (int32_t j = 0; j < std::min(key.values.count, 16); ++j) values[j] = key.values.items[j];
   }
-  ImGui::InputFloat("@##keytime", &time, 0.0f, 0.0f, "%g");
+  ImGui::InputFloat("##keytime", &time, 0.0f, 0.0f, "%g");
   if (ImGui::IsItemDeactivatedAfterEdit()) {
     std::vector<float> v(key.values.items, key.values.items + key.values.count);
     moveKey(c, k, selectedKey_, time, v);
@@ -764,6 +858,23 @@ void Studio::drawKeyPanel(bool printLayout) {
       layoutPending_ = 3;
     }
     ImGui::PopID();
+  }
+  if (context.clips.items[c]->interpolation == InterpolationHermite) {
+    // The key's tangent: how the curve passes through it.
+    static const char* const kTangents[] = {"corner", "along next", "along previous", "smooth"};
+    const int32_t flags = std::clamp<int32_t>(key.flags, 0, 3);
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(100.0f);
+    if (ImGui::BeginCombo("##tangents", kTangents[flags])) {
+      for (int32_t f = 0; f < 4; ++f)
+        if (ImGui::Selectable(kTangents[f], f == flags) && f != flags) {
+          setKeyTangents(c, k, selectedKey_, f);
+          layoutPending_ = 3;
+        }
+      ImGui::EndCombo();
+    }
+    if (ImGui::IsItemHovered())
+      ImGui::SetTooltip("the key's tangent: a corner, the slope of the segment after it or before it, or smooth");
   }
   ImGui::SameLine();
   if (ImGui::Button("delete key")) {

@@ -13,6 +13,9 @@ void start();
 void newFrame();
 // Draws the frame's panels into the framebuffer bound now (the window's).
 void render();
+// Whether this frame shows the second press of a double click of the left
+// button, also when a slow frame held both presses.
+bool doubleClicked();
 // Whether a panel holds the keyboard (a text field) or the mouse.
 bool wantsKeyboard();
 bool wantsMouse();

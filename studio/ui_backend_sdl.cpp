@@ -26,6 +26,12 @@ bool pressedSinceFrame = false;
 // xdotool click teleports the pointer and presses at once).
 bool pressDeferred = false;
 float frameX = -1.0f, frameY = -1.0f;
+// A double click: SDL counted one (from the window system's times), or two
+// presses came between two frames. A slow frame (a second or more on
+// llvmpipe) holds both presses of a double click, and ImGui, which sees
+// the button once a frame, would take them for one click.
+bool doubleClickPending = false;
+bool doubleClickShown = false;
 
 // Keys reach ImGui through a queue, at most one change of each key a
 // frame: ImGui reads keys as held or not once a frame, and a quick tap
@@ -88,6 +94,8 @@ int SDLCALL watch(void*, SDL_Event* event) {
     case SDL_MOUSEBUTTONUP:
       if (event->type != SDL_MOUSEMOTION && event->button.button != SDL_BUTTON_LEFT)
         ImGui_ImplSDL2_ProcessEvent(event);
+      if (event->type == SDL_MOUSEBUTTONDOWN && event->button.button == SDL_BUTTON_LEFT && event->button.clicks >= 2)
+        doubleClickPending = true;
       return 1;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -124,6 +132,7 @@ void newFrame() {
   ImGuiIO& io = ImGui::GetIO();
   if (pointerSeen) io.MousePos = ImVec2(pointerX, pointerY);
   frameX = pointerX, frameY = pointerY;
+  const bool deferred = pressDeferred;
   if (pressDeferred) {
     io.MouseDown[0] = false;
     pressDeferred = false;
@@ -132,6 +141,9 @@ void newFrame() {
     io.MouseDown[0] = pointerDown || pressedSinceFrame;
     pressedSinceFrame = false;
   }
+  // Shown with the frame that shows its press.
+  doubleClickShown = doubleClickPending && !deferred && io.MouseDown[0];
+  if (!deferred) doubleClickPending = false;
   ImGui::NewFrame();
 }
 
@@ -140,12 +152,14 @@ void render() {
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
+bool doubleClicked() { return started && doubleClickShown; }
 bool wantsKeyboard() { return started && ImGui::GetIO().WantTextInput; }
 bool wantsMouse() { return started && ImGui::GetIO().WantCaptureMouse; }
 
 void pointer(float x, float y, bool down) {
   const bool moved = x != frameX || y != frameY;
   pointerX = x, pointerY = y, pointerSeen = true;
+  if (down && !pointerDown && (pressedSinceFrame || pressDeferred)) doubleClickPending = true;
   if (down && !pointerDown && moved) {
     pressDeferred = true;
   } else if (down) {

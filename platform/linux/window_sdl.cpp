@@ -277,6 +277,7 @@ PlatformEvent platformTakeEvent() {
       out.kind = PlatformEvent::Key;
       out.key = platformKeyOf(event.key.keysym.sym);
       out.shift = (event.key.keysym.mod & KMOD_SHIFT) != 0;
+      out.control = (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0;
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:

@@ -73,6 +73,23 @@ TEST_F(EditorTest, InspectorSaysWhatSetEachValue) {
   EXPECT_EQ(fov.writers[0].keyAfter, 1);
   EXPECT_EQ(fov.writers[0].keyAfterLine, 10);
   EXPECT_FALSE(fov.fromRig);
+  // The tooltip's words for the keys around the playhead count keys from 1,
+  // as the key panel and the messages do.
+  const struct {
+    float beat;
+    const char* param;
+    const char* text;
+  } around[] = {
+      {2, "camera.fov", "between keys 1 and 2 (lines 10, 10)"},
+      {2, "camera.up", "at or after its last key, 1 (line 9)"},
+      {1, "dof.focusDistance", "before its first key, 1 (line 17)"},
+      {13, "fog.exponent", "no keys"},
+  };
+  for (const auto& a : around) {
+    const ParamRow r = row(a.beat, a.param);
+    ASSERT_FALSE(r.writers.empty()) << a.param;
+    EXPECT_EQ(keysAroundText(r.writers.back()), a.text) << a.param << " at " << a.beat;
+  }
 
   // A clip that adds, then one that replaces: the replacing one decides.
   ParamRow fog = row(10, "fog.exponent");
@@ -446,6 +463,54 @@ TEST_F(ShippedSource, CameraKeyMergesIntoTheShot) {
 // The session's command lines ------------------------------------------------
 
 namespace {
+
+TEST(EditSessionTest, ASetValueGoesWhereTheValueComesFrom) {
+  const fs::path dir = makeProject();
+  EditSession session;
+  std::string error;
+  ASSERT_TRUE(session.open(dir.string(), error)) << error;
+  const struct {
+    float beat;
+    const char* line;
+    bool ok;
+    const char* file;  // where the text is expected (ok), or "" and the message's words
+    const char* text;
+  } cases[] = {
+      // A replacing clip's track: a key at the playhead.
+      {2, "set camera.fov 50", true, "10_show.txt", "  camera.fov        @0 46             @2 50             @8 42\n"},
+      {2, "set fog.color 0.2 0.1 0.15", true, "10_show.txt", "@0 0.1 0.1 0.1  @2 0.2 0.1 0.15\n"},
+      // No clip sets it: the initial value, every component in one step.
+      {2, "set dof.aperture 0.5", true, "params.txt", "dof.aperture       1   0.5\n"},
+      {2, "set global.vector 1 2 0 4", true, "params.txt", "global.vector      4   1 2 0 4\n"},
+      {2, "undo", true, "params.txt", "global.vector      4   0 0 0 0\n"},
+      // Values that typing cannot give as typed.
+      {13, "set fog.exponent 5", false, "", "added to or multiplied by closing.grade"},
+      {13, "set camera.fov 30", false, "", "the camera rig's"},
+      {2, "set camera.fov 1 2", false, "", "camera.fov has 1 components, not 2"},
+      {2, "set no.such 1", false, "", "no parameter 'no.such'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const EditResult result = session.command(c.line, c.beat);
+    EXPECT_EQ(result.ok, c.ok) << result.message;
+    if (c.ok) {
+      EXPECT_NE(readFile(dir / c.file).find(c.text), std::string::npos) << readFile(dir / c.file);
+    } else {
+      EXPECT_NE(result.message.find(c.text), std::string::npos) << result.message;
+    }
+  }
+  // A value that is not a number writes none of the components.
+  const std::string params = readFile(dir / "params.txt");
+  const EditResult nan = session.setValueAt("global.vector", 2, {1, 2, std::nanf(""), 4});
+  EXPECT_FALSE(nan.ok);
+  EXPECT_NE(nan.message.find("not a finite number"), std::string::npos) << nan.message;
+  EXPECT_EQ(readFile(dir / "params.txt"), params);
+  // The inspector shows what was typed.
+  const std::vector<ParamRow> fov = session.inspector().rowsAt(2, "camera.fov");
+  ASSERT_EQ(fov.size(), 1u);
+  EXPECT_EQ(fov[0].value, std::vector<float>{50});
+  fs::remove_all(dir);
+}
 
 TEST(EditSessionTest, CommandLinesMakeTheEdits) {
   const fs::path dir = makeProject();

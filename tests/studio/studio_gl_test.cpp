@@ -22,6 +22,9 @@
 #include <set>
 #include <thread>
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
 #include "core/demo_globals.h"
 #include "app/main_loop.h"
 #include "audio/music_player.h"
@@ -37,6 +40,7 @@
 #include "shaders/uniform_locations.h"
 #include "studio/edit_session.h"
 #include "studio/studio.h"
+#include "studio/ui_backend.h"
 #include "tests/studio/loaded_studio.h"
 #include "tests/audio/fake_music_device.h"
 #include "timeline/param_slots.h"
@@ -280,6 +284,21 @@ TEST_F(StudioTest, KeysMoveTheTransport) {
     studio->key(c.key);
     EXPECT_FLOAT_EQ(t.beat(), c.to) << "key " << c.key;
   }
+  // A chord with Ctrl (or Alt) is not its letter: a maker's Ctrl+S changes
+  // no speed, Ctrl+E starts no capture, Ctrl+L sets no loop.
+  const size_t marks = studio->bookmarks().size();
+  for (int32_t letter : {'s', 'e', 'l', 'b', 'f'}) {
+    PlatformEvent chord;
+    chord.kind = PlatformEvent::Key;
+    chord.key = letter;
+    chord.control = true;
+    EXPECT_TRUE(studio->handleEvent(chord));
+  }
+  EXPECT_EQ(t.speed(), 1.0);
+  EXPECT_FALSE(studio->capturing());
+  EXPECT_EQ(t.loopLength(), 0);
+  EXPECT_FALSE(studio->freeCamera());
+  EXPECT_EQ(studio->bookmarks().size(), marks);
   // Scrubbing: a press on the strip seeks, a drag follows, a move after the
   // release does nothing; a press on the picture does not seek.
   studio->frame(0.0);  // lays the window out
@@ -995,6 +1014,28 @@ TEST_F(StudioTest, KeyEditsFromThePanelsRewriteTheirLinesAndReachTheNextFrame) {
   ASSERT_TRUE(studio->deleteKey(c, k, 1).ok);
   studio->frame(0.0);
   EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, 2);
+  // The easing: the clip's kind word, in the engine from the next frame
+  // (stepped, the field of view holds its first key, 44, up to the last).
+  const int32_t kind = EngineContext::instance().clips.items[c]->interpolation;
+  const std::string beforeKind = readText(reveal);
+  const EditResult stepped = studio->setClipKind(c, 0);
+  ASSERT_TRUE(stepped.ok) << stepped.message;
+  EXPECT_EQ(changedLines(beforeKind, readText(reveal)), std::vector<std::string>{"clip reveal.low 21 25 step"});
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->interpolation, 0);
+  EXPECT_FLOAT_EQ(value(SLOT_CAMERA_FOV), 44.0f);
+  ASSERT_TRUE(studio->undoEdit().ok);
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->interpolation, kind);
+  EXPECT_EQ(readText(reveal), beforeKind);
+  // A key's tangent, a corner: in the engine's key from the next frame.
+  const EditResult corner = studio->setKeyTangents(c, k, 0, 0);
+  ASSERT_TRUE(corner.ok) << corner.message;
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.items[0].flags, 0);
+  ASSERT_TRUE(studio->undoEdit().ok);
+  studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.items[0].flags, 3);
   // Someone else saves the file: the studio's undo never writes over it.
   const std::string theirs = replaced(readText(reveal), "# Close circle", "# A close circle");
   saveText(reveal, theirs);
@@ -1057,6 +1098,97 @@ TEST_F(StudioTest, OverlayAndDiagnosticKeysDrawWithoutGlErrors) {
   EXPECT_FALSE(studio->overlayVisible());
   EXPECT_EQ(studio->postOutput(), 0);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(StudioTest, ADoubleClickThatASlowFrameHeldInsertsAKeyOnTheCurve) {
+  const fs::path reveal = dataCopy / "project/22_reveal.txt";
+  const std::string original = readText(reveal);
+  int32_t c = -1, k = -1;
+  ASSERT_TRUE(studio->findTrack("reveal.low", "camera.fov", c, k));
+  studio->selectTrack(c, k, false);
+  if (studio->selectedTracks().empty()) studio->selectTrack(c, k, false);  // it was the only row: the first call took it off
+  ASSERT_EQ(studio->selectedTracks().size(), 1u);
+  studio->transport().seek(22.0f);
+  studio->frame(0.0);
+  studio->frame(0.0);
+  const StripLayout& strip = studio->strip();
+  ASSERT_GT(strip.curveBottom, strip.curveTop);
+  const Clip& clip = *EngineContext::instance().clips.items[c];
+  const int32_t keys = clip.tracks.items[k].keys.count;
+  // Midway between the track's two keys, under the curve's middle.
+  PlatformEvent e;
+  e.x = static_cast<int32_t>(strip.xOfBeat(clip.start + 2.0f));
+  e.y = static_cast<int32_t>((strip.curveTop + strip.curveBottom) * 0.5f);
+  e.kind = PlatformEvent::MouseMove;
+  studio->handleEvent(e);
+  studio->frame(0.0);
+  // Both clicks come before the next frame, as they do when a frame takes
+  // longer than a double click.
+  for (PlatformEvent::Kind kind : {PlatformEvent::MouseDown, PlatformEvent::MouseUp, PlatformEvent::MouseDown,
+                                   PlatformEvent::MouseUp}) {
+    e.kind = kind;
+    studio->handleEvent(e);
+  }
+  for (int i = 0; i < 3; ++i) studio->frame(0.0);
+  EXPECT_EQ(EngineContext::instance().clips.items[c]->tracks.items[k].keys.count, keys + 1);
+  EXPECT_TRUE(readText(reveal) != original) << "the key is written to the source";
+  studio->selectTrack(c, k, false);  // off again
+  if (readText(reveal) != original) {
+    saveText(reveal, original);
+    framesUntil([&] { return EngineContext::instance().clips.items[c]->tracks.items[k].keys.count == keys; });
+  }
+}
+
+TEST_F(StudioTest, EscapeInATextFieldLeavesTheFieldNotTheStudio) {
+  PlatformEvent escape;
+  escape.kind = PlatformEvent::Key;
+  escape.key = KEY_ESCAPE;
+  studio->frame(0.0);
+  ASSERT_FALSE(ui::wantsKeyboard());
+  EXPECT_FALSE(studio->handleEvent(escape)) << "no field has the keyboard: Escape quits";
+  // A click into the inspector's filter field gives it the keyboard.
+  ImGuiWindow* panel = ImGui::FindWindowByName("Parameters at the playhead");
+  ASSERT_NE(panel, nullptr);
+  PlatformEvent e;
+  e.x = static_cast<int32_t>(panel->ContentRegionRect.Min.x + 30.0f);
+  e.y = static_cast<int32_t>(panel->ContentRegionRect.Min.y + 8.0f);
+  for (PlatformEvent::Kind kind : {PlatformEvent::MouseMove, PlatformEvent::MouseDown, PlatformEvent::MouseUp}) {
+    e.kind = kind;
+    studio->handleEvent(e);
+    studio->frame(0.0);
+  }
+  studio->frame(0.0);
+  ASSERT_TRUE(ui::wantsKeyboard()) << "the filter field did not take the keyboard";
+  EXPECT_TRUE(studio->handleEvent(escape)) << "Escape in the field ended the studio";
+  // A click on the picture lets the field go.
+  e.x = static_cast<int32_t>(studio->strip().x + 40.0f);
+  e.y = 60;
+  for (PlatformEvent::Kind kind : {PlatformEvent::MouseMove, PlatformEvent::MouseDown, PlatformEvent::MouseUp}) {
+    e.kind = kind;
+    studio->handleEvent(e);
+    studio->frame(0.0);
+  }
+  studio->frame(0.0);
+  EXPECT_FALSE(ui::wantsKeyboard());
+}
+
+TEST_F(StudioTest, EveryInspectorColumnHoldsItsWidestCell) {
+  // Beat 5: clips with long names set the camera; their file:line follows.
+  studio->transport().seek(5.0f);
+  // Columns that fit their cells take the widths of the frame before.
+  for (int i = 0; i < 3; ++i) studio->frame(0.0);
+  ImGuiWindow* panel = ImGui::FindWindowByName("Parameters at the playhead");
+  ASSERT_NE(panel, nullptr);
+  ImGuiTable* table = ImGui::TableFindByID(panel->GetID("##params"));
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->ColumnsCount, 2);
+  for (int c = 0; c < table->ColumnsCount; ++c) {
+    const ImGuiTableColumn& column = table->Columns[c];
+    EXPECT_GT(column.ContentMaxXUnfrozen, column.WorkMinX) << "column " << c << " drew nothing";
+    EXPECT_LE(column.ContentMaxXUnfrozen, column.WorkMaxX + 0.5f)
+        << "column " << c << " cuts its cells: " << column.ContentMaxXUnfrozen - column.WorkMinX << " px of text in "
+        << column.WorkMaxX - column.WorkMinX << " px";
+  }
 }
 
 TEST_F(StudioTest, PngAndCameraLine) {

@@ -128,7 +128,7 @@ head=$(fovline | sed 's/@4 .*//')   # up to the second key: "  camera.fov  @0 <v
 [ -n "$head" ] && fovline | grep -q '@4 ' || fail "unexpected source: $(fovline)"
 press Home Next Right             # beat 22
 width=$(DISPLAY=$display xdotool getwindowgeometry "$window" | awk '/Geometry/ { split($2, g, "x"); print g[1] }')
-right=$(awk -v w="$width" 'BEGIN { r = 0.3 * w; if (r < 260) r = 260; if (r > 420) r = 420; print int(w - r) }')
+right=$(awk -v w="$width" 'BEGIN { r = 0.34 * w; if (r < 540) r = 540; if (r > w / 2) r = w / 2; print int(w - r) }')
 # The panels see the pointer a frame after it arrives; the click acts on
 # the frames after that, and the field takes the keyboard a frame later.
 click_at() {
