@@ -41,6 +41,10 @@ void forgetFrameHistory() {
   frameIndex = 0;
 }
 
+void startFrameRun(double beat, bool afterWarmUp) {
+  if (beat != 0.0 || !afterWarmUp) forgetFrameHistory();
+}
+
 void renderShowFrame() {
   stepShowFrame();
   platformSwapBuffers();

@@ -24,6 +24,10 @@ void stepShowFrameAt(float beats);
 // scene was active, the previous frame's time is 0 and `frameIndex` is 0 (a
 // tool may set it after this call).
 void forgetFrameHistory();
+// A tool's run of frames that starts at `beat`: forgetFrameHistory(),
+// unless the run is the show's own start (beat 0 right after the warm-up),
+// whose first frame blends the warm-up's picture in as the show's does.
+void startFrameRun(double beat, bool afterWarmUp);
 // stepShowFrame, then the buffer swap.
 void renderShowFrame();
 

@@ -216,9 +216,7 @@ int main(int argc, char** argv) {
     }
   };
   if (o.range) {
-    // A range from beat 0 after the warm-up is the show's own sequence of
-    // frames; any other starts as a fresh start at its first beat does.
-    if (o.rangeStart > 0.0f || !load.warmUp) forgetFrameHistory();
+    startFrameRun(o.rangeStart, load.warmUp);
     int index = 0;
     for (float beat = o.rangeStart; beat < o.rangeEnd; beat = o.rangeStart + beatsPerFrame * ++index) {
       frame(beat);

@@ -173,10 +173,9 @@ int renderExport(const ExportOptions& o) {
   ProgressBar progress(chunk.endFrame - chunk.firstFrame, !o.quiet);
   int64_t frame = chunk.firstFrame - chunk.leadFrames;
   // The first frame starts as a fresh start at its beat does (no history
-  // from the warm-up or an environment capture), except the show's own
-  // first frame after the warm-up, which an export from beat 0 plays as the
-  // show does.
-  if (!(o.warmUp && frame == 0 && span.startBeat <= 0.0)) forgetFrameHistory();
+  // from the warm-up or an environment capture), but for the show's own
+  // start.
+  startFrameRun(beatOfFrame(span, frame), o.warmUp);
   // Frame i of the export is the show's frame i wherever it is rendered:
   // the film grain, the dither and the sub-pixel jitter follow the frame
   // counter, so a chunk counts from its place in the export.
